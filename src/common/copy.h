@@ -1,0 +1,26 @@
+// The copy core of both programs. A copy opens the source first (a source that
+// cannot be opened leaves the destination as it is), writes into a temporary file
+// beside the destination and puts it in the destination's place only once every
+// byte was copied, so a failed read or write leaves the old destination intact.
+// A read-only destination fails and is left untouched. Failures are reported
+// through ktomod1_file_error with the path concerned.
+#pragma once
+
+#include <string_view>
+
+#include "common/runtime.h"
+
+namespace common {
+
+enum class CopyKind {
+  Binary,         // blocks of 30000 bytes, then the rest
+  DropGroupLines  // text lines, without those whose first five characters are "group"
+};
+
+// Returns 0, or the error code of the failure.
+int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind);
+
+// Whether a line is a group line of Program Manager's settings file.
+bool is_group_line(std::string_view line);
+
+}  // namespace common

@@ -1,0 +1,61 @@
+// The error dialog, the file-error report, the program end and the error traps
+// that both programs share.
+//
+// A procedure with an error trap runs its body as numbered steps through a Trap:
+// an error in a step goes to ktomod1_common_err with the step number as its line;
+// Retry runs the step again, Ignore goes on with the next step, any other answer
+// leaves the procedure (Abort ends the program inside the dialog). Steps that run
+// with errors ignored use ignore_errors, which returns the error code instead.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/runtime.h"
+
+namespace common {
+
+// Thrown by ktomod1_end_program and caught by main(): the program ends with
+// `status`, or hands over to `exec` once the terminal is restored.
+struct ProgramEnd {
+  int status = 0;
+  std::optional<std::filesystem::path> exec;
+};
+
+// The error code of the exception being handled: dos::Error's code, 7 for
+// std::bad_alloc. Rethrows ProgramEnd and anything else unknown.
+int current_error_code();
+
+// The common error dialog: "Unknown Error" with Abort, Retry and Ignore. Returns
+// 4 (Retry) or 5 (Ignore); ends the program for Abort and for code 7.
+int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure);
+
+// "Unable to access file: " + path, the error text, "Do you wish to continue?"
+// under "File Error" with Yes and No. Returns on Yes; No ends the program (status
+// 1). The starter passes over code 53 without a message.
+void ktomod1_file_error(Runtime& rt, int code, std::string_view path);
+
+// Unloads the program's forms (each Unload runs once), clears the screen and ends
+// the program by throwing ProgramEnd. Never returns.
+[[noreturn]] void ktomod1_end_program(Runtime& rt, int status = 0);
+
+// Runs `step` with errors ignored: 0, or the code of the error it met.
+int ignore_errors(const std::function<void()>& step);
+
+// The error trap of one procedure.
+class Trap {
+ public:
+  Trap(Runtime& rt, std::string_view procedure) : rt_(rt), procedure_(procedure) {}
+  // Runs one step; false when the procedure must be left now.
+  bool step(std::int32_t line, const std::function<void()>& body);
+
+ private:
+  Runtime& rt_;
+  std::string procedure_;
+};
+
+}  // namespace common

@@ -1,0 +1,52 @@
+// What one run of a program owns and every shared module reaches: the DOS
+// services, the forms layer, the settings module's state, and the few things in
+// which the starter and the back-out utility differ.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dos/filesystem.h"
+#include "dos/process.h"
+#include "forms/ui.h"
+
+namespace common {
+
+// The differences between the two programs in their shared modules.
+struct Flavor {
+  // Characters a looked-up value keeps (145 in the starter); nothing: any length.
+  std::optional<std::size_t> ini_value_limit;
+  // The starter's file-error report passes over code 53 silently.
+  bool silent_file_not_found = false;
+};
+
+Flavor starter_flavor();
+Flavor backout_flavor();
+
+// The state of the settings module, read by callers right after a lookup.
+struct IniState {
+  std::string value_buffer;          // the value of the last lookup (cut to the limit)
+  std::int64_t value_length = 0;     // its length as stored in the file
+};
+
+struct Runtime {
+  Runtime(dos::FileSystem& fs, forms::Ui& ui, dos::CommandRunner& runner, Flavor flavor)
+      : fs(fs), ui(ui), runner(runner), flavor(flavor) {}
+
+  dos::FileSystem& fs;
+  forms::Ui& ui;
+  dos::CommandRunner& runner;
+  const Flavor flavor;
+  IniState ini;
+
+  // Where form positions live: the program's settings file and section.
+  std::string position_file;
+  std::string position_section;
+
+  // The program's own first step of the end routine: unload its forms in order.
+  std::function<void()> unload_forms;
+};
+
+}  // namespace common

@@ -1,0 +1,26 @@
+// Code page 850, the character set of every text inside the programs. Host
+// names, environment values, arguments and the terminal are UTF-8; these convert
+// at the border (iconv). upper() is the upper-casing the settings files and the
+// path matching use: a-z and the accented small letters of code page 850.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Code page 850 bytes to UTF-8.
+std::string to_utf8(std::string_view cp850);
+
+// UTF-8 to code page 850. Characters without a code page 850 form, and bytes that
+// are not valid UTF-8, become '?'.
+std::string from_utf8(std::string_view utf8);
+
+char upper(char c);
+std::string upper(std::string_view text);
+
+// Lower-casing for a-z and the capitals of code page 850 that have small forms.
+char lower(char c);
+std::string lower(std::string_view text);
+
+}  // namespace dos

@@ -1,0 +1,77 @@
+// Open files of the MS-DOS services: a byte stream and CR LF text lines on top of
+// it. A File is closed by its destructor on every path; every failure throws
+// dos::Error. The fault hook of the FileSystem that opened a file applies to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "dos/filesystem.h"
+
+namespace dos {
+
+class File {
+ public:
+  static File open_read(const FileSystem& fs, std::string_view path);
+  // Creates the file, replacing one of the same name.
+  static File create(const FileSystem& fs, std::string_view path);
+  // Creates a file that must not exist yet (58 when it does).
+  static File create_new(const FileSystem& fs, std::string_view path);
+
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Reads up to n bytes; returns how many were read (0 at the end).
+  std::size_t read(void* buffer, std::size_t n);
+  void write(const void* data, std::size_t n);
+  void write(std::string_view text) { write(text.data(), text.size()); }
+  std::int64_t size() const;
+  // Flushes to the disk; a later rename then never exposes a partial file.
+  void sync();
+  void close();  // reports a failure of the final close
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  File(const FileSystem& fs, int fd, std::filesystem::path host);
+  const FileSystem* fs_;
+  int fd_;
+  std::filesystem::path host_;
+};
+
+// Reads text lines through a buffer. A line ends at CR LF, at a lone LF or at a
+// lone CR; the end of the file ends the last line. Line texts hold no line end.
+class LineReader {
+ public:
+  explicit LineReader(File& file, std::size_t buffer_size = 4096);
+  // Reads the next line; false at the end of the file.
+  bool read_line(std::string& line);
+
+ private:
+  bool fill();
+  File& file_;
+  std::string buffer_;
+  std::size_t pos_ = 0, end_ = 0;
+  bool eof_ = false;
+};
+
+// Writes text lines, each ended by CR LF, through a buffer.
+class LineWriter {
+ public:
+  explicit LineWriter(File& file, std::size_t buffer_size = 4096);
+  ~LineWriter();  // flushes what is left, ignoring a failure; call flush() to see it
+  void write_line(std::string_view line);
+  void flush();
+
+ private:
+  File& file_;
+  std::string buffer_;
+  std::size_t limit_;
+};
+
+}  // namespace dos

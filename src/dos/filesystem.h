@@ -1,0 +1,98 @@
+// The MS-DOS file services on the host. Drive L: is the host folder named by the
+// environment variable SWD_DRIVE_<L>; a drive without one does not exist. DOS
+// keeps one current drive and one current directory per drive, initialised from
+// the host working directory (the deepest mapped drive folder holding it, else the
+// lowest mapped drive at its root).
+//
+// Every path given here is a DOS text in code page 850: absolute (C:\WINDOWS\WIN.INI),
+// drive-relative (C:WIN.INI), rooted (\WINDOWS) or relative (WIN.INI). Components
+// are matched against host names case-insensitively (code page 850 upper-casing),
+// the exact spelling first, then the first in byte order; a component that does
+// not exist keeps the spelling given. "." and ".." are resolved in the DOS text and
+// ".." stops at the drive root, so no path ever leaves the drive's host folder.
+//
+// Failures throw dos::Error with the code of the host failure (error.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/environment.h"
+
+namespace dos {
+
+// A fault hook lets tests fail one operation on one path with an error code.
+enum class Op { Open, Create, Read, Write, Rename, Remove };
+using FaultHook = std::function<std::optional<int>(Op op, const std::string& host_path)>;
+
+class FileSystem {
+ public:
+  // Reads SWD_DRIVE_A to SWD_DRIVE_Z from `env`; `host_cwd` is the host working
+  // directory that chooses the current drive and directory.
+  FileSystem(const Environment& env, const std::filesystem::path& host_cwd);
+  explicit FileSystem(const Environment& env);  // the process's working directory
+
+  bool has_drive(char letter) const;
+  char current_drive() const;                   // 'C'
+  void change_drive(char letter);               // 68 for an unmapped drive
+  // The current directory of a drive (0: the current drive) as "\" or "\SWD\DATA".
+  std::string current_dir(char drive = 0) const;
+  // CHDIR: makes the directory current on its drive (not the drive current). 76 when
+  // it does not exist.
+  void change_dir(std::string_view path);
+  // MKDIR: 75 when the name exists already, 76 when the folder above is missing.
+  void make_dir(std::string_view path);
+
+  // The absolute DOS form of a path: drive letter in capitals, colon, backslashes,
+  // "." and ".." resolved, components spelt as given ("C:\WINDOWS\win.ini").
+  std::string full_path(std::string_view path) const;
+  // The host path a DOS path designates. 68 for a drive without a folder.
+  std::filesystem::path host_path(std::string_view path) const;
+  // The DOS form of a host path inside a mapped drive, or nothing.
+  std::optional<std::string> dos_path(const std::filesystem::path& host) const;
+
+  // The names (code page 850) of the ordinary files that a path with DOS wildcards
+  // designates, ordered by their upper-cased names. The directory part must exist
+  // (otherwise the result is empty). "*.*" matches every name.
+  std::vector<std::string> find_files(std::string_view pattern) const;
+  // Whether a directory holds at least one ordinary file.
+  bool has_ordinary_file(std::string_view dir) const;
+  // Whether the path names an ordinary file.
+  bool file_exists(std::string_view path) const;
+  // Whether the path names a directory.
+  bool dir_exists(std::string_view path) const;
+
+  void remove_file(std::string_view path);                  // 53 when missing
+  void rename_file(std::string_view from, std::string_view to);  // 58 when `to` exists
+  // Puts `from` in the place of `to` in one atomic step, replacing `to`.
+  void replace_file(std::string_view from, std::string_view to);
+  std::int64_t file_size(std::string_view path) const;
+  // Whether the user may write the file (false for a read-only file).
+  bool writable(std::string_view path) const;
+
+  void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
+  // The code the fault hook gives for this operation on this host path, if any.
+  std::optional<int> fault(Op op, const std::filesystem::path& host) const;
+
+ private:
+  struct Resolved;
+  Resolved resolve(std::string_view path) const;
+
+  std::map<char, std::filesystem::path> drives_;
+  std::map<char, std::string> current_dirs_;
+  char current_drive_ = 0;
+  FaultHook fault_;
+};
+
+// True when a name matches a DOS wildcard pattern: name and extension (after the
+// last ".") are matched separately, "*" fills the rest of its part, "?" one
+// character; "*.*" matches every name. Letters compare upper-cased.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+}  // namespace dos
