@@ -43,6 +43,10 @@ void ktomod1_file_error(Runtime& rt, int code, std::string_view path);
 // the program by throwing ProgramEnd. Never returns.
 [[noreturn]] void ktomod1_end_program(Runtime& rt, int status = 0);
 
+// Ends the program in the same way and hands over to the host executable, which
+// main() starts in the program's place once the terminal is restored.
+[[noreturn]] void hand_over(Runtime& rt, const std::filesystem::path& program);
+
 // Runs `step` with errors ignored: 0, or the code of the error it met.
 int ignore_errors(const std::function<void()>& step);
 
