@@ -1,9 +1,11 @@
 # The two set-up commands: `make demo` and `make test`. Both install what a fresh
-# Debian 12 machine lacks, then build.
+# Debian 12 machine lacks, then build. `make test` runs the whole suite twice: on
+# the normal build and on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 
-.PHONY: all bootstrap build test demo demo-backout
+.PHONY: all bootstrap build build-asan test test-plain test-asan demo demo-backout
 
 all: build
 
@@ -14,8 +16,18 @@ build: bootstrap
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+build-asan: bootstrap
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSWD_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+test: test-plain test-asan
 
 demo: build
 	@scripts/run-demo DSWSTRT
