@@ -1,0 +1,133 @@
+#include "common/copy.h"
+
+#include <optional>
+#include <vector>
+
+#include "common/ktomod1.h"
+#include "dos/cp850.h"
+#include "dos/error.h"
+#include "dos/file.h"
+
+namespace common {
+
+namespace {
+
+constexpr std::size_t kBlockSize = 30000;
+constexpr std::size_t kLineBufferSize = 4096;
+constexpr int kPermissionDenied = 70;
+constexpr int kInputPastEnd = 62;
+
+// Reads exactly n bytes; a source that ends early (it shrank while copied) fails.
+void read_block(dos::File& in, char* buffer, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t got = in.read(buffer + done, n - done);
+    if (got == 0) throw dos::Error(kInputPastEnd);
+    done += got;
+  }
+}
+
+// One copy in progress: the open source, the temporary file beside the
+// destination, and the report of the first failure with its path.
+class Copier {
+ public:
+  Copier(Runtime& rt, std::string_view source, std::string_view destination)
+      : rt_(rt), source_(source), destination_(destination), temp_(std::string(destination) + ".$sw") {}
+  ~Copier() { remove_temp(); }
+
+  // Each step returns 0 or the code of the failure, reported already.
+  int open_source() { return on(source_, [&] { in_.emplace(dos::File::open_read(rt_.fs, source_)); }); }
+
+  int create_temp() {
+    bool exists = false;
+    bool writable = true;
+    int code = on(destination_, [&] {
+      exists = rt_.fs.file_exists(destination_);
+      if (exists) writable = rt_.fs.writable(destination_);
+    });
+    if (code != 0) return code;
+    if (!writable) return report(kPermissionDenied, destination_);
+    return on(destination_, [&] {
+      if (rt_.fs.file_exists(temp_)) rt_.fs.remove_file(temp_);
+      out_.emplace(dos::File::create_new(rt_.fs, temp_));
+    });
+  }
+
+  int copy_binary() {
+    std::int64_t left = 0;
+    if (int code = on(source_, [&] { left = in_->size(); })) return code;
+    std::vector<char> buffer(kBlockSize);
+    while (left > 0) {
+      const std::size_t n = left >= static_cast<std::int64_t>(kBlockSize) ? kBlockSize
+                                                                           : static_cast<std::size_t>(left);
+      if (int code = on(source_, [&] { read_block(*in_, buffer.data(), n); })) return code;
+      if (int code = on(destination_, [&] { out_->write(buffer.data(), n); })) return code;
+      left -= static_cast<std::int64_t>(n);
+    }
+    return 0;
+  }
+
+  int copy_without_group_lines() {
+    dos::LineReader reader(*in_, kLineBufferSize);
+    dos::LineWriter writer(*out_, kLineBufferSize);
+    std::string line;
+    for (;;) {
+      bool more = false;
+      if (int code = on(source_, [&] { more = reader.read_line(line); })) return code;
+      if (!more) break;
+      if (is_group_line(line)) continue;
+      if (int code = on(destination_, [&] { writer.write_line(line); })) return code;
+    }
+    return on(destination_, [&] { writer.flush(); });
+  }
+
+  // Puts the complete temporary file in the destination's place.
+  int commit() {
+    return on(destination_, [&] {
+      out_->sync();
+      out_->close();
+      rt_.fs.replace_file(temp_, destination_);
+    });
+  }
+
+ private:
+  int report(int code, std::string_view path) {
+    ktomod1_file_error(rt_, code, path);
+    return code;
+  }
+
+  template <class Step>
+  int on(std::string_view path, Step step) {
+    const int code = ignore_errors(step);
+    return code == 0 ? 0 : report(code, path);
+  }
+
+  void remove_temp() {
+    if (!out_) return;
+    out_.reset();
+    ignore_errors([&] {
+      if (rt_.fs.file_exists(temp_)) rt_.fs.remove_file(temp_);
+    });
+  }
+
+  Runtime& rt_;
+  std::string_view source_, destination_;
+  std::string temp_;
+  std::optional<dos::File> in_, out_;
+};
+
+}  // namespace
+
+int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind) {
+  Copier copier(rt, source, destination);
+  if (int code = copier.open_source()) return code;
+  if (int code = copier.create_temp()) return code;
+  const int code = kind == CopyKind::Binary ? copier.copy_binary() : copier.copy_without_group_lines();
+  return code != 0 ? code : copier.commit();
+}
+
+bool is_group_line(std::string_view line) {
+  return line.size() >= 5 && dos::lower(line.substr(0, 5)) == "group";
+}
+
+}  // namespace common

@@ -1,0 +1,281 @@
+#include "common/ini.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "common/ktomod1.h"
+#include "dos/cp850.h"
+#include "dos/file.h"
+
+namespace common {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 4096;
+
+// Whether `line` begins with `upper_prefix` (already upper-cased), compared upper-cased.
+bool starts_with_upper(std::string_view line, std::string_view upper_prefix) {
+  if (line.size() < upper_prefix.size()) return false;
+  for (std::size_t i = 0; i < upper_prefix.size(); ++i) {
+    if (dos::upper(line[i]) != upper_prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string header_text(std::string_view section) { return "[" + dos::upper(section) + "]"; }
+std::string key_prefix(std::string_view key) { return dos::upper(key) + "="; }
+bool is_header_line(std::string_view line) { return !line.empty() && line.front() == '['; }
+
+// The lines of a settings file. A file that cannot be opened has no lines; a line
+// that cannot be read is reported with the file's path and ends the lines.
+class SettingsReader {
+ public:
+  SettingsReader(Runtime& rt, std::string_view path) : rt_(rt), path_(path) {
+    open_error_ = ignore_errors([&] { file_.emplace(dos::File::open_read(rt.fs, path)); });
+    if (file_) reader_.emplace(*file_, kBufferSize);
+  }
+  bool opened() const { return file_.has_value(); }
+  int open_error() const { return open_error_; }
+  bool failed() const { return failed_; }
+
+  bool next(std::string& line) {
+    if (!reader_ || failed_) return false;
+    bool more = false;
+    const int code = ignore_errors([&] { more = reader_->read_line(line); });
+    if (code == 0) return more;
+    failed_ = true;
+    ktomod1_file_error(rt_, code, path_);
+    return false;
+  }
+
+ private:
+  Runtime& rt_;
+  std::string_view path_;
+  std::optional<dos::File> file_;
+  std::optional<dos::LineReader> reader_;
+  int open_error_ = 0;
+  bool failed_ = false;
+};
+
+// The scan of a lookup: the value of the first key line in the first matching
+// section, or nothing.
+std::optional<std::string> find_value(Runtime& rt, std::string_view section, std::string_view key,
+                                      std::string_view path) {
+  SettingsReader in(rt, path);
+  const std::string header = header_text(section);
+  const std::string prefix = key_prefix(key);
+  bool in_section = false;
+  std::string line;
+  while (in.next(line)) {
+    if (!in_section) {
+      in_section = starts_with_upper(line, header);
+    } else if (is_header_line(line)) {
+      return std::nullopt;
+    } else if (starts_with_upper(line, prefix)) {
+      return line.substr(prefix.size());
+    }
+  }
+  return std::nullopt;
+}
+
+// The line-by-line copy of a write: every line of the file as it was, but the
+// key's lines in its section replaced by the new key line, which is added at the
+// end of the section (and the section at the end of the file) when missing.
+class KeyRewriter {
+ public:
+  KeyRewriter(std::string_view section, std::string_view key, std::string_view value)
+      : header_(header_text(section)), prefix_(key_prefix(key)), key_line_(prefix_ + std::string(value)) {}
+
+  void copy(const std::string& line, dos::LineWriter& out) {
+    switch (state_) {
+      case State::Before:
+        out.write_line(line);
+        if (starts_with_upper(line, header_)) state_ = State::In;
+        break;
+      case State::In:
+        if (is_header_line(line)) {
+          if (!written_) write_key_line(out);
+          out.write_line(line);
+          state_ = State::After;
+        } else if (starts_with_upper(line, prefix_)) {
+          write_key_line(out);
+        } else {
+          out.write_line(line);
+        }
+        break;
+      case State::After:
+        out.write_line(line);
+        break;
+    }
+  }
+
+  void finish(dos::LineWriter& out) {
+    if (written_) return;
+    if (state_ == State::Before) out.write_line(header_);
+    write_key_line(out);
+  }
+
+ private:
+  enum class State { Before, In, After };
+  void write_key_line(dos::LineWriter& out) {
+    out.write_line(key_line_);
+    written_ = true;
+  }
+
+  const std::string header_, prefix_, key_line_;
+  State state_ = State::Before;
+  bool written_ = false;
+};
+
+// The settings file's path with its last three characters replaced by "new".
+std::string temp_path(std::string_view path) {
+  return std::string(path.substr(0, path.size() - std::min<std::size_t>(path.size(), 3))) + "new";
+}
+
+// Writes the rewritten settings file into the temporary file, which `created`
+// tells was made. True once the temporary file is complete on the disk. Every
+// failure that abandons the update is reported with the path concerned: a
+// settings file that exists but cannot be read is never replaced.
+bool write_temp(Runtime& rt, KeyRewriter& rewriter, std::string_view path,
+                const std::string& temp, bool& created) {
+  SettingsReader in(rt, path);
+  if (!in.opened()) {
+    bool exists = false;
+    ignore_errors([&] { exists = rt.fs.file_exists(path); });
+    if (exists) {
+      ktomod1_file_error(rt, in.open_error(), path);
+      return false;
+    }
+  }
+  std::optional<dos::File> file;
+  int code = ignore_errors([&] { file.emplace(dos::File::create(rt.fs, temp)); });
+  if (code != 0) {
+    ktomod1_file_error(rt, code, temp);
+    return false;
+  }
+  created = true;
+  code = ignore_errors([&] {
+    dos::LineWriter out(*file, kBufferSize);
+    std::string line;
+    while (in.next(line)) rewriter.copy(line, out);
+    if (in.failed()) return;
+    rewriter.finish(out);
+    out.flush();
+    file->sync();
+    file->close();
+  });
+  if (in.failed()) return false;
+  if (code != 0) {
+    ktomod1_file_error(rt, code, temp);
+    return false;
+  }
+  return true;
+}
+
+std::int16_t to_int16(double value) {
+  constexpr double kLow = std::numeric_limits<std::int16_t>::min();
+  constexpr double kHigh = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int16_t>(std::clamp(round_half_even(value), kLow, kHigh));
+}
+
+}  // namespace
+
+std::int64_t ini_read_ini(Runtime& rt, std::string_view section, std::string_view key,
+                          std::string_view path) {
+  rt.ini.value_buffer.clear();
+  std::string value;
+  ignore_errors([&] { value = find_value(rt, section, key, path).value_or(std::string()); });
+  const std::size_t kept = std::min(value.size(), rt.flavor.ini_value_limit.value_or(value.size()));
+  rt.ini.value_buffer.assign(value, 0, kept);
+  return static_cast<std::int64_t>(value.size());
+}
+
+void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
+                   std::string_view value, std::string_view path) {
+  const std::string temp = temp_path(path);
+  rt.ini.value_buffer.clear();
+  bool created = false;
+  ignore_errors([&] {
+    KeyRewriter rewriter(section, key, value);
+    if (write_temp(rt, rewriter, path, temp, created)) rt.fs.replace_file(temp, path);
+  });
+  if (created) {
+    ignore_errors([&] {
+      if (rt.fs.file_exists(temp)) rt.fs.remove_file(temp);
+    });
+  }
+}
+
+std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_view key,
+                           std::string_view path) {
+  Trap trap(rt, "ini_getini_str");
+  std::string result;
+  if (!trap.step(1, [&] { rt.ini.value_length = ini_read_ini(rt, section, key, path); })) {
+    return result;
+  }
+  trap.step(2, [&] { result = rt.ini.value_buffer; });
+  return result;
+}
+
+std::int16_t ini_getini_val(Runtime& rt, std::string_view section, std::string_view key,
+                            std::int16_t default_value, std::string_view path) {
+  Trap trap(rt, "ini_getini_val");
+  std::int16_t result = default_value;
+  if (!trap.step(1, [&] { rt.ini.value_length = ini_read_ini(rt, section, key, path); })) {
+    return result;
+  }
+  trap.step(2, [&] {
+    if (rt.ini.value_length > 0) result = to_int16(read_number(rt.ini.value_buffer));
+  });
+  return result;
+}
+
+void ini_writeini_val(Runtime& rt, std::string_view section, std::string_view key,
+                      std::string_view value, std::string_view path) {
+  Trap trap(rt, "ini_writeini_val");
+  trap.step(1, [&] { ini_write_ini(rt, section, key, value, path); });
+}
+
+double read_number(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t\n");
+  if (i == std::string_view::npos) return 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > from;
+  };
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  const std::size_t start = i;
+  bool any = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    any = digits() || any;
+  }
+  if (!any) return 0;
+  std::size_t end = i;
+  bool small = false;  // a negative exponent: out of range means too small, not too large
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool exponent_negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
+    if (digits()) {
+      end = i;
+      small = exponent_negative;
+    }
+  }
+  double value = 0;
+  const auto [ptr, error] = std::from_chars(text.data() + start, text.data() + end, value);
+  (void)ptr;
+  if (error == std::errc::result_out_of_range) {
+    value = small ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return negative ? -value : value;
+}
+
+double round_half_even(double value) { return std::nearbyint(value); }
+
+}  // namespace common

@@ -1,0 +1,118 @@
+#include "common/ktomod1.h"
+
+#include <new>
+
+#include "dos/cp850.h"
+#include "dos/error.h"
+
+namespace common {
+
+namespace {
+
+constexpr int kOutOfMemory = 7;
+constexpr int kFileNotFound = 53;
+
+constexpr std::string_view kOutOfMemoryMessage =
+    "An 'Out of Memory' condition has been detected.  UPGRADE program will now end.";
+constexpr std::string_view kVersion = "7.2";
+
+// The error code as the dialog writes it: a leading blank unless negative.
+std::string code_text(int code) {
+  return code >= 0 ? " " + std::to_string(code) : std::to_string(code);
+}
+
+std::string common_err_message(int code, std::int32_t line, std::string_view procedure) {
+  std::string text = "An unknown error has occurred.  Error code =";
+  text += code_text(code);
+  text += ", error message = ";
+  text += dos::error_text(code);
+  text += ".  Error occurred in ";
+  text += dos::upper(procedure);
+  text += " at line ";
+  text += std::to_string(line);
+  text += ".  Please contact KTO Enterprises and report this error message.";
+  text += "  Do you wish to ABORT 'DSW START ";
+  text += kVersion;
+  text += "',  RETRY the program statement that failed, or IGNORE the error and continue?";
+  return text;
+}
+
+// The first two steps of every end: unload the forms and clear the screen, with
+// errors ignored. An Unload procedure that ends the program itself ends it there.
+void close_down(Runtime& rt) {
+  if (rt.unload_forms) ignore_errors(rt.unload_forms);
+  ignore_errors([&] { rt.ui.clear_screen(); });
+}
+
+}  // namespace
+
+int current_error_code() {
+  try {
+    throw;
+  } catch (const dos::Error& error) {
+    return error.code();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+}
+
+int ignore_errors(const std::function<void()>& step) {
+  try {
+    step();
+    return 0;
+  } catch (...) {
+    return current_error_code();
+  }
+}
+
+int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure) {
+  ignore_errors([&] { rt.ui.set_mouse_pointer(0); });
+  if (code == kOutOfMemory) {
+    ignore_errors([&] { rt.ui.msgbox(kOutOfMemoryMessage, forms::kOkOnly); });
+    ktomod1_end_program(rt, 1);
+  }
+  int answer = 0;
+  ignore_errors([&] {
+    answer = rt.ui.msgbox(common_err_message(code, line, procedure), forms::kAbortRetryIgnore,
+                          "Unknown Error");
+  });
+  if (answer == forms::kAbort) ktomod1_end_program(rt, 1);
+  return answer;
+}
+
+void ktomod1_file_error(Runtime& rt, int code, std::string_view path) {
+  if (code == kFileNotFound && rt.flavor.silent_file_not_found) return;
+  Trap trap(rt, "ktomod1_file_error");
+  int answer = 0;
+  const bool shown = trap.step(1, [&] {
+    std::string text = "Unable to access file: ";
+    text += path;
+    text += "\r\n";
+    text += dos::error_text(code);
+    text += "\r\nDo you wish to continue?";
+    answer = rt.ui.msgbox(text, forms::kYesNo, "File Error");
+  });
+  if (shown && answer == forms::kNo) ktomod1_end_program(rt, 1);
+}
+
+void ktomod1_end_program(Runtime& rt, int status) {
+  close_down(rt);
+  throw ProgramEnd{status, std::nullopt};
+}
+
+void hand_over(Runtime& rt, const std::filesystem::path& program) {
+  close_down(rt);
+  throw ProgramEnd{0, program};
+}
+
+bool Trap::step(std::int32_t line, const std::function<void()>& body) {
+  for (;;) {
+    const int code = ignore_errors(body);
+    if (code == 0) return true;
+    const int answer = ktomod1_common_err(rt_, code, line, procedure_);
+    if (answer == forms::kIgnore) return true;
+    if (answer != forms::kRetry) return false;
+  }
+}
+
+}  // namespace common
