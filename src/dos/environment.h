@@ -26,7 +26,7 @@ class HostEnvironment : public Environment {
 class MapEnvironment : public Environment {
  public:
   MapEnvironment() = default;
-  explicit MapEnvironment(std::map<std::string, std::string> vars) : vars_(std::move(vars)) {}
+  explicit MapEnvironment(const std::map<std::string, std::string>& vars) : vars_(vars.begin(), vars.end()) {}
   void set(const std::string& name, const std::string& value) { vars_[name] = value; }
   void unset(const std::string& name) { vars_.erase(name); }
   std::optional<std::string> get(std::string_view name) const override;

@@ -3,6 +3,7 @@
 // found", 76 "Path not found", ...). error_text gives the standard text of a code.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -28,5 +29,9 @@ int map_errno(int err, bool on_directory = false, bool missing_dir = false);
 
 // Throws Error(map_errno(errno, ...)).
 [[noreturn]] void throw_errno(bool on_directory = false, bool missing_dir = false);
+
+// Throws the error for errno after an operation on the host path `host`: ENOENT
+// is 76 when the folder that should hold `host` is missing, else 53.
+[[noreturn]] void throw_path_errno(const std::filesystem::path& host, bool on_directory = false);
 
 }  // namespace dos

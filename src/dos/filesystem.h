@@ -52,7 +52,7 @@ class FileSystem {
   // The absolute DOS form of a path: drive letter in capitals, colon, backslashes,
   // "." and ".." resolved, components spelt as given ("C:\WINDOWS\win.ini").
   std::string full_path(std::string_view path) const;
-  // The host path a DOS path designates. 68 for a drive without a folder.
+  // The host path a DOS path designates. 76 for a drive without a folder.
   std::filesystem::path host_path(std::string_view path) const;
   // The DOS form of a host path inside a mapped drive, or nothing.
   std::optional<std::string> dos_path(const std::filesystem::path& host) const;
@@ -73,7 +73,8 @@ class FileSystem {
   // Puts `from` in the place of `to` in one atomic step, replacing `to`.
   void replace_file(std::string_view from, std::string_view to);
   std::int64_t file_size(std::string_view path) const;
-  // Whether the user may write the file (false for a read-only file).
+  // Whether the user may write the file (false for a read-only file; true where
+  // no file exists yet, as one can be created there).
   bool writable(std::string_view path) const;
 
   void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
@@ -89,6 +90,11 @@ class FileSystem {
   char current_drive_ = 0;
   FaultHook fault_;
 };
+
+// The host entry of `folder` that the DOS name (code page 850) designates: the
+// exact spelling, else the first name in byte order that matches upper-cased;
+// nothing when none does or the name is ".", ".." or holds a "/".
+std::optional<std::filesystem::path> match_name(const std::filesystem::path& folder, std::string_view name);
 
 // True when a name matches a DOS wildcard pattern: name and extension (after the
 // last ".") are matched separately, "*" fills the rest of its part, "?" one

@@ -1,0 +1,331 @@
+#include "dos/filesystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "dos/cp850.h"
+#include "dos/error.h"
+
+namespace fs = std::filesystem;
+
+namespace dos {
+
+struct FileSystem::Resolved {
+  char drive;
+  std::vector<std::string> parts;  // the DOS components, "." and ".." resolved
+  fs::path host;
+};
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Adds the components of a DOS path text to `parts`, resolving "." and "..";
+// ".." at the root stays there.
+void add_components(std::vector<std::string>& parts, std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = 0;
+    while (end < text.size() && !is_separator(text[end])) ++end;
+    std::string_view part = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (part.find('\0') != std::string_view::npos) throw Error(64);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+}
+
+std::string dos_dir(const std::vector<std::string>& parts) {
+  std::string dir;
+  for (const auto& part : parts) dir += "\\" + part;
+  return dir.empty() ? "\\" : dir;
+}
+
+// The host components of `host` below `folder` when `folder` holds it.
+std::optional<std::vector<std::string>> components_below(const fs::path& folder, const fs::path& host) {
+  auto f = folder.begin();
+  auto h = host.begin();
+  for (; f != folder.end(); ++f, ++h) {
+    if (f->empty()) continue;
+    if (h == host.end() || *f != *h) return std::nullopt;
+  }
+  std::vector<std::string> below;
+  for (; h != host.end(); ++h)
+    if (!h->empty()) below.push_back(h->string());
+  return below;
+}
+
+struct Location {
+  char drive;
+  std::vector<std::string> below;  // host names, UTF-8
+};
+
+// The mapped drive whose folder holds `host` most deeply. With `canonical`, both
+// sides are compared after resolving links.
+std::optional<Location> locate(const std::map<char, fs::path>& drives, const fs::path& host, bool canonical) {
+  std::error_code ec;
+  const fs::path target = canonical ? fs::weakly_canonical(host, ec) : host.lexically_normal();
+  std::optional<Location> best;
+  std::size_t best_depth = 0;
+  for (const auto& [letter, folder] : drives) {
+    const fs::path root = canonical ? fs::weakly_canonical(folder, ec) : folder;
+    auto below = components_below(root, target);
+    const auto depth = static_cast<std::size_t>(std::distance(root.begin(), root.end()));
+    if (below && (!best || depth > best_depth)) {
+      best = Location{letter, std::move(*below)};
+      best_depth = depth;
+    }
+  }
+  return best;
+}
+
+bool is_ordinary(const fs::path& host) {
+  std::error_code ec;
+  const std::string name = host.filename().string();
+  return !name.empty() && name[0] != '.' && fs::is_regular_file(fs::status(host, ec));
+}
+
+// The names (code page 850) of the ordinary files in a host folder.
+std::vector<std::string> ordinary_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_ordinary(it->path())) names.push_back(from_utf8(it->path().filename().string()));
+  return names;
+}
+
+// Throws for a failed rename: ENOENT is about the target's folder when the
+// source is there.
+[[noreturn]] void throw_rename_errno(const fs::path& from, const fs::path& to) {
+  const int err = errno;
+  std::error_code ec;
+  const bool source_there = fs::exists(fs::symlink_status(from, ec));
+  errno = err;
+  throw_path_errno(err == ENOENT && source_there ? to : from);
+}
+
+bool part_match(std::string_view pattern, std::string_view name) {
+  std::size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') return true;
+    if (i >= name.size()) return false;
+    if (pattern[i] != '?' && upper(pattern[i]) != upper(name[i])) return false;
+  }
+  return i == name.size();
+}
+
+std::pair<std::string_view, std::string_view> split_extension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+}  // namespace
+
+std::optional<fs::path> match_name(const fs::path& folder, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+    return std::nullopt;
+  std::error_code ec;
+  const fs::path exact = folder / to_utf8(name);
+  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
+  const std::string key = upper(name);
+  std::optional<std::string> best;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string host_name = it->path().filename().string();
+    if (upper(from_utf8(host_name)) == key && (!best || host_name < *best)) best = std::move(host_name);
+  }
+  if (!best) return std::nullopt;
+  return folder / *best;
+}
+
+FileSystem::FileSystem(const Environment& env, const fs::path& host_cwd) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const auto value = env.get(std::string("SWD_DRIVE_") + letter);
+    if (!value) continue;
+    fs::path folder = fs::path(to_utf8(*value)).lexically_normal();
+    std::error_code ec;
+    if (!folder.is_absolute() || !fs::is_directory(folder, ec)) continue;
+    if (!folder.has_filename()) folder = folder.parent_path();
+    drives_[letter] = folder;
+    current_dirs_[letter] = "\\";
+  }
+  if (drives_.empty()) return;
+  current_drive_ = drives_.begin()->first;
+  if (auto at = locate(drives_, host_cwd, true)) {
+    std::vector<std::string> parts;
+    for (const auto& name : at->below) parts.push_back(from_utf8(name));
+    current_drive_ = at->drive;
+    current_dirs_[at->drive] = dos_dir(parts);
+  }
+}
+
+FileSystem::FileSystem(const Environment& env) : FileSystem(env, fs::current_path()) {}
+
+bool FileSystem::has_drive(char letter) const { return drives_.count(upper(letter)) != 0; }
+
+char FileSystem::current_drive() const { return current_drive_; }
+
+void FileSystem::change_drive(char letter) {
+  if (!has_drive(letter)) throw Error(68);
+  current_drive_ = upper(letter);
+}
+
+std::string FileSystem::current_dir(char drive) const {
+  auto it = current_dirs_.find(drive == 0 ? current_drive_ : upper(drive));
+  if (it == current_dirs_.end()) throw Error(68);
+  return it->second;
+}
+
+FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
+  Resolved r{current_drive_, {}, {}};
+  if (path.size() >= 2 && path[1] == ':') {
+    r.drive = upper(path[0]);
+    path.remove_prefix(2);
+  }
+  auto drive = drives_.find(r.drive);
+  if (drive == drives_.end()) throw Error(76);
+  if (path.empty() || !is_separator(path[0])) add_components(r.parts, current_dirs_.at(r.drive));
+  add_components(r.parts, path);
+  r.host = drive->second;
+  for (const auto& part : r.parts) r.host = match_name(r.host, part).value_or(r.host / to_utf8(part));
+  return r;
+}
+
+void FileSystem::change_dir(std::string_view path) {
+  Resolved r = resolve(path);
+  std::error_code ec;
+  if (!fs::is_directory(r.host, ec)) throw Error(76);
+  current_dirs_[r.drive] = dos_dir(r.parts);
+}
+
+void FileSystem::make_dir(std::string_view path) {
+  const fs::path host = resolve(path).host;
+  if (auto code = fault(Op::Create, host)) throw Error(*code);
+  if (::mkdir(host.c_str(), 0777) != 0) throw_path_errno(host, true);
+}
+
+std::string FileSystem::full_path(std::string_view path) const {
+  Resolved r = resolve(path);
+  return std::string(1, r.drive) + ":" + dos_dir(r.parts);
+}
+
+fs::path FileSystem::host_path(std::string_view path) const { return resolve(path).host; }
+
+std::optional<std::string> FileSystem::dos_path(const fs::path& host) const {
+  auto at = locate(drives_, host, false);
+  if (!at) at = locate(drives_, host, true);
+  if (!at) return std::nullopt;
+  std::vector<std::string> parts;
+  for (const auto& name : at->below) parts.push_back(from_utf8(name));
+  return std::string(1, at->drive) + ":" + dos_dir(parts);
+}
+
+std::vector<std::string> FileSystem::find_files(std::string_view pattern) const {
+  const auto cut = pattern.find_last_of("\\/:");
+  const std::string_view dir = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  const std::string_view name = pattern.substr(dir.size());
+  if (name.empty()) return {};
+  fs::path folder;
+  try {
+    folder = resolve(dir).host;
+  } catch (const Error&) {
+    return {};
+  }
+  std::vector<std::string> found;
+  for (auto& candidate : ordinary_names(folder))
+    if (wildcard_match(name, candidate)) found.push_back(std::move(candidate));
+  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+    const std::string ua = upper(a), ub = upper(b);
+    return ua != ub ? ua < ub : a < b;
+  });
+  return found;
+}
+
+bool FileSystem::has_ordinary_file(std::string_view dir) const {
+  try {
+    return !ordinary_names(resolve(dir).host).empty();
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+bool FileSystem::file_exists(std::string_view path) const {
+  try {
+    return is_ordinary(resolve(path).host);
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+bool FileSystem::dir_exists(std::string_view path) const {
+  try {
+    std::error_code ec;
+    return fs::is_directory(resolve(path).host, ec);
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void FileSystem::remove_file(std::string_view path) {
+  const fs::path host = resolve(path).host;
+  if (auto code = fault(Op::Remove, host)) throw Error(*code);
+  if (::unlink(host.c_str()) != 0) throw_path_errno(host);
+}
+
+void FileSystem::rename_file(std::string_view from, std::string_view to) {
+  const Resolved source = resolve(from), target = resolve(to);
+  if (source.drive != target.drive) throw Error(74);
+  if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
+  if (::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) throw Error(58);
+  if (errno != EINVAL && errno != ENOSYS) throw_rename_errno(source.host, target.host);
+  // The host file system cannot refuse to replace by itself.
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target.host, ec))) throw Error(58);
+  if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
+}
+
+void FileSystem::replace_file(std::string_view from, std::string_view to) {
+  const Resolved source = resolve(from), target = resolve(to);
+  if (source.drive != target.drive) throw Error(74);
+  if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
+  if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
+}
+
+std::int64_t FileSystem::file_size(std::string_view path) const {
+  const fs::path host = resolve(path).host;
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) throw_path_errno(host);
+  if (!S_ISREG(st.st_mode)) throw Error(53);
+  return st.st_size;
+}
+
+bool FileSystem::writable(std::string_view path) const {
+  const fs::path host = resolve(path).host;
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return errno == ENOENT;
+  return (st.st_mode & S_IWUSR) != 0 && ::access(host.c_str(), W_OK) == 0;
+}
+
+std::optional<int> FileSystem::fault(Op op, const fs::path& host) const {
+  if (!fault_) return std::nullopt;
+  return fault_(op, host.string());
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;
+  const auto [pattern_base, pattern_ext] = split_extension(pattern);
+  const auto [name_base, name_ext] = split_extension(name);
+  return part_match(pattern_base, name_base) && part_match(pattern_ext, name_ext);
+}
+
+}  // namespace dos
