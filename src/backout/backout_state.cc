@@ -1,0 +1,16 @@
+#include "backout/backout_state.h"
+
+#include "backout/bc.h"
+
+namespace backout {
+
+Backout::Backout(common::Runtime& rt) : rt(rt), bc(std::make_unique<Bc>(*this)) {
+  rt.unload_forms = [this] {
+    ending = true;
+    bc->unload();
+  };
+}
+
+Backout::~Backout() { rt.unload_forms = nullptr; }
+
+}  // namespace backout

@@ -1,0 +1,24 @@
+// The back-out utility: backout <Tweakpad folder>.
+#include <string>
+#include <vector>
+
+#include "backout/main.h"
+#include "common/runtime.h"
+#include "dos/environment.h"
+#include "dos/filesystem.h"
+#include "dos/process.h"
+#include "forms/terminal_backend.h"
+#include "forms/ui.h"
+
+int main(int argc, char** argv) {
+  dos::HostEnvironment env;
+  dos::FileSystem fs(env);
+  forms::Ui ui(forms::make_default_backend());
+  dos::HostCommandRunner runner;
+  common::Runtime rt(fs, ui, runner, common::backout_flavor());
+  backout::Backout b(rt);
+  const common::ProgramEnd end =
+      backout::run_backout(b, backout::command_line_of(std::vector<std::string>(argv + 1, argv + argc)));
+  ui.backend().shutdown();
+  return end.status;
+}
