@@ -1,0 +1,47 @@
+#include "starter/data_dir.h"
+
+#include "common/ktomod1.h"
+#include "dos/error.h"
+#include "starter/opening.h"
+
+namespace starter {
+
+namespace {
+
+constexpr int kAlreadyExists = 75;
+
+[[noreturn]] void fail(Starter& s, int code) {
+  common::ignore_errors([&] { s.rt.ui.set_mouse_pointer(0); });
+  std::string text = "An unexpected error has occurred in DSWSTRT ";
+  text += kVersion;
+  text += ".  Error code =";
+  text += code >= 0 ? " " + std::to_string(code) : std::to_string(code);
+  text += ", error message = ";
+  text += dos::error_text(code);
+  text += ".";
+  text += "  Unable to create the SWD Data directory.";
+  text += "  The program will now end.";
+  common::ignore_errors([&] { s.rt.ui.msgbox(text, forms::kOkOnly); });
+  common::ktomod1_end_program(s.rt, 1);
+}
+
+}  // namespace
+
+bool ktomod1_make_data_dir(Starter& s, std::string path) {
+  dos::FileSystem& fs = s.rt.fs;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  const char drive = path[0];
+  if (int code = common::ignore_errors([&] { fs.change_drive(drive); })) fail(s, code);
+  if (int code = common::ignore_errors([&] { fs.change_dir(std::string{drive} + ":\\"); })) fail(s, code);
+  for (std::size_t start = 3; start < path.size();) {
+    const std::size_t end = path.find('\\', start);
+    const std::string name = path.substr(start, end - start);
+    const int made = common::ignore_errors([&] { fs.make_dir(name); });
+    if (made != 0 && made != kAlreadyExists) fail(s, made);
+    if (int code = common::ignore_errors([&] { fs.change_dir(name); })) fail(s, code);
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace starter

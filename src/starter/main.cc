@@ -1,0 +1,260 @@
+#include "starter/main.h"
+
+#include <cmath>
+
+#include "common/catalog.h"
+#include "common/ini.h"
+#include "dos/cp850.h"
+#include "starter/data_dir.h"
+#include "starter/ktomain.h"
+#include "starter/opening.h"
+#include "starter/password.h"
+#include "starter/switch.h"
+
+namespace starter {
+
+namespace catalog = common::catalog;
+
+namespace {
+
+[[noreturn]] void refuse(Starter& s, const std::string& message) {
+  s.rt.ui.msgbox(message, forms::kOkOnly);
+  common::ktomod1_end_program(s.rt, 1);
+}
+
+std::string env_value(const dos::Environment& env, std::string_view name) {
+  return env.get(name).value_or(std::string());
+}
+
+std::string with_backslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+// A directory variable that must be set and name a directory holding at least
+// one ordinary file; `what` is "Windows" or "SWD" in the messages.
+std::string checked_dir(Starter& s, const dos::Environment& env, std::string_view name,
+                        std::string_view what) {
+  const std::string value = env_value(env, name);
+  const std::string var(name);
+  if (value.empty()) {
+    refuse(s, var + " not SET.  You must issue a SET " + var + "=????, where ???? is the path for " +
+                  std::string(what) + ", including drive.");
+  }
+  const std::string path = with_backslash(value);
+  bool valid = false;
+  common::ignore_errors([&] { valid = s.rt.fs.has_ordinary_file(path); });
+  if (!valid) {
+    refuse(s, var + ": " + path + ", not valid.  You must specify the path for " + std::string(what) +
+                  ", including drive.");
+  }
+  return path;
+}
+
+// SWDPWDBASE or SWDPWDBIAS: unset or empty keeps the default.
+int password_constant(Starter& s, const dos::Environment& env, std::string_view name, int fallback) {
+  const std::string value = env_value(env, name);
+  if (value.empty()) return fallback;
+  const auto parsed = parse_password_constant(value);
+  if (!parsed) {
+    refuse(s, std::string(name) + ": " + value + ", not valid.  It must be a whole number from 0 to 255.");
+  }
+  return *parsed;
+}
+
+[[noreturn]] void improper(Starter& s, const std::string& command) {
+  refuse(s, "Improper command string (" + command + ") passed to DSWSTRT, processing stopped.");
+}
+
+std::string refused_restore(const std::string& n, std::string_view why) {
+  return "Unable to do a Restore as configuration " + n + " is " + std::string(why) + ", processing stopped.";
+}
+
+// The number of a command: everything after the first character, rounded with
+// halves to even; -1 (out of range) when it does not fit in 16 bits.
+int command_number(std::string_view command) {
+  const double value = common::round_half_even(common::read_number(command.substr(1)));
+  if (!(value >= -32768 && value <= 32767)) return -1;
+  return static_cast<int>(value);
+}
+
+std::int16_t read_setup_val(Starter& s, std::string_view key, std::int16_t default_value) {
+  return common::ini_getini_val(s.rt, catalog::kSetupSection, key, default_value, s.state.settings_path);
+}
+
+// Dispatches a command string of two characters or more.
+void run_command(Starter& s, common::Trap& trap, const std::string& command) {
+  StarterState& st = s.state;
+  bool skip_password = false;
+  if (!trap.step(20, [&] {
+        const int number = command_number(command);
+        switch (command.back()) {
+          case 'S':
+            st.save_request = true;
+            skip_password = true;
+            st.selected_config = static_cast<std::int16_t>(number);
+            break;
+          case 'R':
+            st.restore_current = true;
+            st.selected_config = st.current_config;
+            break;
+          case 'P':
+            skip_password = true;
+            st.selected_config = static_cast<std::int16_t>(number);
+            break;
+          default:
+            st.selected_config = static_cast<std::int16_t>(number);
+        }
+      }))
+    return;
+  if (!trap.step(21, [&] {
+        if (st.selected_config < 0 || st.selected_config > 99) improper(s, command);
+      }))
+    return;
+  if (!trap.step(22, [&] {
+        if (st.selected_config == st.current_config && !st.save_request && !st.restore_current)
+          common::ktomod1_end_program(s.rt);
+      }))
+    return;
+  if (!trap.step(23, [&] { st.selected_text = std::to_string(st.selected_config); })) return;
+  if (!trap.step(24, [&] {
+        if (read_setup_val(s, catalog::active_key(st.selected_text), catalog::kActiveDefault) == 0)
+          refuse(s, refused_restore(st.selected_text,
+                                    "not an Active configuration entry.  Use VOZIZED to make it active "
+                                    "configuration"));
+      }))
+    return;
+  if (!trap.step(25, [&] {
+        if (read_setup_val(s, catalog::osgi_key(st.selected_text), catalog::kOsgiDefault) == 1)
+          refuse(s, refused_restore(st.selected_text,
+                                    "a Reload Groups only.  This configuration can only be restored from "
+                                    "Windows (ZADADOR or VOROVAZO)"));
+      }))
+    return;
+  if (!trap.step(26, [&] { s.ktomain->show(); })) return;
+  if (!trap.step(27, [&] {
+        if (skip_password || st.restore_current) {
+          ktomod1_process_selection(s);
+        } else {
+          ktomod1_get_password(s);
+        }
+      }))
+    return;
+  // The switch ends the program itself; here the password was not given, or the
+  // switch gave up after an error.
+  trap.step(28, [&] { common::ktomod1_end_program(s.rt, 1); });
+}
+
+}  // namespace
+
+std::string command_string(std::string_view command_tail) {
+  const auto start = command_tail.find_first_not_of(' ');
+  std::string command(start == std::string_view::npos ? std::string_view() : command_tail.substr(start));
+  for (char& c : command) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return command;
+}
+
+std::string command_tail(const std::vector<std::string>& host_args) {
+  std::string joined;
+  for (const std::string& arg : host_args) {
+    if (!joined.empty()) joined += ' ';
+    joined += arg;
+  }
+  return dos::from_utf8(joined);
+}
+
+void main_main(Starter& s, const dos::Environment& env, std::string_view command_tail) {
+  StarterState& st = s.state;
+  common::Runtime& rt = s.rt;
+  common::Trap trap(rt, "main_main");
+  if (!trap.step(2, [&] { st.win_path = checked_dir(s, env, "SWDWINPATH", "Windows"); })) return;
+  if (!trap.step(3, [&] { st.swd_path = checked_dir(s, env, "SWDPATH", "SWD"); })) return;
+  if (!trap.step(4, [&] {
+        st.password_base = password_constant(s, env, "SWDPWDBASE", st.password_base);
+        st.password_bias = password_constant(s, env, "SWDPWDBIAS", st.password_bias);
+      }))
+    return;
+  if (!trap.step(5, [&] {
+        const std::string data = env_value(env, "SWDDATAPATH");
+        if (data.empty()) {
+          st.data_path = st.swd_path;
+        } else {
+          ktomod1_make_data_dir(s, data);
+          st.data_path = with_backslash(data);
+        }
+        st.settings_path = st.data_path + std::string(catalog::kSettingsFile);
+        rt.position_file = st.settings_path;
+        rt.position_section = catalog::kSetupSection;
+      }))
+    return;
+  bool same_user = false;
+  if (!trap.step(6, [&] {
+        const std::string user = env_value(env, "SWDUSER");
+        const std::string user_file = st.win_path + std::string(catalog::kUserFile);
+        same_user = common::ini_getini_str(rt, catalog::kUserSection, catalog::kLastUser, user_file) == user;
+        common::ini_writeini_val(rt, catalog::kUserSection, catalog::kLastUser, user, user_file);
+      }))
+    return;
+  if (!trap.step(7, [&] {
+        st.compress_configs = read_setup_val(s, catalog::kCompressConfigs, catalog::kCompressConfigsDefault) != 0;
+        st.pkzip_path = common::ini_getini_str(rt, catalog::kSetupSection, catalog::kPkzipPath, st.settings_path);
+      }))
+    return;
+  if (!trap.step(8, [&] { s.opening->show(); })) return;
+  int sum = 0;
+  for (int n = 0; n < 100; ++n) {
+    if (!trap.step(9, [&] {
+          st.active[n] = read_setup_val(s, catalog::active_key(n), catalog::kActiveDefault);
+          sum += st.active[n];
+        }))
+      return;
+  }
+  if (!trap.step(10, [&] {
+        if (sum >= 0) common::ktomod1_end_program(rt);
+      }))
+    return;
+  if (!trap.step(11, [&] { st.current_config = read_setup_val(s, catalog::kSwdCurrent, catalog::kSwdCurrentDefault); }))
+    return;
+  if (!trap.step(12, [&] {
+        if (st.current_config >= 0 && same_user) {
+          st.page = static_cast<std::int16_t>(st.current_config / 10);
+        } else {
+          st.page = 0;
+          st.current_config = -1;
+        }
+        st.page_first = static_cast<std::int16_t>(st.page * 10);
+      }))
+    return;
+  if (!trap.step(13, [&] {
+        st.save_request = false;
+        st.restore_current = false;
+      }))
+    return;
+  const std::string command = command_string(command_tail);
+  if (command.empty()) {
+    if (!trap.step(14, [&] { s.ktomain->show(); })) return;
+    trap.step(15, [&] {
+      if (st.current_config != -1) s.ktomain->row(st.current_config % 10).set_focus();
+    });
+    return;
+  }
+  if (command.size() == 1) {
+    trap.step(16, [&] { improper(s, command); });
+    return;
+  }
+  run_command(s, trap, command);
+}
+
+common::ProgramEnd run_starter(Starter& s, const dos::Environment& env, std::string_view command_tail) {
+  try {
+    main_main(s, env, command_tail);
+    s.rt.ui.run();
+    common::ktomod1_end_program(s.rt);
+  } catch (const common::ProgramEnd& end) {
+    return end;
+  }
+}
+
+}  // namespace starter

@@ -1,0 +1,34 @@
+// The starter's start-up and command dispatch. main_main checks SWDWINPATH and
+// SWDPATH, settles the data directory and the settings file, records the user,
+// shows the splash, reads the hundred "Active" entries and "SWD_CURRENT", and
+// then either shows the selection screen (no command) and returns, or carries
+// out the command string: a switch character, a number and an action letter
+// (S save, R restore the current one, P switch, any other: switch after the
+// password). Every other way out ends the program through ktomod1_end_program,
+// with status 1 after a refusal or a failed check.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ktomod1.h"
+#include "dos/environment.h"
+#include "starter/starter_state.h"
+
+namespace starter {
+
+void main_main(Starter& s, const dos::Environment& env, std::string_view command_tail);
+
+// One whole run: main_main, then the event loop while a form is shown, until
+// the program ends; returns how it ended.
+common::ProgramEnd run_starter(Starter& s, const dos::Environment& env, std::string_view command_tail);
+
+// The command tail a DOS command line would give: the host arguments (UTF-8)
+// joined with single blanks, in code page 850.
+std::string command_tail(const std::vector<std::string>& host_args);
+
+// The command string: leading blanks removed, a to z upper-cased.
+std::string command_string(std::string_view command_tail);
+
+}  // namespace starter

@@ -1,0 +1,35 @@
+// The DSWSTRT process: the host services, one run of the starter, and the
+// hand-over to the reboot program once the terminal is given back.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/ktomod1.h"
+#include "common/runtime.h"
+#include "dos/cp850.h"
+#include "dos/environment.h"
+#include "dos/error.h"
+#include "dos/filesystem.h"
+#include "dos/process.h"
+#include "forms/terminal_backend.h"
+#include "forms/ui.h"
+#include "starter/main.h"
+#include "starter/starter_state.h"
+
+int main(int argc, char** argv) {
+  dos::HostEnvironment env;
+  dos::FileSystem fs(env);
+  forms::Ui ui(forms::make_default_backend());
+  dos::HostCommandRunner runner;
+  common::Runtime rt(fs, ui, runner, common::starter_flavor());
+  starter::Starter s(rt);
+  const common::ProgramEnd end =
+      starter::run_starter(s, env, starter::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
+  ui.backend().shutdown();
+  if (end.exec) {
+    const int code = dos::exec_program(*end.exec);
+    std::cerr << dos::to_utf8(dos::error_text(code)) << '\n';
+    return 1;
+  }
+  return end.status;
+}

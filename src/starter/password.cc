@@ -1,0 +1,76 @@
+#include "starter/password.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/catalog.h"
+#include "common/ini.h"
+#include "dos/error.h"
+#include "starter/pwd.h"
+#include "starter/switch.h"
+
+namespace starter {
+
+namespace {
+
+constexpr int kIllegalFunctionCall = 5;
+
+}  // namespace
+
+std::optional<char> unscramble_char(char stored, int k, int bias) {
+  const int code = static_cast<unsigned char>(stored) - k - bias;
+  if (code < 0 || code > 255) return std::nullopt;
+  return static_cast<char>(code);
+}
+
+std::optional<int> parse_password_constant(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(' ');
+  text = text.substr(first, last - first + 1);
+  if (text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const int value = std::stoi(std::string(text));
+  if (value > 255) return std::nullopt;
+  return value;
+}
+
+void ktomod1_get_password(Starter& s) {
+  StarterState& st = s.state;
+  common::Trap trap(s.rt, "ktomod1_get_password");
+  std::string stored;
+  std::int64_t stored_length = 0;
+  if (!trap.step(1, [&] {
+        stored = common::ini_getini_str(s.rt, common::catalog::kSetupSection,
+                                        common::catalog::pwd_key(st.selected_text), st.settings_path);
+        stored_length = s.rt.ini.value_length;
+      }))
+    return;
+  bool none = false;
+  if (!trap.step(2, [&] {
+        none = is_blank(stored) || stored_length <= 2;
+        if (none) ktomod1_process_selection(s);
+      }))
+    return;
+  if (none) return;
+  int k = 0;
+  if (!trap.step(3, [&] {
+        st.password_text.clear();
+        k = static_cast<unsigned char>(stored[0]) - st.password_base;
+      }))
+    return;
+  for (std::size_t i = 1; i < stored.size(); ++i) {
+    if (!trap.step(4, [&] {
+          const auto decoded = unscramble_char(stored[i], k, st.password_bias);
+          if (!decoded) throw dos::Error(kIllegalFunctionCall);
+          st.password_text += *decoded;
+        }))
+      return;
+  }
+  if (!trap.step(5, [&] { s.pwd->show_modal(); })) return;
+  trap.step(6, [&] {
+    if (st.password_ok) ktomod1_process_selection(s);
+  });
+}
+
+}  // namespace starter
