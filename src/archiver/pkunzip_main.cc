@@ -1,0 +1,31 @@
+// PKUNZIP.EXE -o archive: extracts every entry of the archive into the current
+// directory, overwriting without asking; DOS paths are mapped through SWD_DRIVE_*.
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+#include "archiver/zip_archive.h"
+#include "dos/cp850.h"
+#include "dos/environment.h"
+#include "dos/error.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::string_view(argv[1]) != "-o" && std::string_view(argv[1]) != "-O")) {
+    std::cerr << "usage: PKUNZIP.EXE -o archive\n";
+    return 2;
+  }
+  try {
+    dos::HostEnvironment env;
+    dos::FileSystem fs(env);
+    // Entries go to the current DOS directory, which is the process's working
+    // directory only when that lies on a mapped drive.
+    if (!fs.dos_path(std::filesystem::current_path())) {
+      std::cerr << "PKUNZIP: the current directory is on no DOS drive (SWD_DRIVE_*)\n";
+      return 1;
+    }
+    return archiver::unpack(fs, dos::from_utf8(argv[2]), std::cout, std::cerr);
+  } catch (const dos::Error& e) {
+    std::cerr << "PKUNZIP: " << dos::error_text(e.code()) << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,27 @@
+// PKZIP.EXE archive pattern...: packs the ordinary files that the DOS patterns
+// designate into the archive; DOS paths are mapped through SWD_DRIVE_*.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "archiver/zip_archive.h"
+#include "dos/cp850.h"
+#include "dos/environment.h"
+#include "dos/error.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: PKZIP.EXE archive pattern...\n";
+    return 2;
+  }
+  std::vector<std::string> patterns;
+  for (int i = 2; i < argc; ++i) patterns.push_back(dos::from_utf8(argv[i]));
+  try {
+    dos::HostEnvironment env;
+    dos::FileSystem fs(env);
+    return archiver::pack(fs, dos::from_utf8(argv[1]), patterns, std::cout, std::cerr);
+  } catch (const dos::Error& e) {
+    std::cerr << "PKZIP: " << dos::error_text(e.code()) << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,221 @@
+#include "archiver/zip_archive.h"
+
+#include <zip.h>
+
+#include <memory>
+
+#include "dos/cp850.h"
+#include "dos/error.h"
+#include "dos/file.h"
+
+namespace archiver {
+namespace {
+
+struct ZipDiscard {
+  void operator()(zip_t* za) const { zip_discard(za); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
+
+struct ZipFileClose {
+  void operator()(zip_file_t* zf) const { zip_fclose(zf); }
+};
+using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileClose>;
+
+// A failure that ends the handling of one file or of the whole archive; the text
+// is UTF-8 and names what failed.
+struct Failure {
+  std::string text;
+};
+
+std::string zip_error_text(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::string dos_text(const dos::Error& e) {
+  return dos::error_text(e.code()) + " (" + std::to_string(e.code()) + ")";
+}
+
+// The directory part of a DOS pattern, with its final "\" or ":" ("C:\SWD1\" of
+// "C:\SWD1\*.*", "C:" of "C:*.INI", empty for "*.INI").
+std::string dir_part(std::string_view pattern) {
+  std::size_t end = pattern.find_last_of("\\:");
+  return end == std::string_view::npos ? std::string() : std::string(pattern.substr(0, end + 1));
+}
+
+struct Member {
+  std::string path;  // DOS path of the file
+  std::string name;  // its bare name
+};
+
+// Every file the patterns designate, the archive itself left out.
+std::vector<Member> members(const dos::FileSystem& fs, std::string_view archive,
+                            const std::vector<std::string>& patterns) {
+  const std::filesystem::path archive_host = fs.host_path(archive);
+  std::vector<Member> found;
+  for (const std::string& pattern : patterns) {
+    const std::string dir = dir_part(pattern);
+    for (const std::string& name : fs.find_files(pattern)) {
+      std::string path = dir + name;
+      if (fs.host_path(path) != archive_host) found.push_back({std::move(path), name});
+    }
+  }
+  return found;
+}
+
+ZipPtr open_archive(const std::filesystem::path& host, int flags, std::string_view shown) {
+  int code = 0;
+  zip_t* za = zip_open(host.c_str(), flags, &code);
+  if (za == nullptr) {
+    throw Failure{"cannot open " + dos::to_utf8(shown) + ": " + zip_error_text(code)};
+  }
+  return ZipPtr(za);
+}
+
+// Adds one file, or replaces the entry of the same name, deflated.
+void add_member(const dos::FileSystem& fs, zip_t* za, const Member& member) {
+  const std::string shown = dos::to_utf8(member.name);
+  try {
+    dos::File::open_read(fs, member.path).close();
+  } catch (const dos::Error& e) {
+    throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + dos_text(e)};
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = zip_source_file_create(fs.host_path(member.path).c_str(), 0, -1, &error);
+  if (src == nullptr) {
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + text};
+  }
+  zip_error_fini(&error);
+  zip_int64_t index = zip_name_locate(za, shown.c_str(), ZIP_FL_NOCASE);
+  bool ok;
+  if (index >= 0) {
+    ok = zip_file_replace(za, index, src, 0) == 0 &&
+         zip_file_rename(za, index, shown.c_str(), ZIP_FL_ENC_UTF_8) == 0;
+  } else {
+    index = zip_file_add(za, shown.c_str(), src, ZIP_FL_ENC_UTF_8);
+    ok = index >= 0;
+  }
+  if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 0) != 0) {
+    if (!ok) zip_source_free(src);
+    throw Failure{"cannot add " + shown + ": " + zip_strerror(za)};
+  }
+}
+
+// Copies the data of entry `index` into `out`; libzip checks the CRC as the last
+// bytes are read.
+void copy_entry(zip_t* za, zip_uint64_t index, dos::File& out) {
+  ZipFilePtr zf(zip_fopen_index(za, index, 0));
+  if (!zf) throw Failure{zip_strerror(za)};
+  char buffer[32768];
+  zip_int64_t n;
+  while ((n = zip_fread(zf.get(), buffer, sizeof buffer)) > 0) out.write(buffer, n);
+  if (n < 0) throw Failure{zip_file_strerror(zf.get())};
+  if (int code = zip_fclose(zf.release()); code != 0) throw Failure{zip_error_text(code)};
+}
+
+// A name in the current directory that nothing has yet, for a temporary file.
+std::string temp_name(const dos::FileSystem& fs) {
+  for (int n = 0;; ++n) {
+    std::string name = "~PKUNZIP." + std::to_string(n);
+    if (!fs.file_exists(name) && !fs.dir_exists(name)) return name;
+  }
+}
+
+void remove_quietly(dos::FileSystem& fs, const std::string& path) {
+  try {
+    fs.remove_file(path);
+  } catch (const dos::Error&) {
+    // A temporary file left behind never replaces a target; the failure is reported.
+  }
+}
+
+// Writes the entry into a temporary file and puts it in the target's place only
+// once all of it was read with a matching CRC.
+void extract_entry(dos::FileSystem& fs, zip_t* za, zip_uint64_t index,
+                   const std::string& name) {
+  const std::string temp = temp_name(fs);
+  dos::File out = dos::File::create_new(fs, temp);
+  try {
+    copy_entry(za, index, out);
+    out.sync();
+    out.close();
+    fs.replace_file(temp, dos::from_utf8(name));
+  } catch (...) {
+    remove_quietly(fs, temp);
+    throw;
+  }
+}
+
+}  // namespace
+
+bool is_bare_name(std::string_view entry) {
+  return !entry.empty() && entry != "." && entry != ".." &&
+         entry.find_first_of("/\\:") == std::string_view::npos;
+}
+
+int pack(const dos::FileSystem& fs, std::string_view archive,
+         const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err) {
+  try {
+    const std::vector<Member> found = members(fs, archive, patterns);
+    if (found.empty()) throw Failure{"nothing to add to " + dos::to_utf8(archive)};
+    ZipPtr za = open_archive(fs.host_path(archive), ZIP_CREATE, archive);
+    for (const Member& member : found) {
+      out << "  adding: " << dos::to_utf8(member.name) << '\n';
+      add_member(fs, za.get(), member);
+    }
+    if (zip_close(za.get()) != 0) {
+      throw Failure{"cannot write " + dos::to_utf8(archive) + ": " + zip_strerror(za.get())};
+    }
+    za.release();
+    return 0;
+  } catch (const Failure& f) {
+    err << "PKZIP: " << f.text << '\n';
+  } catch (const dos::Error& e) {
+    err << "PKZIP: " << dos::to_utf8(archive) << ": " << dos_text(e) << '\n';
+  }
+  return 1;
+}
+
+int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
+           std::ostream& err) {
+  ZipPtr za;
+  try {
+    za = open_archive(fs.host_path(archive), ZIP_RDONLY, archive);
+  } catch (const Failure& f) {
+    err << "PKUNZIP: " << f.text << '\n';
+    return 1;
+  } catch (const dos::Error& e) {
+    err << "PKUNZIP: " << dos::to_utf8(archive) << ": " << dos_text(e) << '\n';
+    return 1;
+  }
+  int status = 0;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(za.get(), i, ZIP_FL_ENC_GUESS);
+    const std::string name = raw ? raw : "";
+    if (!is_bare_name(name)) {
+      err << "PKUNZIP: refused " << name << ": not a bare file name\n";
+      status = 1;
+      continue;
+    }
+    try {
+      extract_entry(fs, za.get(), i, name);
+      out << "  inflating: " << name << '\n';
+    } catch (const Failure& f) {
+      err << "PKUNZIP: " << name << ": " << f.text << '\n';
+      status = 1;
+    } catch (const dos::Error& e) {
+      err << "PKUNZIP: " << name << ": " << dos_text(e) << '\n';
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace archiver
