@@ -1,0 +1,139 @@
+#include "dos/file.h"
+
+#include <gtest/gtest.h>
+
+#include "dos/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace dos {
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+  FileTest() : fsys(env_with_c(), dir.path() / "c") {}
+  MapEnvironment env_with_c() {
+    dir.make_dir("c");
+    return MapEnvironment(std::map<std::string, std::string>{{"SWD_DRIVE_C", (dir.path() / "c").string()}});
+  }
+  fs::path c() const { return dir.path() / "c"; }
+
+  std::vector<std::string> read_lines(const std::string& content, std::size_t buffer_size) {
+    dir.write("c/LINES.TXT", content);
+    File file = File::open_read(fsys, "C:\\LINES.TXT");
+    LineReader reader(file, buffer_size);
+    std::vector<std::string> lines;
+    for (std::string line; reader.read_line(line);) lines.push_back(line);
+    return lines;
+  }
+
+  TempDir dir;
+  FileSystem fsys;
+};
+
+TEST_F(FileTest, LineEndsAtCrLfLoneLfAndLoneCr) {
+  using Lines = std::vector<std::string>;
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\r\ntwo\r\n", {"one", "two"}},
+      {"one\ntwo", {"one", "two"}},
+      {"one\rtwo\r", {"one", "two"}},
+      {"one\r\n\r\nthree", {"one", "", "three"}},
+      {"\n\r\r\n", {"", "", ""}},
+      {"a\n\rb", {"a", "", "b"}},
+      {std::string("nul\0inside\r\n", 12), {std::string("nul\0inside", 10)}},
+  };
+  // Small buffers put the CR of a CR LF at the end of one fill and the LF in the next.
+  for (std::size_t buffer_size : {1, 2, 3, 4096})
+    for (const auto& [content, lines] : cases)
+      EXPECT_EQ(read_lines(content, buffer_size), lines) << buffer_size << " " << testing::PrintToString(content);
+}
+
+TEST_F(FileTest, MegabyteLine) {
+  const std::string big(1 << 20, 'x');
+  EXPECT_EQ(read_lines(big + "\r\nend", 4096), (std::vector<std::string>{big, "end"}));
+}
+
+TEST_F(FileTest, LineWriterEndsEveryLineWithCrLf) {
+  {
+    File file = File::create(fsys, "C:\\OUT.INI");
+    LineWriter writer(file, 8);
+    writer.write_line("[section]");
+    writer.write_line("");
+    writer.write_line("key=value");
+  }  // the destructor flushes the rest
+  EXPECT_EQ(TempDir::read(c() / "OUT.INI"), "[section]\r\n\r\nkey=value\r\n");
+}
+
+TEST_F(FileTest, BytesWrittenAreReadBack) {
+  std::string data;
+  for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7);
+  File out = File::create(fsys, "C:\\DATA.BIN");
+  out.write(data);
+  out.sync();
+  EXPECT_EQ(out.size(), static_cast<std::int64_t>(data.size()));
+  out.close();
+  EXPECT_FALSE(out.is_open());
+
+  File in = File::open_read(fsys, "c:\\data.bin");
+  std::string back(data.size() + 10, '\0');
+  std::size_t got = 0;
+  while (std::size_t n = in.read(back.data() + got, back.size() - got)) got += n;
+  back.resize(got);
+  EXPECT_EQ(back, data);
+}
+
+TEST_F(FileTest, CreateReplacesCreateNewRefuses) {
+  dir.write("c/OLD.INI", "long old content");
+  File::create(fsys, "C:\\old.ini").write("new");
+  EXPECT_EQ(TempDir::read(c() / "OLD.INI"), "new");
+  EXPECT_EQ(thrown_code([&] { File::create_new(fsys, "C:\\OLD.INI"); }), 58);
+  EXPECT_EQ(TempDir::read(c() / "OLD.INI"), "new");
+  File::create_new(fsys, "C:\\FRESH.INI").write("fresh");
+  EXPECT_EQ(TempDir::read(c() / "FRESH.INI"), "fresh");
+}
+
+TEST_F(FileTest, OpenFailuresCarryTheirCodes) {
+  dir.make_dir("c/FOLDER");
+  const std::pair<const char*, int> cases[] = {
+      {"C:\\NONE.INI", 53},
+      {"C:\\NONE\\FILE.INI", 76},
+      {"C:\\FOLDER", 75},
+      {"Q:\\FILE.INI", 76},
+  };
+  for (const auto& [path, code] : cases) EXPECT_EQ(thrown_code([&] { File::open_read(fsys, path); }), code) << path;
+  EXPECT_EQ(thrown_code([&] { File::create(fsys, "C:\\NONE\\FILE.INI"); }), 76);
+  EXPECT_EQ(thrown_code([&] { File::create(fsys, "C:\\FOLDER"); }), 75);
+}
+
+TEST_F(FileTest, FaultHookIsAskedOnEveryRead) {
+  dir.write("c/SOURCE.BIN", std::string(10000, 's'));
+  int reads = 0;
+  fsys.set_fault_hook([&](Op op, const std::string& host) -> std::optional<int> {
+    if (op != Op::Read || host != (c() / "SOURCE.BIN").string()) return std::nullopt;
+    return ++reads == 3 ? std::optional<int>(57) : std::nullopt;
+  });
+  File file = File::open_read(fsys, "C:\\SOURCE.BIN");
+  char buffer[1000];
+  EXPECT_EQ(file.read(buffer, sizeof buffer), sizeof buffer);
+  EXPECT_EQ(file.read(buffer, sizeof buffer), sizeof buffer);
+  EXPECT_EQ(thrown_code([&] { file.read(buffer, sizeof buffer); }), 57);
+}
+
+TEST_F(FileTest, FaultHookFailsOpenCreateAndWrite) {
+  dir.write("c/A.INI", "a");
+  for (Op failing : {Op::Open, Op::Create, Op::Write}) {
+    fsys.set_fault_hook([&](Op op, const std::string&) -> std::optional<int> {
+      return op == failing ? std::optional<int>(70) : std::nullopt;
+    });
+    const int code = thrown_code([&] {
+      File::open_read(fsys, "C:\\A.INI");
+      File::create(fsys, "C:\\B.INI").write("b");
+    });
+    EXPECT_EQ(code, 70) << static_cast<int>(failing);
+  }
+}
+
+}  // namespace
+}  // namespace dos
