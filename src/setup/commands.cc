@@ -1,0 +1,224 @@
+#include "setup/commands.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+
+#include "common/catalog.h"
+#include "dos/error.h"
+#include "setup/config_store.h"
+#include "setup/password_prompt.h"
+
+namespace setup {
+namespace {
+
+namespace cat = common::catalog;
+
+// The longest value the starter reads back whole.
+constexpr std::size_t kValueLimit = 145;
+
+std::string yes_no(bool yes) { return yes ? "yes" : "no"; }
+
+// Whether a configuration shows up in the list: active, or with any of its own
+// settings or files present.
+bool has_settings(Context& ctx, ConfigStore& store, int n) {
+  if (store.active(n) != 0) return true;
+  if (!store.text(cat::swd_txt_key(n)).empty() || !store.text(cat::pwd_key(n)).empty()) return true;
+  return ctx.rt.fs.file_exists(store.include_list(n)) || ctx.rt.fs.file_exists(store.file_list(n));
+}
+
+// "from", "to", "from and to", each with "(asks)" when its question is on.
+std::string reboot_flags(ConfigStore& store, int n) {
+  std::string flags;
+  auto add = [&](std::string_view word, const std::string& key, const std::string& prompt_key) {
+    if (store.value(key, cat::kRebootDefault) != 1) return;
+    if (!flags.empty()) flags += ", ";
+    flags += word;
+    if (store.value(prompt_key, cat::kRebootDefault) == 1) flags += " (asks)";
+  };
+  add("from", cat::rebootfrom_key(n), cat::rebootpromptfrom_key(n));
+  add("to", cat::rebootto_key(n), cat::rebootpromptto_key(n));
+  return flags.empty() ? "no" : flags;
+}
+
+std::string save_on_switch(ConfigStore& store, int n) {
+  if (store.value(cat::sos_key(n), cat::kSosDefault) != 1) return "no";
+  return store.value(cat::sosprompt_key(n), cat::kSospromptDefault) == 1 ? "yes (asks)" : "yes";
+}
+
+void list_line(Context& ctx, ConfigStore& store, int n, int current) {
+  const bool archived = ctx.rt.fs.file_exists(store.archive(n));
+  ctx.out << (n < 10 ? " " : "") << n << (n == current ? " * " : "   ")
+          << (store.active(n) != 0 ? "" : "(inactive) ") << '"' << store.text(cat::swd_txt_key(n))
+          << "\"  password: " << yes_no(store.text(cat::pwd_key(n)).size() > 2)
+          << "  files: " << store.saved_files(n).size()
+          << "  kept: " << (archived ? "archive" : "plain")
+          << "  reboot: " << reboot_flags(store, n)
+          << "  save on switch: " << save_on_switch(store, n) << '\n';
+}
+
+// Why a file specification cannot serve as an include entry, or the empty text.
+std::string pattern_problem(const std::string& pattern) {
+  if (pattern.size() < 4 || pattern[1] != ':' || pattern[2] != '\\')
+    return "\"" + pattern + "\" is not a full DOS path with drive (such as C:\\WINDOWS\\*.INI)";
+  if (pattern.size() > kValueLimit) return "\"" + pattern + "\" is longer than 145 characters";
+  return {};
+}
+
+int check_patterns(Context& ctx, const Args& patterns) {
+  if (patterns.empty()) return refuse(ctx, "name at least one file specification");
+  for (const std::string& pattern : patterns)
+    if (std::string why = pattern_problem(pattern); !why.empty()) return refuse(ctx, why);
+  return kOk;
+}
+
+// The per-configuration keys that `set` may change, with the values they take.
+struct FlagKey {
+  std::string_view name;
+  std::string (*key)(cat::KeyNumber);
+};
+constexpr std::array<FlagKey, 8> kFlagKeys{{
+    {"sos", cat::sos_key},
+    {"sosprompt", cat::sosprompt_key},
+    {"osgi", cat::osgi_key},
+    {"rebootfrom", cat::rebootfrom_key},
+    {"rebootpromptfrom", cat::rebootpromptfrom_key},
+    {"rebootto", cat::rebootto_key},
+    {"rebootpromptto", cat::rebootpromptto_key},
+    {"visible", cat::visible_key},
+}};
+
+std::optional<std::string> flag_value(const std::string& text) {
+  if (text == "1" || text == "yes" || text == "on") return "1";
+  if (text == "0" || text == "no" || text == "off") return "0";
+  return std::nullopt;
+}
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Deletes every ordinary file of a configuration directory.
+void delete_saved_copies(Context& ctx, ConfigStore& store, int n) {
+  const std::string dir = store.config_dir(n);
+  for (const std::string& name : ctx.rt.fs.find_files(dir + "*.*")) ctx.rt.fs.remove_file(dir + name);
+}
+
+}  // namespace
+
+std::optional<int> config_number(const std::string& text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoi(text);
+}
+
+int refuse(Context& ctx, const std::string& message) {
+  ctx.err << "swdsetup: " << message << '\n';
+  return kRefused;
+}
+
+int list_command(Context& ctx, const Args& args) {
+  if (!args.empty()) return kUsage;
+  ConfigStore store(ctx);
+  const int current = store.current();
+  for (int n = 0; n <= 99; ++n)
+    if (has_settings(ctx, store, n)) list_line(ctx, store, n, current);
+  return kOk;
+}
+
+int new_command(Context& ctx, const Args& args) {
+  if (args.size() < 3) return kUsage;
+  const std::optional<int> n = config_number(args[0]);
+  if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  ConfigStore store(ctx);
+  if (store.active(*n) != 0) return refuse(ctx, "configuration " + args[0] + " is already active");
+  if (args[1].size() > kValueLimit) return refuse(ctx, "the description is longer than 145 characters");
+  const Args patterns(args.begin() + 2, args.end());
+  if (int status = check_patterns(ctx, patterns); status != kOk) return status;
+  const std::string dir = store.config_dir(*n);
+  if (!ctx.rt.fs.dir_exists(dir)) ctx.rt.fs.make_dir(dir.substr(0, dir.size() - 1));
+  store.write(cat::swd_txt_key(*n), args[1]);
+  store.add_include_entries(store.include_list(*n), patterns);
+  store.write(cat::active_key(*n), "-1");
+  ctx.out << "Configuration " << *n << " is active, with " << patterns.size()
+          << " include entries; its files are kept in " << dir << '\n';
+  return kOk;
+}
+
+int include_command(Context& ctx, const Args& args) {
+  if (args.size() < 2) return kUsage;
+  ConfigStore store(ctx);
+  std::string list;
+  if (args[0] == "--global") {
+    list = store.global_include_list();
+  } else if (const std::optional<int> n = config_number(args[0])) {
+    list = store.include_list(*n);
+  } else {
+    return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  }
+  const Args patterns(args.begin() + 1, args.end());
+  if (int status = check_patterns(ctx, patterns); status != kOk) return status;
+  store.add_include_entries(list, patterns);
+  ctx.out << "Added " << patterns.size() << " include entries to " << list << '\n';
+  return kOk;
+}
+
+int set_command(Context& ctx, const Args& args) {
+  if (args.size() != 3) return kUsage;
+  const std::optional<int> n = config_number(args[0]);
+  if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  const std::string name = lower_ascii(args[1]);
+  const auto flag = std::find_if(kFlagKeys.begin(), kFlagKeys.end(),
+                                 [&](const FlagKey& f) { return f.name == name; });
+  if (flag == kFlagKeys.end()) return refuse(ctx, "\"" + args[1] + "\" is not a key that set changes");
+  const std::optional<std::string> value = flag_value(lower_ascii(args[2]));
+  if (!value) return refuse(ctx, "\"" + args[2] + "\" is not a value for " + name + " (use 1 or 0)");
+  ConfigStore store(ctx);
+  const std::string key = flag->key(*n);
+  store.write(key, *value);
+  ctx.out << key << " = " << *value << '\n';
+  return kOk;
+}
+
+int password_command(Context& ctx, const Args& args) {
+  if (args.empty() || args.size() > 2) return kUsage;
+  const std::optional<int> n = config_number(args[0]);
+  if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  ConfigStore store(ctx);
+  if (args.size() == 2) {
+    if (args[1] != "--clear") return kUsage;
+    store.write(cat::pwd_key(*n), "");
+    ctx.out << "Configuration " << *n << " has no password now\n";
+    return kOk;
+  }
+  const std::optional<std::string> typed = ask_password(ctx);
+  if (!typed) return refuse(ctx, "the two passwords differ, or none was given; nothing was stored");
+  const std::string password = typed_form(*typed);
+  if (std::optional<std::string> why = password_problem(password)) return refuse(ctx, *why);
+  const std::optional<std::string> stored = scramble(password, ctx.key);
+  if (!stored) return refuse(ctx, "SWDPWDBASE and SWDPWDBIAS leave no stored form for this password");
+  store.write(cat::pwd_key(*n), *stored);
+  ctx.out << "Configuration " << *n << " is protected by a password now\n";
+  return kOk;
+}
+
+int remove_command(Context& ctx, const Args& args) {
+  if (args.empty() || args.size() > 2 || (args.size() == 2 && args[1] != "--delete-files"))
+    return kUsage;
+  const std::optional<int> n = config_number(args[0]);
+  if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  ConfigStore store(ctx);
+  if (store.current() == *n) return refuse(ctx, "configuration " + args[0] + " is the current one");
+  store.write(cat::active_key(*n), "0");
+  if (args.size() == 2) {
+    if (ctx.rt.fs.file_exists(store.file_list(*n))) ctx.rt.fs.remove_file(store.file_list(*n));
+    if (ctx.rt.fs.dir_exists(store.config_dir(*n))) delete_saved_copies(ctx, store, *n);
+  }
+  ctx.out << "Configuration " << *n << " is inactive now"
+          << (args.size() == 2 ? "; its file list and saved copies are deleted" : "") << '\n';
+  return kOk;
+}
+
+}  // namespace setup

@@ -1,0 +1,121 @@
+#include "setup/commands.h"
+
+#include <gtest/gtest.h>
+
+#include "setup/setup_fixture.h"
+
+namespace setup {
+namespace {
+
+TEST(SetupNew, MakesTheConfigurationActiveWithItsIncludeListAndDirectory) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "3", "Word processing", "C:\\WINDOWS\\*.INI", "C:\\WINDOWS\\*.GRP"}), kOk)
+      << d.err();
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"),
+            "[SWAPDESK_SETUP]\r\nSWD3_TXT=Word processing\r\nACTIVE3=-1\r\n");
+  EXPECT_EQ(d.read("SWAPDESK/INCL3.INI"),
+            "[INCLUDE]\r\nP1=C:\\WINDOWS\\*.INI\r\nP2=C:\\WINDOWS\\*.GRP\r\nNUMBER=2\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(d.host("SWAPDESK/SWD3")));
+}
+
+TEST(SetupNew, RefusesWithAClearMessage) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "3", "First", "C:\\WINDOWS\\*.INI"}), kOk);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"new", "3", "Again", "C:\\WINDOWS\\*.INI"}, kRefused, "configuration 3 is already active"},
+      {{"new", "100", "Too far", "C:\\WINDOWS\\*.INI"}, kRefused, "\"100\" is not a configuration"},
+      {{"new", "-1", "Negative", "C:\\WINDOWS\\*.INI"}, kRefused, "\"-1\" is not a configuration"},
+      {{"new", "4", "Relative", "WINDOWS\\*.INI"}, kRefused, "is not a full DOS path"},
+      {{"new", "4", std::string(146, 'x'), "C:\\WINDOWS\\*.INI"}, kRefused, "longer than 145"},
+      {{"new", "4", "No patterns"}, kUsage, "usage: swdsetup new"},
+      {{"frobnicate"}, kUsage, "usage: swdsetup COMMAND"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(d.run(c.args), c.status) << c.args[0] << " " << c.args[1];
+    EXPECT_NE(d.err().find(c.message), std::string::npos) << d.err();
+  }
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/INCL4.INI")));
+}
+
+TEST(SetupInclude, AddsEntriesAfterTheExistingOnes) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "5", "Games", "C:\\WINDOWS\\WIN.INI"}), kOk);
+  ASSERT_EQ(d.run({"include", "5", "C:\\WINDOWS\\SYSTEM.INI"}), kOk);
+  ASSERT_EQ(d.run({"include", "--global", "C:\\WINDOWS\\*.INI"}), kOk);
+  EXPECT_EQ(d.read("SWAPDESK/INCL5.INI"),
+            "[INCLUDE]\r\nP1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=2\r\nP2=C:\\WINDOWS\\SYSTEM.INI\r\n");
+  EXPECT_EQ(d.read("SWAPDESK/INCLGLBL.INI"), "[INCLUDE]\r\nP1=C:\\WINDOWS\\*.INI\r\nNUMBER=1\r\n");
+  EXPECT_EQ(d.run({"include", "x", "C:\\WINDOWS\\*.INI"}), kRefused);
+}
+
+TEST(SetupSet, WritesOnlyTheFlagsOfTheCatalogWithOneOrZero) {
+  SetupDrive d;
+  EXPECT_EQ(d.run({"set", "7", "RebootTo", "yes"}), kOk);
+  EXPECT_EQ(d.run({"set", "7", "sos", "0"}), kOk);
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nREBOOTTO7=1\r\nSOS7=0\r\n");
+  EXPECT_EQ(d.run({"set", "7", "Active", "1"}), kRefused);
+  EXPECT_EQ(d.run({"set", "7", "sos", "2"}), kRefused);
+  EXPECT_EQ(d.run({"set", "7", "sos"}), kUsage);
+}
+
+TEST(SetupPassword, StoresTheScrambledFormOfTheTypedLineInCapitals) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"password", "2"}, "demo\n"), kOk) << d.err();
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nPWD2=0NOWY\r\n");
+  EXPECT_EQ(d.out().find("DEMO"), std::string::npos);
+  EXPECT_EQ(d.run({"password", "2"}, "two words\n"), kRefused);
+  EXPECT_EQ(d.run({"password", "2"}, "x\n"), kRefused);
+  EXPECT_EQ(d.run({"password", "2"}, ""), kRefused);
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nPWD2=0NOWY\r\n");
+  ASSERT_EQ(d.run({"password", "2", "--clear"}), kOk);
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nPWD2=\r\n");
+}
+
+TEST(SetupPassword, UsesTheKeyOfTheEnvironment) {
+  SetupDrive d;
+  d.env.set("SWDPWDBASE", "60");
+  d.env.set("SWDPWDBIAS", "0");
+  ASSERT_EQ(d.run({"password", "2"}, "AB\n"), kOk);
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nPWD2=<AB\r\n");
+  d.env.set("SWDPWDBIAS", "300");
+  EXPECT_EQ(d.run({"list"}), kRefused);
+  EXPECT_NE(d.err().find("SWDPWDBIAS"), std::string::npos);
+}
+
+TEST(SetupRemove, DeletesFilesOnlyWhenAsked) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "4", "Old", "C:\\WINDOWS\\WIN.INI"}), kOk);
+  d.write("SWAPDESK/SWD4/WIN.INI", "saved");
+  d.write("SWAPDESK/FILES4.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=1\r\n");
+  ASSERT_EQ(d.run({"remove", "4"}), kOk);
+  EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/SWD4/WIN.INI")));
+  ASSERT_EQ(d.run({"remove", "4", "--delete-files"}), kOk);
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/SWD4/WIN.INI")));
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/FILES4.INI")));
+  EXPECT_NE(d.read("SWAPDESK/KTOSWD.INI").find("ACTIVE4=0\r\n"), std::string::npos);
+  d.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\nSWD_CURRENT=4\r\n");
+  EXPECT_EQ(d.run({"remove", "4"}), kRefused);
+}
+
+TEST(SetupList, ShowsEveryConfigurationWithSettings) {
+  SetupDrive d;
+  d.write("SWAPDESK/KTOSWD.INI",
+          "[Swapdesk_Setup]\r\nSWD_CURRENT=12\r\nActive1=-1\r\nSWD1_TXT=Office\r\npwd1=0NOWY\r\n"
+          "Active12=-1\r\nSWD12_TXT=Games\r\nrebootto12=1\r\nrebootpromptto12=1\r\nsos12=0\r\n"
+          "SWD40_TXT=Left over\r\n");
+  d.write("SWAPDESK/SWD12/SWD12.ZIP", "");
+  d.write("SWAPDESK/FILES12.INI", "[COPY_FILES]\r\nNUMBER=2\r\n");
+  ASSERT_EQ(d.run({"list"}), kOk);
+  EXPECT_EQ(d.out(),
+            " 1   \"Office\"  password: yes  files: 0  kept: plain  reboot: no  save on switch: yes\n"
+            "12 * \"Games\"  password: no  files: 2  kept: archive  reboot: to (asks)  save on switch: no\n"
+            "40   (inactive) \"Left over\"  password: no  files: 0  kept: plain  reboot: no  save on "
+            "switch: yes\n");
+}
+
+}  // namespace
+}  // namespace setup

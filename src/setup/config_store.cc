@@ -1,0 +1,90 @@
+#include "setup/config_store.h"
+
+#include "common/catalog.h"
+#include "common/ini.h"
+
+namespace setup {
+
+namespace cat = common::catalog;
+
+std::string ConfigStore::text(std::string_view key) {
+  return common::ini_getini_str(ctx_.rt, cat::kSetupSection, key, ctx_.paths.settings_path);
+}
+
+std::int16_t ConfigStore::value(std::string_view key, std::int16_t default_value) {
+  return common::ini_getini_val(ctx_.rt, cat::kSetupSection, key, default_value,
+                                ctx_.paths.settings_path);
+}
+
+void ConfigStore::write(std::string_view key, std::string_view value) {
+  common::ini_writeini_val(ctx_.rt, cat::kSetupSection, key, value, ctx_.paths.settings_path);
+}
+
+std::int16_t ConfigStore::active(int n) { return value(cat::active_key(n), cat::kActiveDefault); }
+
+std::int16_t ConfigStore::current() { return value(cat::kSwdCurrent, cat::kSwdCurrentDefault); }
+
+std::string ConfigStore::include_list(int n) const { return ctx_.paths.data_path + cat::incl_ini(n); }
+
+std::string ConfigStore::global_include_list() const {
+  return ctx_.paths.data_path + std::string(cat::kGlobalIncludeFile);
+}
+
+std::string ConfigStore::file_list(int n) const { return ctx_.paths.data_path + cat::files_ini(n); }
+
+std::string ConfigStore::config_dir(int n) const { return ctx_.paths.data_path + cat::config_dir(n); }
+
+std::string ConfigStore::archive(int n) const { return config_dir(n) + cat::archive_name(n); }
+
+std::vector<std::string> ConfigStore::include_entries(const std::string& list) {
+  const int count = common::ini_getini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber,
+                                           cat::kNumberDefault, list);
+  std::vector<std::string> entries;
+  for (int i = 1; i <= count; ++i)
+    entries.push_back(common::ini_getini_str(ctx_.rt, cat::kIncludeSection, cat::p_key(i), list));
+  return entries;
+}
+
+void ConfigStore::add_include_entries(const std::string& list,
+                                      const std::vector<std::string>& patterns) {
+  int count = common::ini_getini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber,
+                                     cat::kNumberDefault, list);
+  for (const std::string& pattern : patterns)
+    common::ini_writeini_val(ctx_.rt, cat::kIncludeSection, cat::p_key(++count), pattern, list);
+  common::ini_writeini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber, std::to_string(count), list);
+}
+
+bool ConfigStore::saves_groups(int n) {
+  return common::ini_getini_val(ctx_.rt, cat::kIncludeSection, cat::kProgman, cat::kProgmanDefault,
+                                include_list(n)) != 0;
+}
+
+std::vector<SavedFile> ConfigStore::saved_files(int n) {
+  const std::string list = file_list(n);
+  const int count = common::ini_getini_val(ctx_.rt, cat::kCopyFilesSection, cat::kNumber,
+                                           cat::kNumberDefault, list);
+  std::vector<SavedFile> files;
+  for (int k = 1; k <= count; ++k) {
+    files.push_back({common::ini_getini_str(ctx_.rt, cat::kCopyFilesSection, cat::s_key(k), list),
+                     common::ini_getini_str(ctx_.rt, cat::kCopyFilesSection, cat::d_key(k), list)});
+  }
+  return files;
+}
+
+std::vector<std::string> ConfigStore::group_files() {
+  constexpr int kMisses = 9;
+  const std::string progman = ctx_.paths.win_path + std::string(cat::kProgmanFile);
+  std::vector<std::string> files;
+  for (int g = 0, misses = 0; misses < kMisses; ++g) {
+    std::string path = common::ini_getini_str(ctx_.rt, cat::kGroupsSection, cat::group_key(g), progman);
+    if (path.find_first_not_of(' ') == std::string::npos) {
+      ++misses;
+    } else {
+      files.push_back(std::move(path));
+      misses = 0;
+    }
+  }
+  return files;
+}
+
+}  // namespace setup

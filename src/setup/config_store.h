@@ -1,0 +1,52 @@
+// Typed access to the settings of configurations: the main settings file, the
+// include lists and the file lists in the data directory. Every access goes
+// through the shared settings module, one key at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/setup.h"
+
+namespace setup {
+
+struct SavedFile {
+  std::string name;  // the copy's name in the configuration directory
+  std::string from;  // where it belongs
+};
+
+class ConfigStore {
+ public:
+  explicit ConfigStore(Context& ctx) : ctx_(ctx) {}
+
+  // A key of the main settings file.
+  std::string text(std::string_view key);
+  std::int16_t value(std::string_view key, std::int16_t default_value);
+  void write(std::string_view key, std::string_view value);
+
+  std::int16_t active(int n);
+  std::int16_t current();
+
+  // DOS paths in the data directory.
+  std::string include_list(int n) const;   // INCLn.INI
+  std::string global_include_list() const;  // INCLGLBL.INI
+  std::string file_list(int n) const;      // FILESn.INI
+  std::string config_dir(int n) const;     // SWDn\ (with its backslash)
+  std::string archive(int n) const;        // SWDn\SWDn.ZIP
+
+  std::vector<std::string> include_entries(const std::string& list);
+  void add_include_entries(const std::string& list, const std::vector<std::string>& patterns);
+  bool saves_groups(int n);  // "Progman" of the configuration's own include list
+  std::vector<SavedFile> saved_files(int n);
+
+  // The group files that Program Manager's settings name, scanned as a save
+  // scans them (nine misses in a row end the list).
+  std::vector<std::string> group_files();
+
+ private:
+  Context& ctx_;
+};
+
+}  // namespace setup

@@ -1,0 +1,65 @@
+// The swdsetup program: the environment, the DOS drives and the settings module
+// of the starter, without forms (message boxes of the settings module, should a
+// settings file fail, talk on the standard streams).
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <streambuf>
+
+#include "common/runtime.h"
+#include "dos/cp850.h"
+#include "dos/environment.h"
+#include "dos/filesystem.h"
+#include "dos/process.h"
+#include "forms/line_backend.h"
+#include "forms/ui.h"
+#include "setup/setup.h"
+
+namespace {
+
+// Passes code page 850 text on to a UTF-8 stream.
+class Utf8Buf : public std::streambuf {
+ public:
+  explicit Utf8Buf(std::ostream& to) : to_(to) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    to_ << dos::to_utf8(std::string(1, static_cast<char>(c)));
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    to_ << dos::to_utf8(std::string_view(s, static_cast<std::size_t>(n)));
+    return n;
+  }
+  int sync() override {
+    to_.flush();
+    return 0;
+  }
+
+ private:
+  std::ostream& to_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Utf8Buf out_buf(std::cout), err_buf(std::cerr);
+  std::ostream out(&out_buf), err(&err_buf);
+  dos::HostEnvironment env;
+  dos::FileSystem fs(env);
+  forms::Ui ui(std::make_unique<forms::LineBackend>(std::cin, std::cout, std::cerr));
+  dos::HostCommandRunner runner;
+  common::Runtime rt(fs, ui, runner, common::starter_flavor());
+
+  const setup::Setting setting = setup::read_setting(env, fs);
+  if (!setting.problem.empty()) {
+    err << "swdsetup: " << setting.problem << '\n';
+    return setup::kRefused;
+  }
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(dos::from_utf8(argv[i]));
+  setup::Context ctx{rt, setting.paths, setting.key, std::cin, out, err, isatty(STDIN_FILENO) == 1};
+  return setup::run(ctx, args);
+}

@@ -1,0 +1,115 @@
+#include "setup/setup.h"
+
+#include <iostream>
+#include <map>
+
+#include "common/catalog.h"
+#include "dos/error.h"
+#include "setup/commands.h"
+
+namespace setup {
+namespace {
+
+std::string with_backslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+// A directory variable that must name an existing directory.
+std::string directory(const dos::Environment& env, const dos::FileSystem& fs, const char* name,
+                      std::string& problem) {
+  const std::optional<std::string> value = env.get(name);
+  if (!value || value->empty()) {
+    problem = std::string(name) + " is not set: set it to the directory, with drive (C:\\...)";
+    return {};
+  }
+  std::string path = with_backslash(*value);
+  if (!fs.dir_exists(path)) problem = std::string(name) + ": " + path + " is not a directory";
+  return path;
+}
+
+struct Command {
+  int (*run)(Context&, const Args&);
+  const char* usage;
+  const char* help;
+};
+
+const std::map<std::string, Command>& commands() {
+  static const std::map<std::string, Command> table{
+      {"list", {list_command, "list",
+                "One line per configuration that is active or has settings: number, * for the\n"
+                "current one, description, password, saved file count, archive or plain copies,\n"
+                "reboot and save-on-switch flags."}},
+      {"new", {new_command, "new N \"description\" PATTERN...",
+               "Makes configuration N (0 to 99) active with its description and include list\n"
+               "(full DOS file specifications such as C:\\WINDOWS\\*.INI) and creates its\n"
+               "configuration directory. Refuses an N that is already active."}},
+      {"include", {include_command, "include N PATTERN... | include --global PATTERN...",
+                   "Adds file specifications to the include list of configuration N, or to the\n"
+                   "global include list that every configuration saves."}},
+      {"set", {set_command, "set N KEY VALUE",
+               "Sets a flag of configuration N to 1 or 0. KEY: sos, sosprompt, osgi, rebootfrom,\n"
+               "rebootpromptfrom, rebootto, rebootpromptto, visible."}},
+      {"password", {password_command, "password N [--clear]",
+                    "Asks twice (without echo) for the password of configuration N and stores it\n"
+                    "in the scrambled form the starter reads; one line of standard input when it\n"
+                    "is not a terminal. Small letters count as capitals; 2 to 144 characters from\n"
+                    "! to z, no blanks. --clear removes the password."}},
+      {"remove", {remove_command, "remove N [--delete-files]",
+                  "Makes configuration N inactive; with --delete-files also deletes its file\n"
+                  "list and its saved copies."}},
+      {"check", {check_command, "check",
+                 "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
+                 "a problem."}},
+  };
+  return table;
+}
+
+int usage(std::ostream& to, int status) {
+  to << "usage: swdsetup COMMAND [ARGUMENTS]   (swdsetup COMMAND --help for one command)\n";
+  for (const auto& [name, command] : commands()) to << "  swdsetup " << command.usage << '\n';
+  return status;
+}
+
+int run_command(Context& ctx, const Command& command, const Args& args) {
+  if (args.size() == 1 && args[0] == "--help") {
+    ctx.out << "usage: swdsetup " << command.usage << "\n\n" << command.help << '\n';
+    return kOk;
+  }
+  const int status = command.run(ctx, args);
+  if (status == kUsage) ctx.err << "usage: swdsetup " << command.usage << '\n';
+  return status;
+}
+
+}  // namespace
+
+Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
+  Setting s;
+  s.paths.win_path = directory(env, fs, "SWDWINPATH", s.problem);
+  if (s.problem.empty()) s.paths.swd_path = directory(env, fs, "SWDPATH", s.problem);
+  if (s.problem.empty()) {
+    const std::optional<std::string> data = env.get("SWDDATAPATH");
+    s.paths.data_path = data ? directory(env, fs, "SWDDATAPATH", s.problem) : s.paths.swd_path;
+  }
+  s.paths.settings_path = s.paths.data_path + std::string(common::catalog::kSettingsFile);
+  const std::optional<int> base = key_part(env.get("SWDPWDBASE"), s.key.base);
+  const std::optional<int> bias = key_part(env.get("SWDPWDBIAS"), s.key.bias);
+  if (s.problem.empty() && (!base || !bias))
+    s.problem = "SWDPWDBASE and SWDPWDBIAS must be whole numbers from 0 to 255";
+  if (base && bias) s.key = {*base, *bias};
+  return s;
+}
+
+int run(Context& ctx, const std::vector<std::string>& args) {
+  if (args.empty()) return usage(ctx.err, kUsage);
+  if (args[0] == "--help" || args[0] == "help") return usage(ctx.out, kOk);
+  const auto command = commands().find(args[0]);
+  if (command == commands().end()) return usage(ctx.err, kUsage);
+  try {
+    return run_command(ctx, command->second, Args(args.begin() + 1, args.end()));
+  } catch (const dos::Error& e) {
+    return refuse(ctx, dos::error_text(e.code()));
+  }
+}
+
+}  // namespace setup

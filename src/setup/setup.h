@@ -1,0 +1,51 @@
+// swdsetup: creates, inspects and checks the configurations that the starter
+// only reads. It finds the directories as the starter does (SWD_DRIVE_*,
+// SWDWINPATH, SWDPATH, SWDDATAPATH, SWDPWDBASE, SWDPWDBIAS) and reads and writes
+// every setting through the shared settings module, so the starter reads back
+// exactly what it writes.
+//
+// Exit status: 0 on success, 1 on a refusal (or a problem found by check), 2 on
+// a usage error.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "common/runtime.h"
+#include "setup/password_form.h"
+
+namespace setup {
+
+enum Status { kOk = 0, kRefused = 1, kUsage = 2 };
+
+struct Paths {
+  std::string win_path;       // each ends in a backslash
+  std::string swd_path;
+  std::string data_path;
+  std::string settings_path;  // data_path + "KTOSWD.INI"
+};
+
+struct Context {
+  common::Runtime& rt;
+  Paths paths;
+  PasswordKey key;
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool terminal = false;  // standard input is a terminal: passwords are asked without echo
+};
+
+// The paths and password key from the environment, or a message saying what is
+// wrong with it.
+struct Setting {
+  Paths paths;
+  PasswordKey key;
+  std::string problem;
+};
+Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs);
+
+// Runs one command line (without the program name).
+int run(Context& ctx, const std::vector<std::string>& args);
+
+}  // namespace setup
