@@ -61,4 +61,15 @@ common::ProgramEnd Session::run(std::string_view command_line) {
   return run_backout(*backout_, command_line);
 }
 
+void Session::start(std::string_view command_line) { main_main(*backout_, command_line); }
+
+common::ProgramEnd Session::finish() {
+  try {
+    ui_.run();
+    common::ktomod1_end_program(rt_);
+  } catch (const common::ProgramEnd& end) {
+    return end;
+  }
+}
+
 }  // namespace backout::testing

@@ -56,7 +56,12 @@ class Session {
   // In line mode, with `input` as standard input.
   Session(const TempDrive& drive, std::string input);
 
+  // The whole program: the start-up, then the form's events until the end.
   common::ProgramEnd run(std::string_view command_line);
+  // The same in two halves, to look at the form between them: the start-up
+  // alone, and serving events until the program ends.
+  void start(std::string_view command_line);
+  common::ProgramEnd finish();
 
   forms::ScriptedBackend& script() { return *script_; }
   std::string out() const { return out_.str(); }

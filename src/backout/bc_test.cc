@@ -1,0 +1,213 @@
+#include "backout/bc.h"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "backout/test_support.h"
+#include "common/ktomod1.h"
+
+namespace backout {
+namespace {
+
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::Session;
+using testing::TempDrive;
+
+std::vector<std::string> items(Bc& bc) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < bc.list().count(); ++i) lines.push_back(bc.list().item(i));
+  return lines;
+}
+
+// The form on a scripted screen, shown by the start-up on C:\TWPD3.
+class BcForm : public ::testing::Test {
+ protected:
+  void show() {
+    session_.start("C:\\TWPD3");
+    session_.rt().ui.redraw();
+  }
+  std::string row(int r) { return session_.script().snapshot().at(r); }
+
+  TempDrive drive_;
+  Session session_{drive_};
+};
+
+TEST_F(BcForm, DrawsEveryControlAtItsPlace) {
+  drive_.write_ini("TWPD3/TWPD.INI",
+                   {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WINDOWS\\WIN.X01 --> before the colours"});
+  show();
+
+  // Centred on the 80 by 25 screen: the frame's corner at row 2, column 8, the
+  // inside from row 3, column 9 on.
+  EXPECT_NEAR(static_cast<double>(row(2).find("Backout 'Tweakpad' Changes")), 8 + (65 - 26) / 2.0, 1.0);
+  EXPECT_EQ(row(3).find("Restores the files"), 9u);
+  EXPECT_EQ(row(5).find("Select backout files to restore:"), 9u);
+  EXPECT_EQ(row(6).find("C:\\WINDOWS\\WIN.X01 --> before the colours"), 9u);
+  EXPECT_NE(row(19).find("Backout Changes"), std::string::npos);
+  EXPECT_LT(row(19).find("Backout Changes"), 49u);
+  EXPECT_NE(row(19).find("Exit"), std::string::npos);
+  EXPECT_GT(row(19).find("Exit"), 49u);
+  EXPECT_EQ(row(21).find("Tweakpad, Version 7.2"), 9u);
+  for (auto [r, c] : {std::pair{3, 9}, {5, 40}, {21, 70}}) {
+    const forms::Cell& cell = session_.script().screen().at(r, c);
+    EXPECT_EQ(cell.bg, 7) << r << "," << c;
+    EXPECT_EQ(cell.fg, 0) << r << "," << c;
+  }
+}
+
+TEST_F(BcForm, FocusGoesFromTheListToBothButtons) {
+  drive_.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
+  show();
+  Bc& bc = session_.bc();
+  std::vector<std::string> order;
+  for (int i = 0; i < 4; ++i) {
+    order.push_back(bc.focused()->name());
+    bc.move_focus(false);
+  }
+  EXPECT_THAT(order, ElementsAre("backout", "Command1", "Command2", "backout"));
+  EXPECT_EQ(bc.list().selected_index, 0);
+}
+
+TEST_F(BcForm, StandsWhereItWasLeftAndStoresItsPositionOnExit) {
+  drive_.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01",
+                                      "[Swapdesk_Setup]", "BACKOUTL=0", "BACKOUTT=1"});
+  show();
+  EXPECT_EQ(session_.bc().left, 0);
+  EXPECT_EQ(session_.bc().top, 1);
+  EXPECT_NE(row(1).find("Backout 'Tweakpad' Changes"), std::string::npos);
+
+  session_.bc().move(5, 3);
+  session_.script().push(forms::Event::key('X', 'x', forms::kAlt));
+  EXPECT_EQ(session_.finish().status, 0);
+  EXPECT_THAT(*drive_.read("TWPD3/TWPD.INI"),
+              HasSubstr("[Swapdesk_Setup]\r\nBACKOUTL=5\r\nBACKOUTT=3\r\n"));
+}
+
+TEST_F(BcForm, ControlBoxEndsTheProgramAndStoresThePosition) {
+  drive_.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
+  show();
+  EXPECT_TRUE(session_.bc().control_box);
+  session_.script().push(forms::Event{forms::Event::Type::Close});
+
+  EXPECT_EQ(session_.finish().status, 0);
+  EXPECT_EQ(*drive_.read("TWPD3/TWPD.INI"),
+            "[CHG]\r\nBACKOUTNUM=1\r\nbackout0=C:\\WIN.X01\r\n[SWAPDESK_SETUP]\r\nBACKOUTL=8\r\n"
+            "BACKOUTT=2\r\n");
+}
+
+struct LoadCase {
+  const char* what;
+  std::vector<std::string> lines;  // of TWPD.INI
+  std::vector<std::string> listed;
+  bool every_entry;  // the result of bc_load_backout
+};
+
+class BcLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(BcLoad, ListsTheEntriesInSortedOrder) {
+  TempDrive drive;
+  std::string text;
+  for (const std::string& line : GetParam().lines) text += line + "\r\n";
+  drive.write("TWPD3/TWPD.INI", text);
+  Session session(drive, "");
+  session.backout().settings_path = "C:\\TWPD3\\TWPD.INI";
+  Bc& bc = session.bc();
+
+  bc.load();
+  EXPECT_EQ(items(bc), GetParam().listed);
+
+  bc.list().clear();
+  EXPECT_EQ(bc.bc_load_backout(), GetParam().every_entry);
+  EXPECT_EQ(items(bc), GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, BcLoad,
+    ::testing::Values(
+        LoadCase{"StopsAtAMissingEntry",
+                 {"[CHG]", "BACKOUTNUM=3", "backout0=C:\\A.X01", "backout2=C:\\C.X01"},
+                 {"C:\\A.X01"},
+                 false},
+        LoadCase{"SortsIgnoringCaseNewBeforeEqual",
+                 {"[CHG]", "BACKOUTNUM=3", "backout0=B:\\WIN.X01", "backout1=a:\\win.X01",
+                  "backout2=A:\\WIN.X01"},
+                 {"A:\\WIN.X01", "a:\\win.X01", "B:\\WIN.X01"},
+                 true},
+        LoadCase{"StopsAtABlankEntry",
+                 {"[CHG]", "BACKOUTNUM=2", "backout0=C:\\A.X01", "backout1= ", "backout2=C:\\C.X01"},
+                 {"C:\\A.X01"},
+                 false},
+        LoadCase{"StopsAtAControlCharacter",
+                 {"[CHG]", "BACKOUTNUM=2", "backout0=\tC:\\A.X01", "backout1=C:\\B.X01"},
+                 {},
+                 false},
+        LoadCase{"KeepsALeadingBlank",
+                 {"[CHG]", "BACKOUTNUM=1", "backout0= C:\\A.X01"},
+                 {" C:\\A.X01"},
+                 true},
+        LoadCase{"MatchesNamesInAnyCase",
+                 {"[chg]", "backoutnum=2", "BACKOUT0=C:\\A.X01", "Backout1=C:\\B.X01"},
+                 {"C:\\A.X01", "C:\\B.X01"},
+                 true},
+        LoadCase{"ReadsOnlyTheChgSection",
+                 {"[OTHER]", "BACKOUTNUM=1", "backout0=C:\\A.X01", "[CHG]"},
+                 {},
+                 true},
+        LoadCase{"NegativeCountListsNothing",
+                 {"[CHG]", "BACKOUTNUM=-1", "backout0=C:\\A.X01"},
+                 {},
+                 true}),
+    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.what); });
+
+TEST(BcLoadCapacity, StopsAtTheListsCapacityAndTheLoadGoesOn) {
+  TempDrive drive;
+  drive.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=3", "backout0=C:\\C.X01",
+                                     "backout1=C:\\A.X01", "backout2=C:\\B.X01"});
+  Session session(drive, "\n");
+  session.bc().list_capacity = 2;
+
+  session.start("C:\\TWPD3");
+
+  EXPECT_EQ(session.err(),
+            "The backout files listbox has reached its capacity limit, backout files listbox "
+            "fill process has stopped.\n");
+  EXPECT_THAT(items(session.bc()), ElementsAre("C:\\A.X01", "C:\\C.X01"));
+  EXPECT_EQ(session.bc().get<forms::Label>("Label3").caption, "Tweakpad, Version 7.2");
+  EXPECT_EQ(session.out(), "C:\\A.X01\nC:\\C.X01\n");
+}
+
+TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
+  TempDrive drive;
+  drive.write_ini("TWPD3/TWPD.INI",
+                  {"[CHG]", "BACKOUTNUM=2", "backout0=C:\\WIN.X01", "backout1=C:\\SYSTEM.X02",
+                   "X01=INI", "X02=INI"});
+  drive.write("WIN.X01", "win");
+  drive.write("SYSTEM.X02", "system");
+  Session session(drive, "\n");
+  session.start("C:\\TWPD3");
+  std::vector<std::pair<int, bool>> seen;
+  session.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+    if (op == dos::Op::Open) seen.emplace_back(session.rt().ui.mouse_pointer(), session.bc().enabled);
+    return std::nullopt;
+  });
+
+  session.bc().bc_Command1_Click();
+
+  EXPECT_THAT(seen, Not(::testing::IsEmpty()));
+  EXPECT_THAT(seen, Each(std::pair{11, false}));
+  EXPECT_EQ(session.rt().ui.mouse_pointer(), 0);
+  EXPECT_TRUE(session.bc().enabled);
+  EXPECT_EQ(drive.read("WIN.INI"), "win");
+  EXPECT_EQ(drive.read("SYSTEM.INI"), "system");
+}
+
+}  // namespace
+}  // namespace backout
