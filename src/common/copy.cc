@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/ktomod1.h"
+#include "common/replacement.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/file.h"
@@ -32,25 +33,16 @@ void read_block(dos::File& in, char* buffer, std::size_t n) {
 class Copier {
  public:
   Copier(Runtime& rt, std::string_view source, std::string_view destination)
-      : rt_(rt), source_(source), destination_(destination), temp_(std::string(destination) + ".$sw") {}
-  ~Copier() { remove_temp(); }
+      : rt_(rt), source_(source), destination_(destination), temp_(rt, std::string(destination) + ".$sw") {}
 
   // Each step returns 0 or the code of the failure, reported already.
   int open_source() { return on(source_, [&] { in_.emplace(dos::File::open_read(rt_.fs, source_)); }); }
 
   int create_temp() {
-    bool exists = false;
     bool writable = true;
-    int code = on(destination_, [&] {
-      exists = rt_.fs.file_exists(destination_);
-      if (exists) writable = rt_.fs.writable(destination_);
-    });
-    if (code != 0) return code;
+    if (int code = on(destination_, [&] { writable = rt_.fs.writable(destination_); })) return code;
     if (!writable) return report(kPermissionDenied, destination_);
-    return on(destination_, [&] {
-      if (rt_.fs.file_exists(temp_)) rt_.fs.remove_file(temp_);
-      out_.emplace(dos::File::create_new(rt_.fs, temp_));
-    });
+    return on(destination_, [&] { temp_.create(); });
   }
 
   int copy_binary() {
@@ -61,7 +53,7 @@ class Copier {
       const std::size_t n = left >= static_cast<std::int64_t>(kBlockSize) ? kBlockSize
                                                                            : static_cast<std::size_t>(left);
       if (int code = on(source_, [&] { read_block(*in_, buffer.data(), n); })) return code;
-      if (int code = on(destination_, [&] { out_->write(buffer.data(), n); })) return code;
+      if (int code = on(destination_, [&] { temp_.file().write(buffer.data(), n); })) return code;
       left -= static_cast<std::int64_t>(n);
     }
     return 0;
@@ -69,7 +61,7 @@ class Copier {
 
   int copy_without_group_lines() {
     dos::LineReader reader(*in_, kLineBufferSize);
-    dos::LineWriter writer(*out_, kLineBufferSize);
+    dos::LineWriter writer(temp_.file(), kLineBufferSize);
     std::string line;
     for (;;) {
       bool more = false;
@@ -83,11 +75,7 @@ class Copier {
 
   // Puts the complete temporary file in the destination's place.
   int commit() {
-    return on(destination_, [&] {
-      out_->sync();
-      out_->close();
-      rt_.fs.replace_file(temp_, destination_);
-    });
+    return on(destination_, [&] { temp_.commit(destination_); });
   }
 
  private:
@@ -96,24 +84,21 @@ class Copier {
     return code;
   }
 
+  // Runs one step; a failure is reported with `path`.
   template <class Step>
   int on(std::string_view path, Step step) {
-    const int code = ignore_errors(step);
-    return code == 0 ? 0 : report(code, path);
-  }
-
-  void remove_temp() {
-    if (!out_) return;
-    out_.reset();
-    ignore_errors([&] {
-      if (rt_.fs.file_exists(temp_)) rt_.fs.remove_file(temp_);
-    });
+    try {
+      step();
+      return 0;
+    } catch (...) {
+      return report(current_error_code(), path);
+    }
   }
 
   Runtime& rt_;
   std::string_view source_, destination_;
-  std::string temp_;
-  std::optional<dos::File> in_, out_;
+  ReplacementFile temp_;
+  std::optional<dos::File> in_;
 };
 
 }  // namespace

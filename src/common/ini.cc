@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/ktomod1.h"
+#include "common/replacement.h"
 #include "dos/cp850.h"
 #include "dos/file.h"
 
@@ -43,9 +44,12 @@ class SettingsReader {
 
   bool next(std::string& line) {
     if (!reader_ || failed_) return false;
-    bool more = false;
-    const int code = ignore_errors([&] { more = reader_->read_line(line); });
-    if (code == 0) return more;
+    int code = 0;
+    try {
+      return reader_->read_line(line);
+    } catch (...) {
+      code = current_error_code();
+    }
     failed_ = true;
     ktomod1_file_error(rt_, code, path_);
     return false;
@@ -135,12 +139,11 @@ std::string temp_path(std::string_view path) {
   return std::string(path.substr(0, path.size() - std::min<std::size_t>(path.size(), 3))) + "new";
 }
 
-// Writes the rewritten settings file into the temporary file, which `created`
-// tells was made. True once the temporary file is complete on the disk. Every
-// failure that abandons the update is reported with the path concerned: a
-// settings file that exists but cannot be read is never replaced.
-bool write_temp(Runtime& rt, KeyRewriter& rewriter, std::string_view path,
-                const std::string& temp, bool& created) {
+// Writes the rewritten settings file into the temporary file; true once it is
+// complete on the disk. Every failure that abandons the update is reported with
+// the path concerned: a settings file that exists but cannot be read is never
+// replaced.
+bool write_temp(Runtime& rt, KeyRewriter& rewriter, std::string_view path, ReplacementFile& temp) {
   SettingsReader in(rt, path);
   if (!in.opened()) {
     bool exists = false;
@@ -150,26 +153,21 @@ bool write_temp(Runtime& rt, KeyRewriter& rewriter, std::string_view path,
       return false;
     }
   }
-  std::optional<dos::File> file;
-  int code = ignore_errors([&] { file.emplace(dos::File::create(rt.fs, temp)); });
-  if (code != 0) {
-    ktomod1_file_error(rt, code, temp);
+  if (int code = ignore_errors([&] { temp.create(); })) {
+    ktomod1_file_error(rt, code, temp.path());
     return false;
   }
-  created = true;
-  code = ignore_errors([&] {
-    dos::LineWriter out(*file, kBufferSize);
+  const int code = ignore_errors([&] {
+    dos::LineWriter out(temp.file(), kBufferSize);
     std::string line;
     while (in.next(line)) rewriter.copy(line, out);
     if (in.failed()) return;
     rewriter.finish(out);
     out.flush();
-    file->sync();
-    file->close();
   });
   if (in.failed()) return false;
   if (code != 0) {
-    ktomod1_file_error(rt, code, temp);
+    ktomod1_file_error(rt, code, temp.path());
     return false;
   }
   return true;
@@ -195,18 +193,12 @@ std::int64_t ini_read_ini(Runtime& rt, std::string_view section, std::string_vie
 
 void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
                    std::string_view value, std::string_view path) {
-  const std::string temp = temp_path(path);
+  ReplacementFile temp(rt, temp_path(path));
   rt.ini.value_buffer.clear();
-  bool created = false;
   ignore_errors([&] {
     KeyRewriter rewriter(section, key, value);
-    if (write_temp(rt, rewriter, path, temp, created)) rt.fs.replace_file(temp, path);
+    if (write_temp(rt, rewriter, path, temp)) temp.commit(path);
   });
-  if (created) {
-    ignore_errors([&] {
-      if (rt.fs.file_exists(temp)) rt.fs.remove_file(temp);
-    });
-  }
 }
 
 std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_view key,

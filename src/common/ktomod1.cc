@@ -21,6 +21,15 @@ std::string code_text(int code) {
   return code >= 0 ? " " + std::to_string(code) : std::to_string(code);
 }
 
+// The first two steps of every end: unload the forms and clear the screen, with
+// errors ignored. An Unload procedure that ends the program itself ends it there.
+void close_down(Runtime& rt) {
+  if (rt.unload_forms) ignore_errors(rt.unload_forms);
+  ignore_errors([&] { rt.ui.clear_screen(); });
+}
+
+}  // namespace
+
 std::string common_err_message(int code, std::int32_t line, std::string_view procedure) {
   std::string text = "An unknown error has occurred.  Error code =";
   text += code_text(code);
@@ -37,14 +46,14 @@ std::string common_err_message(int code, std::int32_t line, std::string_view pro
   return text;
 }
 
-// The first two steps of every end: unload the forms and clear the screen, with
-// errors ignored. An Unload procedure that ends the program itself ends it there.
-void close_down(Runtime& rt) {
-  if (rt.unload_forms) ignore_errors(rt.unload_forms);
-  ignore_errors([&] { rt.ui.clear_screen(); });
+std::string file_error_message(int code, std::string_view path) {
+  std::string text = "Unable to access file: ";
+  text += path;
+  text += "\r\n";
+  text += dos::error_text(code);
+  text += "\r\nDo you wish to continue?";
+  return text;
 }
-
-}  // namespace
 
 int current_error_code() {
   try {
@@ -85,12 +94,7 @@ void ktomod1_file_error(Runtime& rt, int code, std::string_view path) {
   Trap trap(rt, "ktomod1_file_error");
   int answer = 0;
   const bool shown = trap.step(1, [&] {
-    std::string text = "Unable to access file: ";
-    text += path;
-    text += "\r\n";
-    text += dos::error_text(code);
-    text += "\r\nDo you wish to continue?";
-    answer = rt.ui.msgbox(text, forms::kYesNo, "File Error");
+    answer = rt.ui.msgbox(file_error_message(code, path), forms::kYesNo, "File Error");
   });
   if (shown && answer == forms::kNo) ktomod1_end_program(rt, 1);
 }

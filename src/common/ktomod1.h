@@ -47,6 +47,10 @@ void ktomod1_file_error(Runtime& rt, int code, std::string_view path);
 // main() starts in the program's place once the terminal is restored.
 [[noreturn]] void hand_over(Runtime& rt, const std::filesystem::path& program);
 
+// The messages of the two dialogs, as they are shown.
+std::string common_err_message(int code, std::int32_t line, std::string_view procedure);
+std::string file_error_message(int code, std::string_view path);
+
 // Runs `step` with errors ignored: 0, or the code of the error it met.
 int ignore_errors(const std::function<void()>& step);
 

@@ -1,0 +1,136 @@
+#include "common/copy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/test_drive.h"
+
+namespace common {
+namespace {
+
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  return bytes;
+}
+
+// Counts the reads of one host file, and fails the one numbered `fail_at` (from 1).
+struct ReadCounter {
+  TestDrive& drive;
+  std::string host;
+  int fail_at = 0;
+  int reads = 0;
+  void install() {
+    drive.fs.set_fault_hook([this](dos::Op op, const std::string& path) -> std::optional<int> {
+      if (op != dos::Op::Read || path != host) return std::nullopt;
+      return ++reads == fail_at ? std::optional<int>(57) : std::nullopt;
+    });
+  }
+};
+
+struct SizeCase {
+  std::size_t size;
+  int reads;
+};
+
+class BinaryCopy : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
+  TestDrive drive(starter_flavor());
+  const std::string bytes = pattern(GetParam().size);
+  drive.put("SRC.BIN", bytes);
+  drive.put("DST.BIN", "old content");
+  ReadCounter counter{drive, drive.host("SRC.BIN").string()};
+  counter.install();
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.get("DST.BIN"), bytes);
+  EXPECT_EQ(counter.reads, GetParam().reads);
+  EXPECT_FALSE(drive.exists("DST.BIN.$sw"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
+                         testing::Values(SizeCase{0, 0}, SizeCase{30000, 1}, SizeCase{30001, 2},
+                                         SizeCase{65000, 3}));
+
+TEST(FilteredCopy, DropsGroupLinesWhereverTheyStand) {
+  TestDrive drive(starter_flavor());
+  drive.put("PROGMAN.INI",
+            "[Settings]\r\nGROUPx=1\r\nStartup=Main\r\n[Groups]\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n"
+            "groups=x\rOrder= 1\r\ngrou=2\r\ngroup7=C:\\A.GRP");
+  EXPECT_EQ(copy_file(drive.rt, "C:\\PROGMAN.INI", "C:\\COPY.INI", CopyKind::DropGroupLines), 0);
+  EXPECT_EQ(drive.get("COPY.INI"), "[Settings]\r\nStartup=Main\r\n[Groups]\r\nOrder= 1\r\ngrou=2\r\n");
+}
+
+TEST(GroupLine, FirstFiveCharactersLowerCased) {
+  EXPECT_TRUE(is_group_line("Group1=C:\\WINDOWS\\MAIN.GRP"));
+  EXPECT_TRUE(is_group_line("GROUP"));
+  EXPECT_FALSE(is_group_line("grou"));
+  EXPECT_FALSE(is_group_line(" group1=x"));
+  EXPECT_FALSE(is_group_line("[Groups]"));
+}
+
+TEST(CopyFailure, MissingSourceLeavesDestinationUntouched) {
+  for (const Flavor& flavor : {starter_flavor(), backout_flavor()}) {
+    TestDrive drive(flavor);
+    drive.put("DST.BIN", "old");
+    if (!flavor.silent_file_not_found) drive.keys->type("y");
+    EXPECT_EQ(copy_file(drive.rt, "C:\\NONE.BIN", "C:\\DST.BIN", CopyKind::Binary), 53);
+    EXPECT_EQ(drive.keys->pending(), 0u);
+    EXPECT_EQ(drive.get("DST.BIN"), "old");
+  }
+}
+
+TEST(CopyFailure, ReadErrorMidwayKeepsTheOldDestination) {
+  for (const CopyKind kind : {CopyKind::Binary, CopyKind::DropGroupLines}) {
+    TestDrive drive(backout_flavor());
+    drive.put("SRC.BIN", pattern(65000));
+    drive.put("DST.BIN", "old");
+    ReadCounter counter{drive, drive.host("SRC.BIN").string(), 2};
+    counter.install();
+    drive.keys->type("y");
+    EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", kind), 57);
+    EXPECT_EQ(drive.keys->pending(), 0u);
+    EXPECT_EQ(drive.get("DST.BIN"), "old");
+    EXPECT_FALSE(drive.exists("DST.BIN.$sw"));
+  }
+}
+
+TEST(CopyFailure, WriteErrorKeepsTheOldDestination) {
+  TestDrive drive(starter_flavor());
+  drive.put("SRC.BIN", pattern(40000));
+  drive.put("DST.BIN", "old");
+  drive.fs.set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+    return op == dos::Op::Write ? std::optional<int>(61) : std::nullopt;
+  });
+  drive.keys->type("y");
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 61);
+  EXPECT_EQ(drive.get("DST.BIN"), "old");
+  EXPECT_FALSE(drive.exists("DST.BIN.$sw"));
+}
+
+TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
+  TestDrive drive(starter_flavor());
+  drive.put("SRC.BIN", "new");
+  drive.put("DST.BIN", "old");
+  std::filesystem::permissions(drive.host("DST.BIN"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+  drive.keys->type("y");
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 70);
+  EXPECT_EQ(drive.keys->pending(), 0u);
+  EXPECT_EQ(drive.get("DST.BIN"), "old");
+}
+
+TEST(CopyFailure, StaleTemporaryFileIsReplaced) {
+  TestDrive drive(starter_flavor());
+  drive.put("SRC.BIN", "new");
+  drive.put("DST.BIN.$sw", "stale leftover of an earlier copy");
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.get("DST.BIN"), "new");
+  EXPECT_FALSE(drive.exists("DST.BIN.$sw"));
+}
+
+}  // namespace
+}  // namespace common

@@ -1,0 +1,239 @@
+#include "common/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "common/ktomod1.h"
+#include "common/test_drive.h"
+
+namespace common {
+namespace {
+
+constexpr const char* kFile = "C:\\KTOSWD.INI";
+constexpr const char* kHostFile = "KTOSWD.INI";
+
+struct LookupCase {
+  const char* name;
+  std::optional<std::string> file;  // nothing: no file
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+class IniLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(IniLookup, FindsTheFirstMatchingLineOnly) {
+  const LookupCase& c = GetParam();
+  TestDrive drive(backout_flavor());
+  if (c.file) drive.put(kHostFile, *c.file);
+  EXPECT_EQ(ini_getini_str(drive.rt, c.section, c.key, kFile), c.value);
+  EXPECT_EQ(drive.rt.ini.value_length, static_cast<std::int64_t>(std::string(c.value).size()));
+}
+
+const std::string kSetup = "[Swapdesk_Setup]\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniLookup,
+    testing::Values(
+        LookupCase{"MissingFile", std::nullopt, "Swapdesk_Setup", "SWD_CURRENT", ""},
+        LookupCase{"LowerCaseHeaderAndKey", "[swapdesk_setup]\r\nswd_current=3\r\n", "Swapdesk_Setup",
+                   "SWD_CURRENT", "3"},
+        LookupCase{"KeyIsNotAPrefixOfALongerKey", kSetup + "Active10=-1\r\nACTIVE1=0\r\n", "Swapdesk_Setup",
+                   "Active1", "0"},
+        LookupCase{"BlankBeforeKey", kSetup + " SWD_CURRENT=3\r\n", "Swapdesk_Setup", "SWD_CURRENT", ""},
+        LookupCase{"BlankBeforeEquals", kSetup + "SWD_CURRENT =3\r\n", "Swapdesk_Setup", "SWD_CURRENT", ""},
+        LookupCase{"KeyOnlyInLaterSection", kSetup + "[Other]\r\nSWD_CURRENT=3\r\n", "Swapdesk_Setup",
+                   "SWD_CURRENT", ""},
+        LookupCase{"KeyOnlyBeforeHeader", "SWD_CURRENT=3\r\n" + kSetup, "Swapdesk_Setup", "SWD_CURRENT", ""},
+        LookupCase{"FirstKeyWins", kSetup + "SWD_CURRENT=3\r\nSWD_CURRENT=4\r\n", "Swapdesk_Setup",
+                   "SWD_CURRENT", "3"},
+        LookupCase{"FirstSectionWins", kSetup + "A=1\r\n" + kSetup + "B=2\r\n", "Swapdesk_Setup", "B", ""},
+        LookupCase{"ValueAsStored", kSetup + "PKZIP_Path=C:\\UTIL\\ \r\nX= a=b \r\n", "Swapdesk_Setup", "X",
+                   " a=b "},
+        LookupCase{"TrailingBlankKept", kSetup + "PKZIP_Path=C:\\UTIL\\ \r\n", "Swapdesk_Setup", "pkzip_path",
+                   "C:\\UTIL\\ "},
+        LookupCase{"TextAfterHeader", "[Swapdesk_Setup] ; note\r\nA=1\r\n", "Swapdesk_Setup", "A", "1"},
+        LookupCase{"HeaderNotInColumnOne", " [Swapdesk_Setup]\r\nA=1\r\n", "Swapdesk_Setup", "A", ""},
+        LookupCase{"BlanksInsideBrackets", "[ Swapdesk_Setup ]\r\nA=1\r\n", "Swapdesk_Setup", "A", ""},
+        LookupCase{"AccentedNamesCompareUpperCased", "[M\x81sli]\r\nK\x81=1\r\n", "M\x9Asli", "K\x9A", "1"},
+        LookupCase{"LoneLineFeedsAndNoLastLineEnd", "[S]\nA=1\nB=2", "S", "B", "2"},
+        LookupCase{"SectionEndsAtAnyBracketLine", "[S]\r\n[\r\nA=1\r\n", "S", "A", ""}),
+    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+struct NumberCase {
+  const char* name;
+  const char* file;
+  std::int16_t expected;
+};
+
+class IniNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(IniNumber, ReadsTheNumberAtTheStartRoundedHalfToEven) {
+  TestDrive drive(starter_flavor());
+  drive.put(kHostFile, GetParam().file);
+  EXPECT_EQ(ini_getini_val(drive.rt, "Swapdesk_Setup", "V", 77, kFile), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniNumber,
+    testing::Values(NumberCase{"NotNumericIsZero", "[Swapdesk_Setup]\r\nV=yes\r\n", 0},
+                    NumberCase{"EmptyIsDefault", "[Swapdesk_Setup]\r\nV=\r\n", 77},
+                    NumberCase{"MissingIsDefault", "[Swapdesk_Setup]\r\n", 77},
+                    NumberCase{"LeadingBlanksAndTrailingText", "[Swapdesk_Setup]\r\nV=  12abc\r\n", 12},
+                    NumberCase{"LeadingTab", "[Swapdesk_Setup]\r\nV=\t-7\r\n", -7},
+                    NumberCase{"HalfDownToEven", "[Swapdesk_Setup]\r\nV=2.5\r\n", 2},
+                    NumberCase{"HalfUpToEven", "[Swapdesk_Setup]\r\nV=3.5\r\n", 4},
+                    NumberCase{"NegativeHalf", "[Swapdesk_Setup]\r\nV=-2.5\r\n", -2},
+                    NumberCase{"MinusOne", "[Swapdesk_Setup]\r\nV=-1\r\n", -1},
+                    NumberCase{"PlusSign", "[Swapdesk_Setup]\r\nV=+6\r\n", 6},
+                    NumberCase{"PointFirst", "[Swapdesk_Setup]\r\nV=.75\r\n", 1},
+                    NumberCase{"Exponent", "[Swapdesk_Setup]\r\nV=1.5E2x\r\n", 150},
+                    NumberCase{"ExponentWithoutDigits", "[Swapdesk_Setup]\r\nV=4e+\r\n", 4},
+                    NumberCase{"AboveRangeClamps", "[Swapdesk_Setup]\r\nV=40000\r\n", 32767},
+                    NumberCase{"BelowRangeClamps", "[Swapdesk_Setup]\r\nV=-1e9\r\n", -32768},
+                    NumberCase{"HugeExponentClamps", "[Swapdesk_Setup]\r\nV=1e999\r\n", 32767},
+                    NumberCase{"TinyExponentIsZero", "[Swapdesk_Setup]\r\nV=-1e-999\r\n", 0}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST(IniValueLimit, StarterCutsTo145BackoutKeepsAllLengthCountsStored) {
+  for (const std::size_t length : {200u, 40000u}) {
+    const std::string value(length, 'v');
+    for (const Flavor& flavor : {starter_flavor(), backout_flavor()}) {
+      TestDrive drive(flavor);
+      drive.put(kHostFile, "[S]\r\nK=" + value + "\r\n");
+      const std::size_t kept = flavor.ini_value_limit ? 145 : length;
+      EXPECT_EQ(ini_getini_str(drive.rt, "S", "K", kFile), value.substr(0, kept));
+      EXPECT_EQ(drive.rt.ini.value_buffer, value.substr(0, kept));
+      EXPECT_EQ(drive.rt.ini.value_length, static_cast<std::int64_t>(length));
+    }
+  }
+}
+
+struct WriteCase {
+  const char* name;
+  std::optional<std::string> before;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string after;
+};
+
+class IniWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, RewritesTheFileByteForByte) {
+  const WriteCase& c = GetParam();
+  TestDrive drive(starter_flavor());
+  if (c.before) drive.put(kHostFile, *c.before);
+  ini_writeini_val(drive.rt, c.section, c.key, c.value, kFile);
+  EXPECT_EQ(drive.get(kHostFile), c.after);
+  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniWrite,
+    testing::Values(
+        WriteCase{"MissingFile", std::nullopt, "SWDUSER", "Last_User", "ann", "[SWDUSER]\r\nLAST_USER=ann\r\n"},
+        WriteCase{"EmptyFile", "", "Swapdesk_Setup", "SWD_CURRENT", "5", "[SWAPDESK_SETUP]\r\nSWD_CURRENT=5\r\n"},
+        WriteCase{"ReplacesKeepingOtherLines", "; head\n[swapdesk_setup]\nswd_current=3\n Keep = \xE9 \n\n",
+                  "Swapdesk_Setup", "SWD_CURRENT", "5",
+                  "; head\r\n[swapdesk_setup]\r\nSWD_CURRENT=5\r\n Keep = \xE9 \r\n\r\n"},
+        WriteCase{"ReplacesEveryMatchingLine", "[S]\r\nK=1\r\nX=0\r\nk=2\r\n", "S", "K", "9",
+                  "[S]\r\nK=9\r\nX=0\r\nK=9\r\n"},
+        WriteCase{"InsertsBeforeNextSection", "[S]\r\nA=1\r\n[T]\r\nK=old\r\n", "S", "K", "new",
+                  "[S]\r\nA=1\r\nK=new\r\n[T]\r\nK=old\r\n"},
+        WriteCase{"AddsAtEndOfLastSection", "[T]\r\nK=old\r\n[S]\r\nA=1", "S", "K", "new",
+                  "[T]\r\nK=old\r\n[S]\r\nA=1\r\nK=new\r\n"},
+        WriteCase{"AppendsMissingSection", "[T]\r\nK=old\r\n", "S", "k", "", "[T]\r\nK=old\r\n[S]\r\nK=\r\n"},
+        WriteCase{"KeyBeforeHeaderUntouched", "K=0\r\n[S]\r\n", "S", "K", "1", "K=0\r\n[S]\r\nK=1\r\n"},
+        WriteCase{"OnlyFirstSectionRewritten", "[S]\r\nK=1\r\n[S]\r\nK=2\r\n", "S", "K", "3",
+                  "[S]\r\nK=3\r\n[S]\r\nK=2\r\n"}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+TEST(IniWrite, GrowingFileListKeepsEveryKey) {
+  TestDrive drive(starter_flavor());
+  constexpr int kKeys = 300;
+  for (int k = 1; k <= kKeys; ++k) {
+    ini_writeini_val(drive.rt, "Copy_Files", "S" + std::to_string(k), "F" + std::to_string(k), kFile);
+  }
+  for (int k = 1; k <= kKeys; k += 37) {
+    EXPECT_EQ(ini_getini_str(drive.rt, "Copy_Files", "s" + std::to_string(k), kFile), "F" + std::to_string(k));
+  }
+  EXPECT_TRUE(drive.get(kHostFile).starts_with("[COPY_FILES]\r\nS1=F1\r\nS2=F2\r\n"));
+}
+
+// A settings file that cannot be read, at its opening or part-way: the update is
+// reported with the settings file's path and abandoned, the file left as it was,
+// whether the user goes on (Yes) or ends the program (No).
+TEST(IniWrite, UnreadableFileIsNeverReplaced) {
+  const std::string before = "[S]\r\nK=1\r\n" + std::string(10000, 'x') + "\r\n";
+  for (const dos::Op op : {dos::Op::Open, dos::Op::Read}) {
+    for (const char* answer : {"y", "n"}) {
+      TestDrive drive(backout_flavor());
+      drive.put(kHostFile, before);
+      int reads = 0;
+      drive.fs.set_fault_hook([&](dos::Op o, const std::string& host) -> std::optional<int> {
+        if (o != op || host != drive.host(kHostFile).string()) return std::nullopt;
+        if (op == dos::Op::Read && ++reads < 2) return std::nullopt;
+        return 70;
+      });
+      drive.keys->type(answer);
+      try {
+        ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+        EXPECT_STREQ(answer, "y");
+      } catch (const ProgramEnd& end) {
+        EXPECT_STREQ(answer, "n");
+        EXPECT_EQ(end.status, 1);
+      }
+      EXPECT_EQ(drive.keys->pending(), 0u) << "the failure was reported";
+      EXPECT_EQ(drive.get(kHostFile), before);
+      EXPECT_FALSE(drive.exists("KTOSWD.new"));
+    }
+  }
+}
+
+TEST(IniWrite, TemporaryFileThatCannotBeCreatedAbandonsTheUpdate) {
+  TestDrive drive(starter_flavor());
+  drive.put(kHostFile, "[S]\r\nK=1\r\n");
+  drive.fs.set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+    if (op == dos::Op::Create && host == drive.host("KTOSWD.new").string()) return 61;
+    return std::nullopt;
+  });
+  drive.keys->type("n");
+  try {
+    ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+    FAIL() << "No must end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+  }
+  EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=1\r\n");
+  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+}
+
+TEST(IniLookup, UnreadableFileIsReportedAndGivesTheDefault) {
+  TestDrive drive(backout_flavor());
+  drive.put(kHostFile, "[S]\r\nK=1\r\n");
+  drive.fs.set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+    return op == dos::Op::Read ? std::optional<int>(57) : std::nullopt;
+  });
+  drive.keys->type("y");
+  EXPECT_EQ(ini_getini_val(drive.rt, "S", "K", -1, kFile), -1);
+  EXPECT_EQ(drive.keys->pending(), 0u);
+  EXPECT_EQ(drive.rt.ini.value_length, 0);
+}
+
+TEST(ReadNumber, StopsWhereNoNumberCanContinue) {
+  EXPECT_EQ(read_number(" \t\n-12.5e1z"), -125.0);
+  EXPECT_EQ(read_number("1.2.3"), 1.2);
+  EXPECT_EQ(read_number("-"), 0.0);
+  EXPECT_EQ(read_number("."), 0.0);
+  EXPECT_EQ(read_number("0x10"), 0.0);
+  EXPECT_EQ(round_half_even(0.5), 0.0);
+  EXPECT_EQ(round_half_even(1.5), 2.0);
+  EXPECT_EQ(round_half_even(-3.5), -4.0);
+  EXPECT_EQ(round_half_even(2.6), 3.0);
+}
+
+}  // namespace
+}  // namespace common

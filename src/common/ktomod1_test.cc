@@ -1,0 +1,161 @@
+#include "common/ktomod1.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "common/test_drive.h"
+#include "dos/error.h"
+
+namespace common {
+namespace {
+
+struct MessageCase {
+  int code;
+  std::int32_t line;
+  const char* procedure;
+  const char* message;
+};
+
+class CommonErrMessage : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(CommonErrMessage, IsBuiltWordForWord) {
+  const MessageCase& c = GetParam();
+  EXPECT_EQ(common_err_message(c.code, c.line, c.procedure), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CommonErrMessage,
+    testing::Values(
+        MessageCase{76, 12, "ktomod1_process_selection",
+                    "An unknown error has occurred.  Error code = 76, error message = Path not found."
+                    "  Error occurred in KTOMOD1_PROCESS_SELECTION at line 12."
+                    "  Please contact KTO Enterprises and report this error message."
+                    "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
+                    " or IGNORE the error and continue?"},
+        MessageCase{1, 3, "bc_Form_Load",
+                    "An unknown error has occurred.  Error code = 1, error message = Unprintable error."
+                    "  Error occurred in BC_FORM_LOAD at line 3."
+                    "  Please contact KTO Enterprises and report this error message."
+                    "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
+                    " or IGNORE the error and continue?"},
+        MessageCase{53, 0, "main_main",
+                    "An unknown error has occurred.  Error code = 53, error message = File not found."
+                    "  Error occurred in MAIN_MAIN at line 0."
+                    "  Please contact KTO Enterprises and report this error message."
+                    "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
+                    " or IGNORE the error and continue?"},
+        MessageCase{-5, -1, "x",
+                    "An unknown error has occurred.  Error code =-5, error message = Unprintable error."
+                    "  Error occurred in X at line -1."
+                    "  Please contact KTO Enterprises and report this error message."
+                    "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
+                    " or IGNORE the error and continue?"}));
+
+TEST(FileErrorMessage, NamesThePathAndTheErrorText) {
+  EXPECT_EQ(file_error_message(53, "C:\\WINDOWS\\WIN.INI"),
+            "Unable to access file: C:\\WINDOWS\\WIN.INI\r\nFile not found\r\nDo you wish to continue?");
+}
+
+// Runs `body` and gives the status of the program end it must reach.
+template <class Body>
+ProgramEnd expect_end(Body body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return end;
+  }
+  ADD_FAILURE() << "the program did not end";
+  return {};
+}
+
+TEST(Trap, RetryRepeatsTheStepUntilIgnoreGoesOn) {
+  TestDrive drive(starter_flavor());
+  Trap trap(drive.rt, "ktomod1_copy_files");
+  drive.keys->type("rri");
+  int runs = 0;
+  EXPECT_TRUE(trap.step(4, [&] {
+    ++runs;
+    throw dos::Error(57);
+  }));
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(drive.keys->pending(), 0u);
+
+  drive.keys->type("r");
+  runs = 0;
+  EXPECT_TRUE(trap.step(5, [&] {
+    if (++runs == 1) throw dos::Error(61);
+  }));
+  EXPECT_EQ(runs, 2);
+}
+
+TEST(Trap, AbortEndsTheProgramWithStatusOne) {
+  TestDrive drive(backout_flavor());
+  Trap trap(drive.rt, "bc_Command1_Click");
+  drive.keys->type("\r");
+  EXPECT_EQ(expect_end([&] { trap.step(1, [] { throw dos::Error(70); }); }).status, 1);
+}
+
+TEST(Trap, OutOfMemoryEndsAfterItsMessage) {
+  TestDrive drive(starter_flavor());
+  Trap trap(drive.rt, "main_main");
+  drive.keys->type("\r");
+  drive.ui.set_mouse_pointer(11);
+  EXPECT_EQ(expect_end([&] { trap.step(1, [] { throw std::bad_alloc(); }); }).status, 1);
+  EXPECT_EQ(drive.ui.mouse_pointer(), 0);
+  EXPECT_EQ(drive.keys->pending(), 0u);
+}
+
+TEST(Trap, ProgramEndAndOtherExceptionsPassThrough) {
+  TestDrive drive(starter_flavor());
+  Trap trap(drive.rt, "main_main");
+  EXPECT_EQ(expect_end([&] { trap.step(1, [] { throw ProgramEnd{3, std::nullopt}; }); }).status, 3);
+  EXPECT_THROW(trap.step(1, [] { throw forms::ScriptExhausted(); }), forms::ScriptExhausted);
+  EXPECT_EQ(ignore_errors([] { throw dos::Error(76); }), 76);
+  EXPECT_EQ(ignore_errors([] {}), 0);
+}
+
+TEST(FileError, StarterPassesOverFileNotFoundOnly) {
+  TestDrive drive(starter_flavor());
+  ktomod1_file_error(drive.rt, 53, "C:\\A.INI");  // no answer queued: no message may show
+  drive.keys->type("y");
+  ktomod1_file_error(drive.rt, 70, "C:\\A.INI");
+  EXPECT_EQ(drive.keys->pending(), 0u);
+}
+
+TEST(FileError, BackoutShowsFileNotFoundAndNoEndsTheProgram) {
+  TestDrive drive(backout_flavor());
+  drive.keys->type("y");
+  ktomod1_file_error(drive.rt, 53, "C:\\A.INI");
+  EXPECT_EQ(drive.keys->pending(), 0u);
+  drive.keys->type("n");
+  EXPECT_EQ(expect_end([&] { ktomod1_file_error(drive.rt, 53, "C:\\A.INI"); }).status, 1);
+}
+
+TEST(EndProgram, EndsWithNoFormLoadedAndPassesOverUnloadErrors) {
+  TestDrive drive(starter_flavor());
+  const ProgramEnd plain = expect_end([&] { ktomod1_end_program(drive.rt); });
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_FALSE(plain.exec);
+
+  int unloads = 0;
+  drive.rt.unload_forms = [&] {
+    ++unloads;
+    throw dos::Error(5);
+  };
+  EXPECT_EQ(expect_end([&] { ktomod1_end_program(drive.rt, 1); }).status, 1);
+  EXPECT_EQ(unloads, 1);
+}
+
+TEST(EndProgram, HandOverCarriesTheProgram) {
+  TestDrive drive(starter_flavor());
+  int unloads = 0;
+  drive.rt.unload_forms = [&] { ++unloads; };
+  const ProgramEnd end = expect_end([&] { hand_over(drive.rt, "/bin/true"); });
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.exec, std::filesystem::path("/bin/true"));
+  EXPECT_EQ(unloads, 1);
+}
+
+}  // namespace
+}  // namespace common

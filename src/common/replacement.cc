@@ -1,0 +1,28 @@
+#include "common/replacement.h"
+
+#include "common/ktomod1.h"
+
+namespace common {
+
+ReplacementFile::~ReplacementFile() {
+  if (!file_ || committed_) return;
+  file_.reset();
+  ignore_errors([&] {
+    if (rt_.fs.file_exists(path_)) rt_.fs.remove_file(path_);
+  });
+}
+
+dos::File& ReplacementFile::create() {
+  if (rt_.fs.file_exists(path_)) rt_.fs.remove_file(path_);
+  file_.emplace(dos::File::create_new(rt_.fs, path_));
+  return *file_;
+}
+
+void ReplacementFile::commit(std::string_view target) {
+  file_->sync();
+  file_->close();
+  rt_.fs.replace_file(path_, target);
+  committed_ = true;
+}
+
+}  // namespace common

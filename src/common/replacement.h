@@ -1,0 +1,37 @@
+// A file written beside the file it is to replace. Once complete it takes the
+// target's place in one atomic rename, so the target is never missing and never
+// partly written; on every other way out (a failure, the program end) it is
+// removed again, so no temporary file stays behind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/runtime.h"
+#include "dos/file.h"
+
+namespace common {
+
+class ReplacementFile {
+ public:
+  ReplacementFile(Runtime& rt, std::string path) : rt_(rt), path_(std::move(path)) {}
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  const std::string& path() const { return path_; }
+  // Creates the file new, removing a stale one of that name first. Throws dos::Error.
+  dos::File& create();
+  dos::File& file() { return *file_; }
+  // Flushes the file to the disk and renames it over `target`. Throws dos::Error.
+  void commit(std::string_view target);
+
+ private:
+  Runtime& rt_;
+  std::string path_;
+  std::optional<dos::File> file_;
+  bool committed_ = false;
+};
+
+}  // namespace common

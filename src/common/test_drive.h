@@ -1,0 +1,76 @@
+// For the tests of the shared modules: a temporary host folder mapped as drive C:
+// (its root current) and a runtime on it whose message boxes take their answers
+// from the keys queued on `keys`. Files are named by their DOS names under C:\.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "common/runtime.h"
+#include "dos/environment.h"
+#include "dos/filesystem.h"
+#include "dos/process.h"
+#include "forms/scripted_backend.h"
+#include "forms/ui.h"
+
+namespace common {
+
+// The shared modules start no programs.
+class NoCommands : public dos::CommandRunner {
+ public:
+  int run(const dos::Command&) override {
+    ADD_FAILURE() << "a command was run";
+    return 0;
+  }
+};
+
+inline std::filesystem::path make_temp_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "swd_common_XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+class TestDrive {
+ public:
+  explicit TestDrive(Flavor flavor)
+      : root(make_temp_folder()),
+        env({{"SWD_DRIVE_C", root.string()}}),
+        fs(env, root),
+        keys(new forms::ScriptedBackend),
+        ui(std::unique_ptr<forms::Backend>(keys)),
+        rt(fs, ui, runner, flavor) {}
+  ~TestDrive() {
+    std::error_code ignored;
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(root, ignored);
+  }
+
+  std::filesystem::path host(std::string_view name) const { return root / std::string(name); }
+  void put(std::string_view name, std::string_view bytes) const {
+    std::ofstream(host(name), std::ios::binary) << bytes;
+  }
+  std::string get(std::string_view name) const {
+    std::ifstream in(host(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool exists(std::string_view name) const { return std::filesystem::exists(host(name)); }
+
+  const std::filesystem::path root;
+  dos::MapEnvironment env;
+  dos::FileSystem fs;
+  forms::ScriptedBackend* keys;  // owned by ui
+  forms::Ui ui;
+  NoCommands runner;
+  Runtime rt;
+};
+
+}  // namespace common
