@@ -4,8 +4,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 300
 
-.PHONY: all bootstrap build build-asan test test-plain test-asan demo demo-backout
+.PHONY: all bootstrap build build-asan build-fuzz test test-plain test-asan test-fuzz fuzz demo demo-backout
 
 all: build
 
@@ -27,7 +29,18 @@ test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-asan
+build-fuzz: bootstrap
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWD_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
+# Long fuzz runs; `make test` runs each target briefly.
+fuzz: build-fuzz
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-fuzz: build-fuzz
+	scripts/run-fuzz $(FUZZ_BUILD) 20
+
+test: test-plain test-asan test-fuzz
 
 demo: build
 	@scripts/run-demo DSWSTRT
