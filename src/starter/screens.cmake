@@ -10,3 +10,12 @@ list(APPEND STARTER_SOURCES
   password.cc
   pwd.cc
 )
+list(APPEND STARTER_TESTS
+  main_test.cc
+  data_dir_test.cc
+  ktomain_test.cc
+  opening_test.cc
+  status_test.cc
+  password_test.cc
+  pwd_test.cc
+)

@@ -1,0 +1,224 @@
+// The starter run whole, in-process, on a temporary drive: the environment
+// checks, the data directory, the user record, the silent ends and the command
+// strings with what each selects or refuses.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "starter/screens_testing.h"
+
+namespace starter {
+namespace {
+
+using testing::Drive;
+using testing::Session;
+
+// Active configurations 0, 2, 4, 5 and 12, each with a password ("AB"); a global
+// include list that saves C:\WINDOWS\WIN.INI with every configuration.
+void prepare_configs(const Drive& drive) {
+  const std::string pwd = testing::scrambled("AB", 5);
+  drive.setup({"Active0=-1", "Active2=-1", "Active4=-1", "Active5=-1", "Active12=-1", "pwd0=" + pwd,
+               "pwd2=" + pwd, "pwd4=" + pwd, "pwd5=" + pwd, "pwd12=" + pwd});
+  drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\WIN.INI\r\n");
+}
+
+TEST(StarterEnvironment, RefusesMissingOrInvalidDirectories) {
+  struct Case {
+    const char* variable;
+    const char* value;  // nullptr: unset
+    const char* message;
+  } cases[] = {
+      {"SWDWINPATH", nullptr,
+       "SWDWINPATH not SET.  You must issue a SET SWDWINPATH=????, where ???? is the path for Windows, "
+       "including drive."},
+      {"SWDWINPATH", "C:\\NOWIN",
+       "SWDWINPATH: C:\\NOWIN\\, not valid.  You must specify the path for Windows, including drive."},
+      {"SWDWINPATH", "C:\\EMPTY\\",
+       "SWDWINPATH: C:\\EMPTY\\, not valid.  You must specify the path for Windows, including drive."},
+      {"SWDWINPATH", "Q:\\WINDOWS",
+       "SWDWINPATH: Q:\\WINDOWS\\, not valid.  You must specify the path for Windows, including drive."},
+      {"SWDPATH", nullptr,
+       "SWDPATH not SET.  You must issue a SET SWDPATH=????, where ???? is the path for SWD, including "
+       "drive."},
+      {"SWDPATH", "C:\\SUBONLY",
+       "SWDPATH: C:\\SUBONLY\\, not valid.  You must specify the path for SWD, including drive."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Drive drive;
+    drive.write("SUBONLY/INNER/FILE.TXT", "x");
+    drive.write("SUBONLY/.hidden", "x");
+    std::filesystem::create_directories(drive.host("EMPTY"));
+    if (c.value == nullptr) {
+      drive.env.unset(c.variable);
+    } else {
+      drive.env.set(c.variable, c.value);
+    }
+    Session run(drive, "");
+    EXPECT_EQ(run.run("").status, 1);
+    EXPECT_EQ(run.err(), std::string(c.message) + "\n");
+    EXPECT_FALSE(drive.read("WINDOWS/SWDUSER.INI")) << "nothing is read or written before the checks";
+  }
+}
+
+TEST(StarterEnvironment, RefusesBadPasswordConstants) {
+  for (const char* value : {"256", "-1", "4x", "1000"}) {
+    Drive drive;
+    prepare_configs(drive);
+    drive.env.set("SWDPWDBIAS", value);
+    Session run(drive, "");
+    EXPECT_EQ(run.run("/5P").status, 1);
+    EXPECT_EQ(run.err(), "SWDPWDBIAS: " + std::string(value) +
+                             ", not valid.  It must be a whole number from 0 to 255.\n");
+  }
+}
+
+TEST(StarterDataDir, CreatesTheMissingDirectoriesAndReadsSettingsThere) {
+  Drive drive;
+  drive.write("DATA/KEEP.TXT", "x");
+  drive.env.set("SWDDATAPATH", "C:\\DATA\\SWD\\NEW");
+  Session run(drive, "");
+  // No settings there yet: nothing active, a silent end.
+  EXPECT_EQ(run.run("/5P").status, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(drive.host("DATA/SWD/NEW")));
+  EXPECT_EQ(run.state().data_path, "C:\\DATA\\SWD\\NEW\\");
+  EXPECT_EQ(run.state().settings_path, "C:\\DATA\\SWD\\NEW\\KTOSWD.INI");
+  EXPECT_EQ(run.rt().fs.current_dir('C'), "\\DATA\\SWD\\NEW");
+  EXPECT_EQ(run.err(), "");
+}
+
+TEST(StarterDataDir, ReportsADirectoryThatCannotBeCreated) {
+  Drive drive;
+  drive.write("DATA/FILE", "a file where a directory is wanted");
+  drive.env.set("SWDDATAPATH", "C:\\DATA\\FILE\\SUB");
+  Session run(drive, "");
+  EXPECT_EQ(run.run("").status, 1);
+  EXPECT_EQ(run.err().rfind("An unexpected error has occurred in DSWSTRT 7.2.  Error code = ", 0), 0u) << run.err();
+  EXPECT_NE(run.err().find(".  Unable to create the SWD Data directory.  The program will now end.\n"),
+            std::string::npos)
+      << run.err();
+}
+
+TEST(StarterUser, ADifferentUserStartsWithoutACurrentConfiguration) {
+  Drive drive;
+  drive.setup({"Active12=-1", "Active3=-1", "SWD_CURRENT=12"});
+  drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
+  drive.env.set("SWDUSER", "Ann");  // case counts
+  {
+    Session run(drive, "x\n");
+    run.run("");
+    EXPECT_EQ(run.state().current_config, -1);
+    EXPECT_EQ(run.state().page, 0);
+    EXPECT_EQ(run.out().substr(0, 6), "0. Thi") << run.out();
+  }
+  EXPECT_NE(drive.read("WINDOWS/SWDUSER.INI")->find("LAST_USER=Ann\r\n"), std::string::npos);
+  // The same user on the next run finds configuration 12 current, on page 1.
+  Session again(drive, "x\n");
+  again.run("");
+  EXPECT_EQ(again.state().current_config, 12);
+  EXPECT_EQ(again.state().page, 1);
+}
+
+TEST(StarterSilentEnd, NoActiveSumBelowZeroEndsSilently) {
+  for (auto lines : {std::initializer_list<std::string_view>{}, {"Active3=1", "Active4=-1"}, {"Active3=0"}}) {
+    Drive drive;
+    drive.setup(lines);
+    drive.env.set("SWDUSER", "bob");
+    Session run(drive, "");
+    EXPECT_EQ(run.run("/3P").status, 0);
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(run.out(), "");
+    EXPECT_NE(drive.read("WINDOWS/SWDUSER.INI")->find("LAST_USER=bob"), std::string::npos);
+    EXPECT_FALSE(run.starter().opening->loaded()) << "the end removes the splash";
+  }
+}
+
+struct CommandCase {
+  const char* tail;
+  int status;
+  const char* err;      // standard error, exactly
+  int current;          // SWD_CURRENT afterwards; -1 none written
+  int saved;            // the configuration whose directory received WIN.INI, or -1
+};
+
+class StarterCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(StarterCommand, SelectsOrRefuses) {
+  const CommandCase& c = GetParam();
+  Drive drive;
+  prepare_configs(drive);
+  // A wrong password for the letters that ask for one; then the end of input cancels.
+  Session run(drive, "WRONG\n");
+  EXPECT_EQ(run.run(c.tail).status, c.status);
+  EXPECT_EQ(run.err(), c.err);
+  const std::string current = run.setting(common::catalog::kSwdCurrent);
+  EXPECT_EQ(current, c.current == -1 ? "" : std::to_string(c.current));
+  for (int n : {0, 2, 4, 5, 12}) {
+    const bool saved = drive.read("SWD/SWD" + std::to_string(n) + "/WIN.INI").has_value();
+    EXPECT_EQ(saved, n == c.saved) << "configuration " << n;
+  }
+}
+
+constexpr const char* kTwoMoreTries = "Invalid password entered.  You get two more trys.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StarterCommand,
+    ::testing::Values(
+        CommandCase{"/12S", 0, "", 12, 12}, CommandCase{"-12S", 0, "", 12, 12},
+        CommandCase{"x12S", 0, "", 12, 12}, CommandCase{"/12s", 0, "", 12, 12},
+        CommandCase{"   /12s", 0, "", 12, 12}, CommandCase{"12S", 0, "", 2, 2},
+        CommandCase{"/S", 0, "", 0, 0}, CommandCase{"/5", 1, kTwoMoreTries, -1, -1},
+        CommandCase{"/12S ", 1, kTwoMoreTries, -1, -1}, CommandCase{"/2.5P", 0, "", 2, -1},
+        CommandCase{"/3.5P", 0, "", 4, -1}, CommandCase{"/4.5E0P", 0, "", 4, -1},
+        CommandCase{"/100P", 1, "Improper command string (/100P) passed to DSWSTRT, processing stopped.\n", -1, -1},
+        CommandCase{"/-1P", 1, "Improper command string (/-1P) passed to DSWSTRT, processing stopped.\n", -1, -1},
+        CommandCase{"/99999P", 1, "Improper command string (/99999P) passed to DSWSTRT, processing stopped.\n", -1, -1},
+        CommandCase{"/R", 1, "Improper command string (/R) passed to DSWSTRT, processing stopped.\n", -1, -1},
+        CommandCase{"s", 1, "Improper command string (S) passed to DSWSTRT, processing stopped.\n", -1, -1},
+        CommandCase{"/3p", 1,
+                    "Unable to do a Restore as configuration 3 is not an Active configuration entry.  Use "
+                    "VOZIZED to make it active configuration, processing stopped.\n",
+                    -1, -1}));
+
+TEST(StarterCommandCurrent, CurrentConfigurationEndsSilentlyUnlessSavedOrRestored) {
+  struct Case {
+    const char* tail;
+    bool saved;
+  } cases[] = {{"/7P", false}, {"/7S", true}, {"/3R", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Drive drive;
+    drive.setup({"Active7=-1", "SWD_CURRENT=7", "sos7=0"});
+    drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\WIN.INI\r\n");
+    Session run(drive, "");
+    EXPECT_EQ(run.run(c.tail).status, 0);
+    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(run.state().selected_config, 7);
+    EXPECT_EQ(drive.read("SWD/SWD7/WIN.INI").has_value(), c.saved);
+  }
+}
+
+TEST(StarterCommandRefusal, ReloadGroupsOnlyIsRefusedForEveryLetter) {
+  for (const char* tail : {"/4S", "/4P", "/4"}) {
+    Drive drive;
+    drive.setup({"Active4=-1", "osgi4=1"});
+    Session run(drive, "");
+    EXPECT_EQ(run.run(tail).status, 1);
+    EXPECT_EQ(run.err(),
+              "Unable to do a Restore as configuration 4 is a Reload Groups only.  This configuration can "
+              "only be restored from Windows (ZADADOR or VOROVAZO), processing stopped.\n");
+  }
+}
+
+TEST(StarterLineMode, TheSelectionScreenWritesItsRowsAndExitEnds) {
+  Drive drive;
+  drive.setup({"Active1=-1", "SWD1_TXT=Office", "Active12=-1", "visible12=1"});
+  Session run(drive, "p1\nx\n");
+  EXPECT_EQ(run.run("").status, 0);
+  const std::string out = run.out();
+  EXPECT_EQ(out.substr(0, out.find("2. ")), "0. This entry is NOT being used.\n1. Office\n");
+  EXPECT_NE(out.find("12. \n13. This entry is NOT being used.\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace starter
