@@ -43,7 +43,7 @@ test-fuzz: build-fuzz
 test: test-plain test-asan test-fuzz
 
 demo: build
-	@scripts/run-demo DSWSTRT
+	@BUILD=$(BUILD) scripts/run-demo DSWSTRT
 
 demo-backout: build
-	@scripts/run-demo backout
+	@BUILD=$(BUILD) scripts/run-demo backout

@@ -1,0 +1,12 @@
+# The demo drive: the generator of its group files, and the tests that check the
+# drive and run the programs on a fresh copy of it.
+add_executable(make_group ${PROJECT_SOURCE_DIR}/demo/tools/make_group.cc)
+target_link_libraries(make_group PRIVATE dos)
+
+add_library(demo_support STATIC demo_support.cc)
+target_compile_definitions(demo_support PUBLIC SWD_DEMO_DIR="${PROJECT_SOURCE_DIR}/demo")
+target_include_directories(demo_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(demo_support PUBLIC PkgConfig::LIBZIP)
+
+swd_test(demo_drive_test demo_drive_test.cc LIBS demo_support)
+add_dependencies(demo_drive_test make_group)

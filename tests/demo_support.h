@@ -1,0 +1,51 @@
+// For the demo tests: the demo drive in the source tree, a fresh copy of it in a
+// temporary folder, and plain readers of its files (settings keys, archive entries,
+// group files) that share no code with the programs under test.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace demo {
+
+// demo/drive in the source tree: the root of drive C:.
+std::filesystem::path source_drive();
+
+// The folder of the running test program, where every built program lies.
+std::filesystem::path bin_dir();
+
+// A temporary folder holding a fresh copy of the demo drive (modes kept), removed
+// with the object.
+class DriveCopy {
+ public:
+  DriveCopy();
+  ~DriveCopy();
+  DriveCopy(const DriveCopy&) = delete;
+  DriveCopy& operator=(const DriveCopy&) = delete;
+  const std::filesystem::path& root() const { return root_; }
+  // The host path of a DOS path on drive C: spelt as on the demo drive ("C:\WINDOWS\WIN.INI").
+  std::filesystem::path host(std::string_view dos_path) const;
+
+ private:
+  std::filesystem::path top_, root_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+
+// The value of a key in a section of a settings file; names compare without case.
+std::optional<std::string> ini_value(const std::filesystem::path& file, std::string_view section,
+                                     std::string_view key);
+
+// Entry name -> data of every entry of a ZIP archive; empty when it cannot be read.
+std::map<std::string, std::string> zip_entries(const std::filesystem::path& archive);
+
+// What is wrong with a Program Manager group file whose title should be `title`:
+// empty when it starts with "PMCC", its 16-bit little-endian words add up to 0 and
+// the title offset at byte 22 leads to the NUL-ended title.
+std::string group_file_fault(const std::string& bytes, const std::string& title);
+
+}  // namespace demo
