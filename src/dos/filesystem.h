@@ -47,6 +47,7 @@ class FileSystem {
   // it does not exist.
   void change_dir(std::string_view path);
   // MKDIR: 75 when the name exists already, 76 when the folder above is missing.
+  // The fault hook sees it as Op::Create.
   void make_dir(std::string_view path);
 
   // The absolute DOS form of a path: drive letter in capitals, colon, backslashes,

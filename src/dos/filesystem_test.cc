@@ -58,6 +58,8 @@ TEST_F(FileSystemTest, ResolvesDosPathsOntoHostNames) {
     EXPECT_EQ(fsys.host_path(t.dos), dir.path() / t.host) << t.dos;
     EXPECT_EQ(fsys.full_path(t.dos), t.full) << t.dos;
   }
+  // A NUL byte would cut the host name short and designate another file.
+  EXPECT_EQ(thrown_code([&] { fsys.host_path(std::string("C:\\WIN.INI\0.BAK", 15)); }), 64);
 }
 
 TEST_F(FileSystemTest, UnmappedDrives) {

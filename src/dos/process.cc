@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "dos/cp850.h"
@@ -124,6 +125,8 @@ fs::path executable_dir() {
 int exec_program(const fs::path& host_program) {
   std::string program = host_program.string();
   char* argv[] = {program.data(), nullptr};
+  // Output still in the stdio buffers would be lost with the process image.
+  std::fflush(nullptr);
   ::execv(program.c_str(), argv);
   return map_errno(errno);
 }
