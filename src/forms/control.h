@@ -81,7 +81,14 @@ class TextBox : public Control {
   // the last character away.
   void type(int ascii);
   void draw(ScreenBuffer& screen, int row, int col) const override;
+  // KeyDown, then for a character KeyPress and the kept character typed, then
+  // KeyUp. Up and Down scroll a multi-line box.
   bool handle_key(const Event& event) override;
+
+ private:
+  // The lines shown in a box `inner_width` cells wide.
+  std::vector<std::string> lines(int inner_width) const;
+  int top_line_ = 0;
 };
 
 class CommandButton : public Control {
@@ -93,7 +100,11 @@ class CommandButton : public Control {
   // The access letter in capitals, or 0.
   char access_letter() const;
   void press();  // runs click when the button is enabled
+  // Height 3 or more: a framed box; less: "[ caption ]" on the first row.
   void draw(ScreenBuffer& screen, int row, int col) const override;
+  // KeyPress runs first with every character; Enter and space then click the
+  // button even when KeyPress consumed them, so a button whose KeyPress takes
+  // every key can still be pressed from the keyboard.
   bool handle_key(const Event& event) override;
   void handle_click(int row, int col) override;
 };

@@ -6,7 +6,10 @@
 //
 // The focus moves in design order (the order controls were added) with Tab and
 // Shift+Tab, passing over labels, hidden and disabled controls. Enter and space on
-// a focused button click it; Alt with a button's access letter clicks it.
+// a focused button click it; Alt with a button's access letter clicks it. A key
+// goes to the focused control; one that no control uses (no control has the
+// focus, or it has no use for the key) goes to on_key_press. A form that is not
+// enabled takes no input. Close (and Alt+F4) unloads a form with a control box.
 #pragma once
 
 #include <memory>
@@ -86,9 +89,15 @@ class Form {
   virtual void on_key_press(int& ascii) { (void)ascii; }
 
  private:
+  void handle_key(const Event& event);
+  void handle_click(int row, int col);
+  // The end of an unload: the form is off the screen and no longer loaded.
+  void take_away();
+
   Ui& ui_;
   std::string name_;
   std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<std::unique_ptr<Control>> retired_;
   Control* focused_ = nullptr;
   bool loaded_ = false, unloading_ = false, shown_ = false;
 };

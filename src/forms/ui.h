@@ -49,7 +49,9 @@ class Ui {
   void show_all_forms();
   void clear_screen();
 
-  // Serves events until no form is shown. Exceptions of event procedures (the
+  // Serves events to the active form until no form is shown; in line mode lines
+  // go to its line_input and the end of input to its line_end, after which a
+  // form still loaded is unloaded. Exceptions of event procedures (the
   // program end among them) pass through.
   void run();
   // Serves events until `form` is unloaded (a modal form).
@@ -69,6 +71,12 @@ class Ui {
   Form* active_form() const;
 
  private:
+  // One event (a line in line mode) for `form`.
+  void serve(Form& form);
+  // Draws the shown forms into the screen buffer; present() shows the buffer.
+  void compose();
+  void present();
+
   std::unique_ptr<Backend> backend_;
   ScreenBuffer screen_;
   std::vector<Form*> forms_;

@@ -1,0 +1,31 @@
+#include "forms/line_backend.h"
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+
+#include "dos/cp850.h"
+
+namespace forms {
+
+Event LineBackend::next_event() { throw std::logic_error("line mode has no key events"); }
+
+void LineBackend::suspend() {
+  out_.flush();
+  err_.flush();
+}
+
+std::optional<std::string> LineBackend::read_line() {
+  out_.flush();
+  err_.flush();
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return dos::from_utf8(line);
+}
+
+void LineBackend::write_out(std::string_view text) { out_ << dos::to_utf8(text); }
+
+void LineBackend::write_err(std::string_view text) { err_ << dos::to_utf8(text) << std::flush; }
+
+}  // namespace forms
