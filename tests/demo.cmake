@@ -10,3 +10,9 @@ target_link_libraries(demo_support PUBLIC PkgConfig::LIBZIP)
 
 swd_test(demo_drive_test demo_drive_test.cc LIBS demo_support)
 add_dependencies(demo_drive_test make_group)
+
+# The programs on the demo drive, once they are built.
+if(TARGET DSWSTRT AND TARGET backout)
+  swd_test(demo_programs_test demo_programs_test.cc LIBS demo_support)
+  add_dependencies(demo_programs_test DSWSTRT backout pkzip pkunzip)
+endif()

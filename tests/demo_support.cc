@@ -1,6 +1,9 @@
 #include "demo_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -9,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace demo {
 namespace {
@@ -51,6 +56,48 @@ std::filesystem::path DriveCopy::host(std::string_view dos_path) const {
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   return p;
+}
+
+std::vector<std::string> demo_environment(const DriveCopy& drive) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("SWD")) env.emplace_back(*e);
+  }
+  env.push_back("SWD_DRIVE_C=" + drive.root().string());
+  env.push_back("SWDWINPATH=C:\\WINDOWS");
+  env.push_back("SWDPATH=C:\\SWAPDESK");
+  env.push_back("SWDUSER=DEMO");
+  return env;
+}
+
+Outcome run_program(const DriveCopy& drive, const std::string& program,
+                    const std::vector<std::string>& args, const std::string& input) {
+  const std::filesystem::path io = drive.root().parent_path();
+  std::ofstream(io / "stdin.txt", std::ios::binary) << input;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, (io / "stdin.txt").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, (io / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (io / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, drive.root().c_str());
+  const std::string path = (bin_dir() / program).string();
+  std::vector<std::string> env = demo_environment(drive);
+  std::vector<char*> argv{const_cast<char*>(path.c_str())}, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  Outcome outcome;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  outcome.out = read_file(io / "stdout.txt");
+  outcome.err = read_file(io / "stderr.txt");
+  return outcome;
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace demo {
 
@@ -33,6 +34,21 @@ class DriveCopy {
  private:
   std::filesystem::path top_, root_;
 };
+
+// The environment of the demo: SWD_DRIVE_C on the copy, SWDWINPATH C:\WINDOWS,
+// SWDPATH C:\SWAPDESK, SWDUSER DEMO; the host's other variables stay, every other
+// SWD one is left out.
+std::vector<std::string> demo_environment(const DriveCopy& drive);
+
+struct Outcome {
+  int status = -1;  // the exit status, -1 when the program did not end normally
+  std::string out, err;
+};
+
+// Runs a built program without a terminal at the root of the drive copy, with the
+// demo environment and `input` as its standard input.
+Outcome run_program(const DriveCopy& drive, const std::string& program,
+                    const std::vector<std::string>& args, const std::string& input);
 
 std::string read_file(const std::filesystem::path& path);
 
