@@ -130,7 +130,8 @@ TEST_F(BackoutRun, RestoresEveryLineOverItsTargetAsOftenAsAsked) {
   EXPECT_EQ(session.err(), summary + summary);
   EXPECT_EQ(drive_.read("WINDOWS/WIN.INI"), "win before");
   EXPECT_EQ(drive_.read("WINDOWS/SYSTEM"), "system before");
-  EXPECT_EQ(drive_.read("WINDOWS/PROGMAN.INI"), "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n");
+  // A file that did not exist takes the spelling of its DOS path.
+  EXPECT_EQ(drive_.read("WINDOWS/progman.ini"), "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n");
   EXPECT_EQ(drive_.read("WINDOWS/WIN.X01"), "win before");
   // Only the form's position was added to the settings file.
   EXPECT_EQ(drive_.read("TWPD3/TWPD.INI"),

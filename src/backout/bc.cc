@@ -65,7 +65,9 @@ void Bc::design() {
   auto& exit = add<forms::CommandButton>("Command2", -1, 15, 40, 3, 23);
   exit.caption = "E&xit";
   exit.click = [this] { Command2_Click(); };
-  add<forms::Label>("Label3", -1, 18, 0, 2, 62);
+  // One row: the form's inside ends with row 18, and a second row would lie on
+  // the frame.
+  add<forms::Label>("Label3", -1, 18, 0, 1, 62);
 }
 
 void Bc::on_load() {

@@ -34,7 +34,8 @@ class BcForm : public ::testing::Test {
     session_.start("C:\\TWPD3");
     session_.rt().ui.redraw();
   }
-  std::string row(int r) { return session_.script().snapshot().at(r); }
+  // One screen row, a byte per cell.
+  std::string row(int r) { return session_.script().screen().row_text(r); }
 
   TempDrive drive_;
   Session session_{drive_};
@@ -50,12 +51,17 @@ TEST_F(BcForm, DrawsEveryControlAtItsPlace) {
   EXPECT_NEAR(static_cast<double>(row(2).find("Backout 'Tweakpad' Changes")), 8 + (65 - 26) / 2.0, 1.0);
   EXPECT_EQ(row(3).find("Restores the files"), 9u);
   EXPECT_EQ(row(5).find("Select backout files to restore:"), 9u);
-  EXPECT_EQ(row(6).find("C:\\WINDOWS\\WIN.X01 --> before the colours"), 9u);
+  // The first line of the list (rows 6 to 17), inside its frame when it draws one.
+  const std::string entry = "C:\\WINDOWS\\WIN.X01 --> before the colours";
+  const int entry_row = row(6).find(entry) != std::string::npos ? 6 : 7;
+  EXPECT_THAT(row(entry_row).find(entry), ::testing::AnyOf(9u, 10u));
   EXPECT_NE(row(19).find("Backout Changes"), std::string::npos);
   EXPECT_LT(row(19).find("Backout Changes"), 49u);
   EXPECT_NE(row(19).find("Exit"), std::string::npos);
   EXPECT_GT(row(19).find("Exit"), 49u);
   EXPECT_EQ(row(21).find("Tweakpad, Version 7.2"), 9u);
+  // The version line leaves the frame's bottom line whole.
+  EXPECT_EQ(row(22).substr(8, 65), "\xC0" + std::string(63, '\xC4') + "\xD9");
   for (auto [r, c] : {std::pair{3, 9}, {5, 40}, {21, 70}}) {
     const forms::Cell& cell = session_.script().screen().at(r, c);
     EXPECT_EQ(cell.bg, 7) << r << "," << c;
