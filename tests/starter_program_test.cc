@@ -141,6 +141,8 @@ struct CommandCase {
   int saved;            // the configuration whose directory received WIN.INI, or -1
 };
 
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << '"' << c.tail << '"'; }
+
 class StarterCommand : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(StarterCommand, SelectsOrRefuses) {

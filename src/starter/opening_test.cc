@@ -22,7 +22,9 @@ TEST(Opening, CentredWithItsTitle) {
   EXPECT_EQ(opening.caption, "Swapdesk");
   EXPECT_EQ(opening.get<forms::Label>("Label1").caption, "Swapdesk, Version 7.2");
   const auto screen = run.script().snapshot();
-  EXPECT_NE(screen[10].find("Swapdesk, Version 7.2"), std::string::npos) << screen[10];
+  // The frame's top line is screen row 9; the title stands on row 1 inside it.
+  EXPECT_NE(screen[9].find("Swapdesk"), std::string::npos) << screen[9];
+  EXPECT_EQ(run.script().screen().row_text(11).find("Swapdesk, Version 7.2"), 13u + 1 + 1 + 13) << screen[11];
 }
 
 TEST(Opening, StoredCenterPositionIsUsedWhenOnTheScreen) {
