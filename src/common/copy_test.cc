@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "common/test_drive.h"
@@ -34,6 +35,7 @@ struct SizeCase {
   std::size_t size;
   int reads;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.size << " bytes"; }
 
 class BinaryCopy : public testing::TestWithParam<SizeCase> {};
 

@@ -4,7 +4,10 @@
 // section and key win; values come back exactly as stored. A write rewrites the
 // whole file through a temporary file (the path with its last three characters
 // replaced by "new") that takes the file's place in one atomic rename; every line
-// but the key's keeps its bytes, and written lines end in CR LF.
+// but the key's keeps its bytes, and written lines end in CR LF. An update that
+// cannot read the existing file, or create or write the temporary file, is
+// reported through the file-error report and abandoned: the file keeps its
+// content and no temporary file stays behind.
 //
 // Each lookup leaves its value in rt.ini.value_buffer (cut to the program's limit)
 // and its stored length in rt.ini.value_length.
@@ -23,7 +26,8 @@ std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_vi
                            std::string_view path);
 
 // The value read as a number and rounded (halves to even) to 16 bits when it is
-// present and not empty; otherwise the default.
+// present and not empty; otherwise the default. A number outside the 16-bit
+// range gives -32768 or 32767.
 std::int16_t ini_getini_val(Runtime& rt, std::string_view section, std::string_view key,
                             std::int16_t default_value, std::string_view path);
 
@@ -42,7 +46,7 @@ void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
 // line feeds skipped, sign, digits, point, exponent, up to the first character
 // that cannot continue a number; 0 for a text without a number.
 double read_number(std::string_view text);
-// Rounds to the nearest integer, halves to even.
+// Rounds to the nearest integer, halves to even (the default rounding mode).
 double round_half_even(double value);
 
 }  // namespace common

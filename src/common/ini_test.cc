@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "common/ktomod1.h"
@@ -21,6 +22,7 @@ struct LookupCase {
   const char* key;
   const char* value;
 };
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 
 class IniLookup : public testing::TestWithParam<LookupCase> {};
 
@@ -67,6 +69,7 @@ struct NumberCase {
   const char* file;
   std::int16_t expected;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 class IniNumber : public testing::TestWithParam<NumberCase> {};
 
@@ -119,6 +122,7 @@ struct WriteCase {
   const char* value;
   std::string after;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class IniWrite : public testing::TestWithParam<WriteCase> {};
 

@@ -31,7 +31,7 @@ struct ProgramEnd {
 int current_error_code();
 
 // The common error dialog: "Unknown Error" with Abort, Retry and Ignore. Returns
-// 4 (Retry) or 5 (Ignore); ends the program for Abort and for code 7.
+// 4 (Retry) or 5 (Ignore); ends the program (status 1) for Abort and for code 7.
 int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure);
 
 // "Unable to access file: " + path, the error text, "Do you wish to continue?"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <ostream>
 
 #include "common/test_drive.h"
 #include "dos/error.h"
@@ -11,11 +12,13 @@ namespace common {
 namespace {
 
 struct MessageCase {
+  const char* name;
   int code;
   std::int32_t line;
   const char* procedure;
   const char* message;
 };
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class CommonErrMessage : public testing::TestWithParam<MessageCase> {};
 
@@ -27,30 +30,31 @@ TEST_P(CommonErrMessage, IsBuiltWordForWord) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, CommonErrMessage,
     testing::Values(
-        MessageCase{76, 12, "ktomod1_process_selection",
+        MessageCase{"Code76", 76, 12, "ktomod1_process_selection",
                     "An unknown error has occurred.  Error code = 76, error message = Path not found."
                     "  Error occurred in KTOMOD1_PROCESS_SELECTION at line 12."
                     "  Please contact KTO Enterprises and report this error message."
                     "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
                     " or IGNORE the error and continue?"},
-        MessageCase{1, 3, "bc_Form_Load",
+        MessageCase{"Code1", 1, 3, "bc_Form_Load",
                     "An unknown error has occurred.  Error code = 1, error message = Unprintable error."
                     "  Error occurred in BC_FORM_LOAD at line 3."
                     "  Please contact KTO Enterprises and report this error message."
                     "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
                     " or IGNORE the error and continue?"},
-        MessageCase{53, 0, "main_main",
+        MessageCase{"Code53", 53, 0, "main_main",
                     "An unknown error has occurred.  Error code = 53, error message = File not found."
                     "  Error occurred in MAIN_MAIN at line 0."
                     "  Please contact KTO Enterprises and report this error message."
                     "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
                     " or IGNORE the error and continue?"},
-        MessageCase{-5, -1, "x",
+        MessageCase{"NegativeCode", -5, -1, "x",
                     "An unknown error has occurred.  Error code =-5, error message = Unprintable error."
                     "  Error occurred in X at line -1."
                     "  Please contact KTO Enterprises and report this error message."
                     "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
-                    " or IGNORE the error and continue?"}));
+                    " or IGNORE the error and continue?"}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 TEST(FileErrorMessage, NamesThePathAndTheErrorText) {
   EXPECT_EQ(file_error_message(53, "C:\\WINDOWS\\WIN.INI"),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "common/catalog.h"
@@ -28,6 +29,7 @@ struct PlaceCase {
   int width, height;
   int left, top;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class MoveformPos : public testing::TestWithParam<PlaceCase> {};
 
