@@ -1,0 +1,67 @@
+// The archives of the configuration directories. With compression on, a
+// configuration directory holds its saved files as one archive, SWD<n>.ZIP inside
+// it, between switches: the archive is packed after a save, unpacked before a
+// restore and brought back after it. With compression off the directory keeps
+// plain copies, and an archive still found is unpacked for good.
+//
+// The archiver runs through the DOS command interpreter with the forms off the
+// screen; its exit status is not examined. What it left is looked at instead:
+// plain copies are deleted only when the archive exists and holds every saved
+// name, and an archive is deleted after unpacking only when every file of the
+// file list is there. Each step runs under the switch's error trap and returns
+// false when the switch must be left.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ktomod1.h"
+#include "starter/starter_state.h"
+
+namespace starter {
+
+// The configuration directory and file list that a save or restore works on.
+struct WorkingConfig {
+  std::string number;     // the configuration number as decimal text
+  std::string dir;        // data_path + "SWD" + n + "\"
+  std::string file_list;  // data_path + "FILES" + n + ".INI"
+  std::string archive;    // dir + "SWD" + n + ".ZIP"
+};
+
+WorkingConfig working_config(const StarterState& st, std::string_view number);
+
+// pkzip_path + "PKZIP.EXE " + archive + " " + dir + "*.*"
+std::string pack_command_line(const StarterState& st, const WorkingConfig& w);
+// pkzip_path + "PKUNZIP.EXE -o " + archive
+std::string unpack_command_line(const StarterState& st, const WorkingConfig& w);
+
+// A directory as it is made current: without its trailing backslash, unless it
+// is 3 characters long or shorter (a drive root such as C:\).
+std::string current_dir_text(std::string_view dir);
+
+// The archiver frame: the forms off the screen, the command line run through the
+// command interpreter while the starter waits, the forms back (also when the
+// program could not be started; the error then passes on).
+void run_archiver(common::Runtime& rt, std::string_view command_line);
+
+// Whether a text compares greater than a text of one blank, byte by byte: its
+// first character lies above the blank, or it is longer and begins with one.
+bool above_blank(std::string_view text);
+
+// The names "S" + k of the file list, k from 1 to "Number", that compare greater
+// than a blank.
+std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w);
+
+// Whether the archive can be read and holds an entry for every name (compared
+// case-insensitively).
+bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names);
+
+// At the end of every save of configuration w.
+bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w);
+// At the start of every restore, before its file list is read.
+bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& w);
+// After the files of a restore are copied back.
+bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w);
+
+}  // namespace starter

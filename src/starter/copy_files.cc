@@ -1,0 +1,47 @@
+#include "starter/copy_files.h"
+
+#include <string>
+
+#include "common/catalog.h"
+#include "common/copy.h"
+#include "common/ktomod1.h"
+#include "dos/cp850.h"
+#include "starter/ktomain.h"
+
+namespace starter {
+
+namespace {
+
+constexpr std::string_view kProgmanSuffix = common::catalog::kProgmanFile;
+
+// A file line of the status display: the heading, line feed and carriage
+// return, then the path upper-cased; redrawn at once.
+void show_file_line(Starter& s, std::string_view label, std::string_view heading, std::string_view path) {
+  common::ignore_errors([&] {
+    forms::Label& line = s.ktomain->label(label);
+    line.set_caption(std::string(heading) + "\n\r" + dos::upper(path));
+    line.refresh();
+  });
+}
+
+}  // namespace
+
+bool drops_group_lines(bool strip_groups, std::string_view source) {
+  return strip_groups && source.size() >= kProgmanSuffix.size() &&
+         dos::lower(source.substr(source.size() - kProgmanSuffix.size())) == kProgmanSuffix;
+}
+
+int ktomod1_copy_files(Starter& s, std::string_view source, std::string_view destination) {
+  // The whole routine runs with errors ignored: an unexpected error is the
+  // status of the copy like any reported one.
+  show_file_line(s, "Label4", "Source file: ", source);
+  show_file_line(s, "Label5", "Destination file: ", destination);
+  const common::CopyKind kind = drops_group_lines(s.state.strip_groups, source)
+                                    ? common::CopyKind::DropGroupLines
+                                    : common::CopyKind::Binary;
+  int status = 0;
+  const int error = common::ignore_errors([&] { status = common::copy_file(s.rt, source, destination, kind); });
+  return error != 0 ? error : status;
+}
+
+}  // namespace starter

@@ -1,0 +1,22 @@
+// The starter's copy of one file during a switch: the source and destination are
+// shown upper-cased in the status display's file lines (Label4, Label5), each
+// redrawn at once, and the file is copied by the shared copy core. While
+// strip_groups is set, a source whose name ends in "progman.ini" is copied as
+// text without its group lines; every other file byte for byte. Failures are
+// reported by the file-error report (a missing source silently).
+#pragma once
+
+#include <string_view>
+
+#include "starter/starter_state.h"
+
+namespace starter {
+
+// Returns 0 when the file was copied, otherwise the error code of the failure.
+int ktomod1_copy_files(Starter& s, std::string_view source, std::string_view destination);
+
+// Whether the copy of `source` drops group lines (strip_groups and the last
+// eleven characters, lower-cased, are "progman.ini").
+bool drops_group_lines(bool strip_groups, std::string_view source);
+
+}  // namespace starter

@@ -1,0 +1,235 @@
+#include "starter/switch.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/catalog.h"
+#include "common/ini.h"
+#include "common/ktomod1.h"
+#include "starter/archive.h"
+#include "starter/copy_files.h"
+#include "starter/group_file.h"
+#include "starter/ktomain.h"
+#include "starter/reboot.h"
+#include "starter/status.h"
+
+namespace starter {
+
+namespace catalog = common::catalog;
+
+namespace {
+
+constexpr std::string_view kProcedure = "ktomod1_process_selection";
+// The group scan ends after this many absent or blank "group" keys in a row.
+constexpr int kGroupMisses = 9;
+
+// The ordinary files that an include entry designates, as the form's file list
+// control lists them.
+struct Listing {
+  std::string dir;
+  std::vector<std::string> names;
+};
+
+// A P value that designates no existing directory lists nothing: setting the
+// control's file name then fails and leaves the previous entry's listing in it.
+// An empty P value designates nothing either.
+Listing list_files(Starter& s, std::string_view spec) {
+  if (spec.empty()) return {};
+  forms::FileListBox& files = s.ktomain->file1();
+  if (common::ignore_errors([&] { files.set_file_name(spec); }) != 0) return {};
+  if (common::ignore_errors([&] { files.refresh_list(); }) != 0) return {};
+  Listing listing{files.path(), {}};
+  for (int i = 0; i < files.count(); ++i) listing.names.push_back(files.item(i));
+  return listing;
+}
+
+// One pass of the switch. Every step runs under the trap; a method returning
+// false means the step's error was answered with neither Retry nor Ignore and the
+// switch is left.
+class Switch {
+ public:
+  explicit Switch(Starter& s) : s_(s), st_(s.state), trap_(s.rt, kProcedure) {}
+
+  void run() {
+    const Next next = choose_path();
+    if (next == Next::Leave) return;
+    if (next == Next::Save && !save()) return;
+    restore();
+  }
+
+ private:
+  enum class Next { Save, Restore, Leave };
+
+  std::int16_t setup_val(const std::string& key, std::int16_t default_value) {
+    return common::ini_getini_val(s_.rt, catalog::kSetupSection, key, default_value, st_.settings_path);
+  }
+  void write_current() {
+    common::ini_writeini_val(s_.rt, catalog::kSetupSection, catalog::kSwdCurrent, st_.selected_text,
+                             st_.settings_path);
+  }
+  void write_file_list(const WorkingConfig& w, const std::string& key, std::string_view value) {
+    common::ini_writeini_val(s_.rt, catalog::kCopyFilesSection, key, value, w.file_list);
+  }
+
+  Next choose_path() {
+    if (st_.save_request) {
+      source_ = st_.selected_text;
+      return Next::Save;
+    }
+    if (st_.restore_current) return Next::Restore;
+    if (!trap_.step(3, [&] {
+          if (st_.current_config == st_.selected_config) common::ktomod1_end_program(s_.rt);
+        }))
+      return Next::Leave;
+    if (st_.current_config == -1) return Next::Restore;
+    source_ = std::to_string(st_.current_config);
+    bool save = false;
+    if (!trap_.step(6, [&] { save = setup_val(catalog::sos_key(source_), catalog::kSosDefault) == 1; }))
+      return Next::Leave;
+    if (!save) return Next::Restore;
+    if (!trap_.step(7, [&] {
+          save = setup_val(catalog::sosprompt_key(source_), catalog::kSospromptDefault) != 1 ||
+                 s_.rt.ui.msgbox("Do you wish to save the current configuration before switching to the new "
+                                 "configuration?",
+                                 forms::kYesNo, "Perform 'Save on Switch'?") != forms::kNo;
+        }))
+      return Next::Leave;
+    if (!save) return Next::Restore;
+    if (!trap_.step(8, [&] { st_.strip_groups = setup_val(catalog::osgi_key(source_), catalog::kOsgiDefault) == 1; }))
+      return Next::Leave;
+    return Next::Save;
+  }
+
+  // Saves the source configuration; false when the switch is left.
+  bool save() {
+    const WorkingConfig w = working_config(st_, source_);
+    const std::string own_list = st_.data_path + catalog::incl_ini(source_);
+    const std::string global_list = st_.data_path + std::string(catalog::kGlobalIncludeFile);
+    common::ignore_errors([&] { s_.rt.fs.remove_file(w.file_list); });
+    std::int16_t own = 0, progman = 0, global = 0;
+    if (!trap_.step(12, [&] {
+          own = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kNumber, catalog::kNumberDefault,
+                                       own_list);
+          progman = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kProgman,
+                                           catalog::kProgmanDefault, own_list);
+          global = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kNumber,
+                                          catalog::kNumberDefault, global_list);
+        }))
+      return false;
+    if (!trap_.step(13, [&] { status_showstatusdialog(s_, kSavingHeading); })) return false;
+    common::ignore_errors([&] {
+      for (const std::string& name : s_.rt.fs.find_files(w.dir + "*.*"))
+        common::ignore_errors([&] { s_.rt.fs.remove_file(w.dir + name); });
+    });
+    entries_ = 0;
+    for (int i = global; i >= 1; --i) {
+      if (!save_entry(w, global_list, i)) return false;
+    }
+    for (int i = own; i >= 1; --i) {
+      if (!save_entry(w, own_list, i)) return false;
+    }
+    st_.strip_groups = false;
+    if (progman != 0 && !save_groups(w)) return false;
+    if (!trap_.step(20, [&] {
+          write_file_list(w, std::string(catalog::kNumber), entries_ == 0 ? std::string() : std::to_string(entries_));
+        }))
+      return false;
+    if (!archive_after_save(s_, trap_, w)) return false;
+    if (!st_.save_request) return true;
+    if (!trap_.step(22, [&] { write_current(); })) return false;
+    trap_.step(23, [&] { common::ktomod1_end_program(s_.rt); });
+    return false;
+  }
+
+  // Copies the files of include entry i of a list into the working directory.
+  bool save_entry(const WorkingConfig& w, const std::string& list, int i) {
+    std::string spec;
+    if (!trap_.step(31, [&] {
+          spec = common::ini_getini_str(s_.rt, catalog::kIncludeSection, catalog::p_key(i), list);
+        }))
+      return false;
+    const Listing listing = list_files(s_, spec);
+    for (const std::string& name : listing.names) {
+      const std::string source = listing.dir + (listing.dir.ends_with('\\') ? "" : "\\") + name;
+      if (ktomod1_copy_files(s_, source, w.dir + name) == 0 && !add_entry(w, name, source)) return false;
+    }
+    return true;
+  }
+
+  // Program Manager's group files, "group" + g from 0 on, until nine in a row
+  // are absent or blank; each copied one gets its title as "G" + k.
+  bool save_groups(const WorkingConfig& w) {
+    const std::string progman_ini = st_.win_path + std::string(catalog::kProgmanFile);
+    const std::size_t limit = s_.rt.flavor.ini_value_limit.value_or(SIZE_MAX);
+    int misses = 0;
+    for (int g = 0; misses < kGroupMisses; ++g) {
+      std::string group;
+      if (!trap_.step(41, [&] {
+            group = common::ini_getini_str(s_.rt, catalog::kGroupsSection, catalog::group_key(g), progman_ini);
+          }))
+        return false;
+      if (is_blank(group)) {
+        ++misses;
+        continue;
+      }
+      const std::string name = group.substr(group.find_last_of('\\') + 1);
+      if (ktomod1_copy_files(s_, group, w.dir + name) != 0) continue;
+      if (!add_entry(w, name, group)) return false;
+      if (!trap_.step(44, [&] {
+            write_file_list(w, catalog::g_key(entries_), read_group_title(s_.rt.fs, group, limit));
+          }))
+        return false;
+      misses = 0;
+    }
+    return true;
+  }
+
+  // Records a copied file as the next entry of the file list.
+  bool add_entry(const WorkingConfig& w, const std::string& name, const std::string& from) {
+    ++entries_;
+    return trap_.step(34, [&] { write_file_list(w, catalog::s_key(entries_), name); }) &&
+           trap_.step(35, [&] { write_file_list(w, catalog::d_key(entries_), from); });
+  }
+
+  // Restores the selected configuration, records it as current, reboots when
+  // asked and ends the program.
+  void restore() {
+    const WorkingConfig w = working_config(st_, st_.selected_text);
+    st_.strip_groups = false;
+    if (!unpack_before_restore(s_, trap_, w)) return;
+    std::int16_t count = 0;
+    if (!trap_.step(52, [&] {
+          count = common::ini_getini_val(s_.rt, catalog::kCopyFilesSection, catalog::kNumber,
+                                         catalog::kNumberDefault, w.file_list);
+        }))
+      return;
+    if (count > 0 && !trap_.step(53, [&] { status_showstatusdialog(s_, kRestoringHeading); })) return;
+    for (int k = 1; k <= count; ++k) {
+      std::string name, to;
+      if (!trap_.step(54, [&] {
+            name = common::ini_getini_str(s_.rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
+            to = common::ini_getini_str(s_.rt, catalog::kCopyFilesSection, catalog::d_key(k), w.file_list);
+          }))
+        return;
+      // A failure the user chose to pass over goes on with the next entry.
+      if (above_blank(name) && above_blank(to)) ktomod1_copy_files(s_, w.dir + name, to);
+    }
+    if (!archive_after_restore(s_, trap_, w)) return;
+    if (!trap_.step(56, [&] { write_current(); })) return;
+    if (!reboot_decision(s_, trap_, source_, st_.selected_text)) return;
+    trap_.step(58, [&] { common::ktomod1_end_program(s_.rt); });
+  }
+
+  Starter& s_;
+  StarterState& st_;
+  common::Trap trap_;
+  std::string source_;  // the source configuration, empty for none
+  int entries_ = 0;     // the entry count k of the save
+};
+
+}  // namespace
+
+void ktomod1_process_selection(Starter& s) { Switch(s).run(); }
+
+}  // namespace starter

@@ -1,0 +1,12 @@
+# The configuration switch: the switch itself, its archives, the starter's copy,
+# the group file titles and the reboot hand-over.
+list(APPEND STARTER_SOURCES
+  switch.cc
+  archive.cc
+  copy_files.cc
+  group_file.cc
+  reboot.cc
+)
+# The archive check reads the archives with libzip; starter_lib is made after
+# this list is read.
+cmake_language(DEFER CALL target_link_libraries starter_lib PUBLIC PkgConfig::LIBZIP)
