@@ -129,12 +129,13 @@ void TextBox::draw(ScreenBuffer& screen, int row, int col) const {
     screen.put(row + edge + r, col + edge, shown[first + r].substr(0, std::max(inner, 0)), fore_color, back_color);
   }
   if (bar) draw_scroll_bar(screen, row + edge, col + width - edge - 1, rows, first, total, fore_color, back_color);
-  const int cursor_row = total - 1 - first;
-  if (has_focus() && cursor_row >= 0 && cursor_row < rows) {
-    // The cursor: the cell after the text, in inverted colours.
-    const int cursor_col = std::min(static_cast<int>(shown.back().size()), std::max(inner - 1, 0));
-    screen.put(row + edge + cursor_row, col + edge + cursor_col, " ", back_color, fore_color);
-  }
+  if (!has_focus()) return;
+  // The cursor, in inverted colours: after the text of a one-line box (where
+  // typing goes on), at the start of what a multi-line box shows.
+  const int cursor_col = multi_line ? 0 : std::min(static_cast<int>(shown.back().size()), std::max(inner - 1, 0));
+  const int r = row + edge, c = col + edge + cursor_col;
+  if (r < 0 || r >= kScreenHeight || c < 0 || c >= kScreenWidth) return;
+  screen.put(r, c, std::string(1, static_cast<char>(screen.at(r, c).ch)), back_color, fore_color);
 }
 
 bool TextBox::handle_key(const Event& event) {

@@ -70,6 +70,17 @@ TEST(FormDraw, EveryKindOfControlStandsAtItsDesignPosition) {
   EXPECT_EQ(screen.at(4, 7), (Cell{' ', 7, 0}));
   EXPECT_EQ(screen.at(4, 27).fg, 15);
   EXPECT_EQ(screen.at(4, 28).fg, 0);
+
+  // The focused button in the focus colours; a focused multi-line box shows
+  // its cursor at the start of its text.
+  form.handle_event(Event::key(kKeyTab, kKeyTab));
+  s.ui.redraw();
+  EXPECT_EQ(s.keys->screen().at(4, 28), (Cell{'o', 15, 1}));
+  EXPECT_EQ(s.keys->screen().at(4, 7), (Cell{' ', 0, 7}));
+  form.handle_event(Event::key(kKeyTab, kKeyTab));
+  s.ui.redraw();
+  EXPECT_EQ(s.keys->screen().at(7, 4), (Cell{'o', 7, 0}));
+  EXPECT_EQ(s.keys->screen().at(4, 28), (Cell{'o', 0, 7}));
 }
 
 TEST(FormDraw, HiddenControlsAndMovedFormsDrawWhereTheyShould) {
@@ -90,6 +101,11 @@ TEST(FormDraw, HiddenControlsAndMovedFormsDrawWhereTheyShould) {
   EXPECT_EQ(shot[3], blanks(10) + "┌" + repeat("─", 18) + "┐");
   EXPECT_EQ(shot[4], blanks(10) + "│shown" + blanks(13) + "│");
   EXPECT_EQ(shot[5], blanks(10) + "│" + blanks(18) + "│");
+
+  // A form moved past the edges is cut off there.
+  form.move(76, 22);
+  EXPECT_EQ(s.keys->snapshot()[22], blanks(76) + "┌───");
+  EXPECT_EQ(s.keys->snapshot()[24], blanks(76) + "│");
 }
 
 TEST(FormControls, AreFoundByNameIgnoringCaseAndByIndex) {

@@ -26,8 +26,9 @@ std::vector<std::string> ScriptedBackend::snapshot() const {
 }
 
 std::string ScriptedBackend::snapshot_text() const {
-  std::string out;
-  for (const auto& line : snapshot()) out += (out.empty() ? "" : "\n") + line;
+  const std::vector<std::string> lines = snapshot();
+  std::string out = lines.front();
+  for (std::size_t i = 1; i < lines.size(); ++i) out += "\n" + lines[i];
   return out;
 }
 
