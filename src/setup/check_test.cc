@@ -22,7 +22,10 @@ void write_zip(const std::filesystem::path& path, const char* name, const std::s
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_TRUE(zip);
   zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
-  ASSERT_GE(zip_file_add(zip, name, source, 0), 0);
+  const zip_int64_t index = zip_file_add(zip, name, source, 0);
+  ASSERT_GE(index, 0);
+  // Stored, not deflated, so that a changed byte of the data shows as a wrong CRC.
+  ASSERT_EQ(zip_set_file_compression(zip, index, ZIP_CM_STORE, 0), 0);
   ASSERT_EQ(zip_close(zip), 0);
 }
 
@@ -54,7 +57,7 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
        [](SetupDrive& d) {
          write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), "WIN.INI", std::string(5000, 'w'));
          std::string bytes = d.read("SWAPDESK/SWD3/SWD3.ZIP");
-         bytes[60] = static_cast<char>(bytes[60] ^ 0x55);  // inside the compressed data
+         bytes[100] = static_cast<char>(bytes[100] ^ 0x55);  // inside the stored data
          d.write("SWAPDESK/SWD3/SWD3.ZIP", bytes);
        },
        "entry WIN.INI of C:\\SWAPDESK\\SWD3\\SWD3.ZIP does not test clean"},
