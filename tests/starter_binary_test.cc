@@ -65,9 +65,9 @@ TEST(DswstrtWithoutTerminal, NoActiveConfigurationEndsSilently) {
 TEST(DswstrtWithoutTerminal, ImproperCommandIsReportedOnStandardError) {
   testing::Drive drive;
   drive.setup({"Active3=-1"});
-  const Outcome outcome = run_dswstrt(drive, {"/1", "00p"});
+  const Outcome outcome = run_dswstrt(drive, {"/", "100p"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "Improper command string (/1 00P) passed to DSWSTRT, processing stopped.\n");
+  EXPECT_EQ(outcome.err, "Improper command string (/ 100P) passed to DSWSTRT, processing stopped.\n");
 }
 
 }  // namespace

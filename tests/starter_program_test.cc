@@ -13,13 +13,19 @@ namespace {
 using testing::Drive;
 using testing::Session;
 
-// Active configurations 0, 2, 4, 5 and 12, each with a password ("AB"); a global
-// include list that saves C:\WINDOWS\WIN.INI with every configuration.
+// The configuration directory of each of these, and a global include list that
+// saves C:\WINDOWS\WIN.INI with every configuration.
+void prepare_dirs(const Drive& drive, std::initializer_list<int> configs) {
+  for (int n : configs) std::filesystem::create_directories(drive.host("SWD/SWD" + std::to_string(n)));
+  drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\WIN.INI\r\n");
+}
+
+// Active configurations 0, 2, 4, 5 and 12, each with a password ("AB").
 void prepare_configs(const Drive& drive) {
   const std::string pwd = testing::scrambled("AB", 5);
   drive.setup({"Active0=-1", "Active2=-1", "Active4=-1", "Active5=-1", "Active12=-1", "pwd0=" + pwd,
                "pwd2=" + pwd, "pwd4=" + pwd, "pwd5=" + pwd, "pwd12=" + pwd});
-  drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\WIN.INI\r\n");
+  prepare_dirs(drive, {0, 2, 4, 5, 12});
 }
 
 TEST(StarterEnvironment, RefusesMissingOrInvalidDirectories) {
@@ -191,7 +197,7 @@ TEST(StarterCommandCurrent, CurrentConfigurationEndsSilentlyUnlessSavedOrRestore
     SCOPED_TRACE(c.tail);
     Drive drive;
     drive.setup({"Active7=-1", "SWD_CURRENT=7", "sos7=0"});
-    drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\WIN.INI\r\n");
+    prepare_dirs(drive, {7});
     Session run(drive, "");
     EXPECT_EQ(run.run(c.tail).status, 0);
     EXPECT_EQ(run.err(), "");
