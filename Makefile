@@ -47,3 +47,9 @@ demo: build
 
 demo-backout: build
 	@BUILD=$(BUILD) scripts/run-demo backout
+
+# The switch benchmark (minutes; not part of make test): the starter against cp and
+# Info-ZIP on drives of 200, 2000 and 4000 files. Results: bench/RESULTS.md.
+.PHONY: bench
+bench: build
+	$(BUILD)/bin/switch_bench $(BUILD)/bin/DSWSTRT

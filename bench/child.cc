@@ -1,0 +1,69 @@
+#include "child.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (std::string& t : texts) result.push_back(t.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                      const std::filesystem::path& cwd) {
+  char log_name[] = "/tmp/swd-bench-log-XXXXXX";
+  const int log_fd = mkstemp(log_name);
+  if (log_fd < 0) throw std::runtime_error("cannot create the output file");
+  close(log_fd);
+  std::vector<std::string> args = argv, vars = env;
+  std::vector<char*> arg_ptrs = pointers(args), env_ptrs = pointers(vars);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log_name, O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+
+  ChildResult result;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, arg_ptrs.data(), env_ptrs.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    unlink(log_name);
+    throw std::runtime_error("cannot start " + args[0]);
+  }
+  int wstatus = 0;
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.peak_kb = usage.ru_maxrss;
+  result.output = slurp(log_name);
+  unlink(log_name);
+  return result;
+}
+
+}  // namespace bench
