@@ -231,9 +231,13 @@ void ini_writeini_val(Runtime& rt, std::string_view section, std::string_view ke
   trap.step(1, [&] { ini_write_ini(rt, section, key, value, path); });
 }
 
-double read_number(std::string_view text) {
-  std::size_t i = text.find_first_not_of(" \t\n");
-  if (i == std::string_view::npos) return 0;
+double read_number(std::string_view raw) {
+  std::string text;
+  for (const char c : raw) {
+    if (c != ' ' && c != '\t' && c != '\n') text += c;
+  }
+  if (text.empty()) return 0;
+  std::size_t i = 0;
   const auto digits = [&] {
     const std::size_t from = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
@@ -260,9 +264,7 @@ double read_number(std::string_view text) {
     }
   }
   double value = 0;
-  const auto [ptr, error] = std::from_chars(text.data() + start, text.data() + end, value);
-  (void)ptr;
-  if (error == std::errc::result_out_of_range) {
+  if (std::from_chars(text.data() + start, text.data() + end, value).ec == std::errc::result_out_of_range) {
     value = small ? 0.0 : std::numeric_limits<double>::infinity();
   }
   return negative ? -value : value;

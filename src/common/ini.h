@@ -42,9 +42,10 @@ std::int64_t ini_read_ini(Runtime& rt, std::string_view section, std::string_vie
 void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
                    std::string_view value, std::string_view path);
 
-// The number reading of settings and command strings: leading blanks, tabs and
-// line feeds skipped, sign, digits, point, exponent, up to the first character
-// that cannot continue a number; 0 for a text without a number.
+// The number reading of settings and command strings: sign, digits, point,
+// exponent, up to the first character that cannot continue a number; 0 for a
+// text without a number. Blanks, tabs and line feeds are passed over wherever
+// they stand, before the number and inside it ("1 00" reads as 100).
 double read_number(std::string_view text);
 // Rounds to the nearest integer, halves to even (the default rounding mode).
 double round_half_even(double value);

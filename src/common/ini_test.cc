@@ -230,6 +230,7 @@ TEST(IniLookup, UnreadableFileIsReportedAndGivesTheDefault) {
 TEST(ReadNumber, StopsWhereNoNumberCanContinue) {
   EXPECT_EQ(read_number(" \t\n-12.5e1z"), -125.0);
   EXPECT_EQ(read_number("1.2.3"), 1.2);
+  EXPECT_EQ(read_number("- 1 00 .5\tE 1P"), -1005.0);
   EXPECT_EQ(read_number("-"), 0.0);
   EXPECT_EQ(read_number("."), 0.0);
   EXPECT_EQ(read_number("0x10"), 0.0);
