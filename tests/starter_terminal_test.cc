@@ -1,0 +1,102 @@
+// The real DSWSTRT in tmux at 80 by 25, as a user sees it: the selection screen
+// with its rows, page button and highlight, paging, a refusal on the message
+// line, the password dialog masking what is typed, and the way out.
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "starter/screens_testing.h"
+#include "tmux_session.h"
+
+namespace starter {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Configurations 1, 3 (current, password "AB") and 12; the current row in cyan.
+TmuxSession start(const testing::Drive& drive) {
+  drive.setup({"Active1=-1", "SWD1_TXT=Office", "Active3=-1", "SWD3_TXT=Games", "pwd3=" + testing::scrambled("AB", 5),
+               "Active12=-1", "SWD12_TXT=Twelve", "SWD_CURRENT=3", "HIbcolor=cyan"});
+  drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
+  return TmuxSession({DSWSTRT_PATH},
+                     {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD", "SWDUSER=ann"});
+}
+
+TEST(StarterTerminal, SelectionScreenPagesRefusesAndAsksThePassword) {
+  testing::Drive drive;
+  TmuxSession tmux = start(drive);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Swapdesk, Version 7.2")) << tmux.capture();
+
+  std::vector<std::string> screen = tmux.lines();
+  ASSERT_GE(screen.size(), 25u);
+  EXPECT_EQ(screen[0], "   ┌───────────────────── Select Windows Configuration ─────────────────────┐");
+  EXPECT_EQ(screen[2], "   │  ┌────────────────────────┐      ┌────────────────────────┐ [ Page 0 ] │");
+  EXPECT_EQ(screen[7], "   │  │1. Office              █│      │6. This entry is NOT   █│            │");
+  EXPECT_THAT(screen[15], HasSubstr("│3. Games "));
+  EXPECT_EQ(screen[23], "   │  Swapdesk, Version 7.2                                                 │");
+  EXPECT_EQ(screen[24], "   └────────────────────────────────────────────────────────────────────────┘");
+  // Row 3 (screen line 15) stands on light cyan; row 1 (line 7) on white.
+  const std::vector<std::string> rows = [&] {
+    std::vector<std::string> lines;
+    std::string all = tmux.capture_attributes(), line;
+    for (char c : all) {
+      if (c == '\n') lines.push_back(std::exchange(line, {}));
+      else line += c;
+    }
+    lines.push_back(line);
+    return lines;
+  }();
+  ASSERT_GE(rows.size(), 16u);
+  EXPECT_THAT(rows[15], HasSubstr("\x1b[106m"));
+  EXPECT_THAT(rows[7], Not(HasSubstr("\x1b[106m")));
+
+  // A digit of an entry not in use: the message line says so.
+  tmux.type("5");
+  ASSERT_TRUE(tmux.wait_for("Selected configuration does NOT exist")) << tmux.capture();
+  EXPECT_THAT(tmux.lines()[22], HasSubstr("│  Selected configuration does NOT exist "));
+
+  // The focus starts on row 3: eight Tabs reach page button 1.
+  tmux.send_keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Enter"});
+  ASSERT_TRUE(tmux.wait_for("[ Page 1 ]")) << tmux.capture();
+  screen = tmux.lines();
+  EXPECT_THAT(screen[2], HasSubstr("[ 0 ]"));
+  EXPECT_THAT(screen[11], HasSubstr("│12. Twelve "));
+
+  // Exit selects the current configuration, which asks for its password.
+  tmux.send_keys({"M-x"});
+  ASSERT_TRUE(tmux.wait_for("Password Check")) << tmux.capture();
+  tmux.type("abc");
+  ASSERT_TRUE(tmux.wait_for("│ │***   ")) << tmux.capture();
+  EXPECT_THAT(tmux.capture(), Not(HasSubstr("abc")));
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_for("You get two more")) << tmux.capture();
+  EXPECT_THAT(tmux.capture(), Not(HasSubstr("***")));
+
+  // The right one: the switch finds 3 in place and the program ends.
+  tmux.type("ab");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
+  EXPECT_EQ(tmux.exit_status(), 0);
+  EXPECT_THAT(tmux.capture(), Not(HasSubstr("Select Windows Configuration")));
+  EXPECT_THAT(*drive.read("SWD/KTOSWD.INI"), HasSubstr("SHIFTKEY=0\r\nDOSSTRTL=3\r\nDOSSTRTT=0\r\n"));
+}
+
+TEST(StarterTerminal, CancelledPasswordLeavesTheScreenAsItWas) {
+  testing::Drive drive;
+  TmuxSession tmux = start(drive);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Swapdesk, Version 7.2")) << tmux.capture();
+  tmux.type("3");
+  ASSERT_TRUE(tmux.wait_for("Password Check")) << tmux.capture();
+  tmux.send_keys({"Tab", "Tab", "Enter"});
+  ASSERT_TRUE(tmux.wait_gone("Password Check")) << tmux.capture();
+  EXPECT_THAT(tmux.lines()[15], HasSubstr("│3. Games "));
+  EXPECT_FALSE(tmux.exit_status());
+}
+
+}  // namespace
+}  // namespace starter
