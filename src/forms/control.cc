@@ -28,7 +28,7 @@ void draw_scroll_bar(ScreenBuffer& screen, int row, int col, int height, int fir
   if (height <= 0) return;
   screen.fill(row, col, height, 1, fg, bg, kTrack);
   const int last_first = std::max(total - height, 0);
-  const int thumb = last_first == 0 ? 0 : first * (height - 1) / last_first;
+  const int thumb = last_first == 0 ? 0 : (first * (height - 1) + last_first / 2) / last_first;
   screen.put(row + thumb, col, std::string(1, static_cast<char>(kThumb)), fg, bg);
 }
 
@@ -108,32 +108,39 @@ void TextBox::type(int ascii) {
   }
 }
 
-std::vector<std::string> TextBox::lines(int inner_width) const {
-  if (multi_line) return wrap_text(text, inner_width);
-  // One line shows the end of its text, where typing goes on.
-  const auto w = static_cast<std::size_t>(std::max(inner_width - 1, 0));
-  return {text.size() > w ? text.substr(text.size() - w) : text};
+TextBox::View TextBox::view() const {
+  View v;
+  v.edge = framed ? 1 : 0;
+  v.rows = height - 2 * v.edge;
+  v.inner = width - 2 * v.edge - (multi_line && scroll_bar ? 1 : 0);
+  if (multi_line) {
+    v.lines = wrap_text(text, v.inner);
+  } else {
+    // One line shows the end of its text, where typing goes on.
+    const auto w = static_cast<std::size_t>(std::max(v.inner - 1, 0));
+    v.lines = {text.size() > w ? text.substr(text.size() - w) : text};
+  }
+  v.first = std::clamp(top_line_, 0, std::max(static_cast<int>(v.lines.size()) - v.rows, 0));
+  return v;
 }
 
 void TextBox::draw(ScreenBuffer& screen, int row, int col) const {
   screen.fill(row, col, height, width, fore_color, back_color);
-  const int edge = framed ? 1 : 0;
   if (framed) screen.frame(row, col, height, width, fore_color, back_color);
-  const int rows = height - 2 * edge;
-  const bool bar = multi_line && scroll_bar;
-  const int inner = width - 2 * edge - (bar ? 1 : 0);
-  const std::vector<std::string> shown = lines(inner);
-  const int total = static_cast<int>(shown.size());
-  const int first = std::clamp(top_line_, 0, std::max(total - rows, 0));
-  for (int r = 0; r < rows && first + r < total; ++r) {
-    screen.put(row + edge + r, col + edge, shown[first + r].substr(0, std::max(inner, 0)), fore_color, back_color);
+  const View v = view();
+  const int total = static_cast<int>(v.lines.size());
+  for (int r = 0; r < v.rows && v.first + r < total; ++r) {
+    screen.put(row + v.edge + r, col + v.edge, v.lines[v.first + r].substr(0, std::max(v.inner, 0)), fore_color,
+               back_color);
   }
-  if (bar) draw_scroll_bar(screen, row + edge, col + width - edge - 1, rows, first, total, fore_color, back_color);
+  if (multi_line && scroll_bar) {
+    draw_scroll_bar(screen, row + v.edge, col + width - v.edge - 1, v.rows, v.first, total, fore_color, back_color);
+  }
   if (!has_focus()) return;
   // The cursor, in inverted colours: after the text of a one-line box (where
   // typing goes on), at the start of what a multi-line box shows.
-  const int cursor_col = multi_line ? 0 : std::min(static_cast<int>(shown.back().size()), std::max(inner - 1, 0));
-  const int r = row + edge, c = col + edge + cursor_col;
+  const int cursor_col = multi_line ? 0 : std::min(static_cast<int>(v.lines.back().size()), std::max(v.inner - 1, 0));
+  const int r = row + v.edge, c = col + v.edge + cursor_col;
   if (r < 0 || r >= kScreenHeight || c < 0 || c >= kScreenWidth) return;
   screen.put(r, c, std::string(1, static_cast<char>(screen.at(r, c).ch)), back_color, fore_color);
 }
@@ -145,7 +152,8 @@ bool TextBox::handle_key(const Event& event) {
     if (key_press) key_press(ascii);
     if (ascii != 0) type(ascii);
   } else if (multi_line && (event.key_code == kKeyUp || event.key_code == kKeyDown)) {
-    top_line_ = std::max(top_line_ + (event.key_code == kKeyUp ? -1 : 1), 0);
+    top_line_ = view().first + (event.key_code == kKeyUp ? -1 : 1);
+    top_line_ = view().first;  // kept within the text
   }
   if (key_up) key_up(event.key_code, event.shift);
   return true;

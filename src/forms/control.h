@@ -86,8 +86,14 @@ class TextBox : public Control {
   bool handle_key(const Event& event) override;
 
  private:
-  // The lines shown in a box `inner_width` cells wide.
-  std::vector<std::string> lines(int inner_width) const;
+  // What the box shows: the frame's width (0 or 1), the rows and columns inside
+  // it, the text's lines and the first one shown.
+  struct View {
+    int edge, rows, inner;
+    std::vector<std::string> lines;
+    int first;
+  };
+  View view() const;
   int top_line_ = 0;
 };
 

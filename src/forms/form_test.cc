@@ -199,6 +199,23 @@ TEST(FormKeys, ATextBoxWithoutHandlerTypesAndErases) {
   EXPECT_EQ(form.get<TextBox>("Text1").text, "acd");
 }
 
+TEST(FormKeys, UpAndDownScrollAMultiLineBoxWithinItsText) {
+  ScriptedUi s;
+  TestForm form(s.ui, [](TestForm& f) {
+    f.framed = false;
+    auto& box = f.put<TextBox>("Text1", -1, 0, 0, 4, 6);
+    box.framed = box.multi_line = box.scroll_bar = true;
+    box.text = "l0 l1 l2 l3 l4";
+  });
+  form.show();
+  for (int i = 0; i < 10; ++i) form.handle_event(Event::key(kKeyDown, 0));
+  form.handle_event(Event::key(kKeyUp, 0));
+  s.ui.redraw();
+  const auto shot = s.keys->snapshot();
+  EXPECT_EQ(shot[1], "│l2 ░│");  // lines 2 and 3 of 0 to 4
+  EXPECT_EQ(shot[2], "│l3 █│");
+}
+
 TEST(FormKeys, KeysNoControlUsesGoToTheForm) {
   ScriptedUi s;
   std::string form_keys;
