@@ -1,0 +1,7 @@
+# Whole-program tests of the configuration switch: in-process runs on temporary
+# drives, with recorded command lines or the real PKZIP.EXE and PKUNZIP.EXE.
+if(TARGET starter_lib)
+  swd_test(switch_program_test ${CMAKE_CURRENT_LIST_DIR}/switch_program_test.cc LIBS starter_lib)
+  target_compile_definitions(switch_program_test PRIVATE
+    REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
+endif()
