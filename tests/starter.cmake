@@ -2,6 +2,7 @@
 # real program without a terminal, and in tmux.
 if(TARGET starter_lib)
   swd_test(starter_program_test starter_program_test.cc LIBS starter_lib)
+  swd_test(starter_screen_test starter_screen_test.cc LIBS starter_lib)
 endif()
 if(TARGET DSWSTRT)
   swd_test(starter_binary_test starter_binary_test.cc LIBS starter_lib)
