@@ -5,3 +5,7 @@ if(TARGET starter_lib)
   target_compile_definitions(switch_program_test PRIVATE
     REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
 endif()
+if(TARGET starter_lib AND TARGET pkzip AND TARGET pkunzip)
+  swd_test(switch_archive_test ${CMAKE_CURRENT_LIST_DIR}/switch_archive_test.cc LIBS starter_lib)
+  add_dependencies(switch_archive_test pkzip pkunzip)
+endif()

@@ -1,0 +1,152 @@
+// The configuration archives with the real PKZIP.EXE and PKUNZIP.EXE, found
+// beside the test as beside the installed starter: compression on and off in
+// each direction, archives of Info-ZIP zip, and an archiver that fails.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "starter/switch_testing.h"
+
+namespace starter {
+namespace {
+
+using testing::Drive;
+using testing::SwitchSession;
+
+constexpr std::string_view kWinIni = "[windows]\r\n";
+constexpr std::string_view kSavedWinIni = "[windows]\r\nsaved=5\r\n";
+constexpr std::string_view kSavedSystemIni = "[boot]\r\nshell=progman.exe\r\n";
+
+// Configurations 3 (current) and 5; every configuration saves WIN.INI and
+// SYSTEM.INI of C:\WINDOWS, and configuration 5 holds its copies as plain files.
+// The archiver programs see the drive through the process environment.
+void lay_out(const Drive& drive, bool compress) {
+  drive.write("SWD/KTOSWD.INI", std::string("[Swapdesk_Setup]\r\nActive3=-1\r\nActive5=-1\r\nSWD_CURRENT=3\r\n") +
+                                    "Compress_Configs=" + (compress ? "1" : "0") + "\r\n");
+  drive.write("WINDOWS/SYSTEM.INI", "[boot]\r\n");
+  drive.write("SWD/INCLGLBL.INI",
+              "[INCLUDE]\r\nNumber=2\r\nP1=C:\\WINDOWS\\WIN.INI\r\nP2=C:\\WINDOWS\\SYSTEM.INI\r\n");
+  std::filesystem::create_directories(drive.host("SWD/SWD3"));
+  drive.write("SWD/SWD5/WIN.INI", kSavedWinIni);
+  drive.write("SWD/SWD5/SYSTEM.INI", kSavedSystemIni);
+  drive.write("SWD/FILES5.INI",
+              "[Copy_Files]\r\nNumber=2\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nS2=SYSTEM.INI\r\n"
+              "D2=C:\\WINDOWS\\SYSTEM.INI\r\n");
+  setenv("SWD_DRIVE_C", drive.root.c_str(), 1);
+}
+
+// The host names in a folder of the drive.
+std::set<std::string> names_in(const Drive& drive, std::string_view folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(drive.host(folder))) names.insert(e.path().filename());
+  return names;
+}
+
+// The entry names of an archive as Info-ZIP unzip lists them.
+std::set<std::string> zip_entries(const std::filesystem::path& archive) {
+  std::set<std::string> names;
+  FILE* pipe = popen(("unzip -Z1 '" + archive.string() + "' 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return names;
+  char line[512];
+  while (fgets(line, sizeof line, pipe) != nullptr) {
+    std::string name(line);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    names.insert(name);
+  }
+  pclose(pipe);
+  return names;
+}
+
+// Packs files of a configuration directory with Info-ZIP zip, names only.
+void zip_with_info_zip(const Drive& drive, std::string_view folder, std::string_view archive,
+                       const std::vector<std::string>& files) {
+  std::string command = "cd '" + drive.host(folder).string() + "' && zip -q -j '" + std::string(archive) + "'";
+  for (const std::string& f : files) command += " '" + f + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+}
+
+TEST(SwitchArchiveRoundTrip, CompressionOnPacksBothConfigurations) {
+  Drive drive;
+  lay_out(drive, true);
+  dos::HostCommandRunner runner;
+  {
+    SwitchSession run(drive, runner);
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  }
+  // Configuration 3 saved and packed; configuration 5, plain until now, restored
+  // and packed afterwards.
+  EXPECT_EQ(names_in(drive, "SWD/SWD3"), std::set<std::string>{"SWD3.ZIP"});
+  EXPECT_EQ(zip_entries(drive.host("SWD/SWD3/SWD3.ZIP")), (std::set<std::string>{"SYSTEM.INI", "WIN.INI"}));
+  EXPECT_EQ(names_in(drive, "SWD/SWD5"), std::set<std::string>{"SWD5.ZIP"});
+  EXPECT_EQ(zip_entries(drive.host("SWD/SWD5/SWD5.ZIP")), (std::set<std::string>{"SYSTEM.INI", "WIN.INI"}));
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+  EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), kSavedSystemIni);
+  // And back: configuration 3 comes out of its archive, which stays alone.
+  SwitchSession run(drive, runner);
+  EXPECT_EQ(run.run("/3P").status, 0) << run.err();
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWinIni);
+  EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "[boot]\r\n");
+  EXPECT_EQ(names_in(drive, "SWD/SWD3"), std::set<std::string>{"SWD3.ZIP"});
+  EXPECT_EQ(names_in(drive, "SWD/SWD5"), std::set<std::string>{"SWD5.ZIP"});
+  EXPECT_EQ(run.fs().current_dir(), "\\SWD");
+  EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
+}
+
+TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {
+  struct Case {
+    std::vector<std::string> archived;
+    bool archive_stays;
+  } cases[] = {{{"WIN.INI", "SYSTEM.INI"}, false}, {{"WIN.INI"}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archived.size());
+    Drive drive;
+    lay_out(drive, false);
+    zip_with_info_zip(drive, "SWD/SWD5", "SWD5.ZIP", c.archived);
+    for (const char* f : {"WIN.INI", "SYSTEM.INI"}) std::filesystem::remove(drive.host("SWD/SWD5/") / f);
+    dos::HostCommandRunner runner;
+    SwitchSession run(drive, runner);
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+    EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+    EXPECT_EQ(drive.read("SWD/SWD5/WIN.INI"), kSavedWinIni) << "the plain copies stay";
+    EXPECT_EQ(drive.read("SWD/SWD5/SWD5.ZIP").has_value(), c.archive_stays);
+    EXPECT_EQ(names_in(drive, "SWD/SWD3"), (std::set<std::string>{"SYSTEM.INI", "WIN.INI"}));
+  }
+}
+
+// Puts a folder where the archive is to be written before the archiver runs,
+// so that the real PKZIP.EXE fails to write it.
+class BlockedArchive : public dos::HostCommandRunner {
+ public:
+  explicit BlockedArchive(std::filesystem::path archive) : archive_(std::move(archive)) {}
+  int run(const dos::Command& command) override {
+    std::filesystem::create_directories(archive_);
+    statuses.push_back(HostCommandRunner::run(command));
+    return statuses.back();
+  }
+  std::vector<int> statuses;
+
+ private:
+  std::filesystem::path archive_;
+};
+
+TEST(SwitchArchiveFailure, AFailedPackLeavesThePlainCopies) {
+  Drive drive;
+  lay_out(drive, true);
+  BlockedArchive runner(drive.host("SWD/SWD3/SWD3.ZIP"));
+  SwitchSession run(drive, runner);
+  EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  ASSERT_FALSE(runner.statuses.empty());
+  EXPECT_NE(runner.statuses.front(), 0) << "PKZIP.EXE could not write";
+  EXPECT_EQ(names_in(drive, "SWD/SWD3"), (std::set<std::string>{"SWD3.ZIP", "SYSTEM.INI", "WIN.INI"}));
+  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), kWinIni);
+  EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
+}
+
+}  // namespace
+}  // namespace starter
