@@ -80,6 +80,7 @@ TEST(CopyFailure, MissingSourceLeavesDestinationUntouched) {
     if (!flavor.silent_file_not_found) drive.keys->type("y");
     EXPECT_EQ(copy_file(drive.rt, "C:\\NONE.BIN", "C:\\DST.BIN", CopyKind::Binary), 53);
     EXPECT_EQ(drive.keys->pending(), 0u);
+    EXPECT_EQ(drive.keys->last_shows("File not found"), !flavor.silent_file_not_found);
     EXPECT_EQ(drive.get("DST.BIN"), "old");
   }
 }
@@ -93,7 +94,7 @@ TEST(CopyFailure, ReadErrorMidwayKeepsTheOldDestination) {
     counter.install();
     drive.keys->type("y");
     EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", kind), 57);
-    EXPECT_EQ(drive.keys->pending(), 0u);
+    EXPECT_TRUE(drive.keys->last_shows("C:\\SRC.BIN"));
     EXPECT_EQ(drive.get("DST.BIN"), "old");
     EXPECT_FALSE(drive.exists("DST.BIN.$sw"));
   }
@@ -108,6 +109,7 @@ TEST(CopyFailure, WriteErrorKeepsTheOldDestination) {
   });
   drive.keys->type("y");
   EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 61);
+  EXPECT_TRUE(drive.keys->last_shows("C:\\DST.BIN"));
   EXPECT_EQ(drive.get("DST.BIN"), "old");
   EXPECT_FALSE(drive.exists("DST.BIN.$sw"));
 }
@@ -121,7 +123,7 @@ TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
                                                           std::filesystem::perms::others_read);
   drive.keys->type("y");
   EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 70);
-  EXPECT_EQ(drive.keys->pending(), 0u);
+  EXPECT_TRUE(drive.keys->last_shows("C:\\DST.BIN"));
   EXPECT_EQ(drive.get("DST.BIN"), "old");
 }
 

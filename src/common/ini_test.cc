@@ -191,6 +191,7 @@ TEST(IniWrite, UnreadableFileIsNeverReplaced) {
         EXPECT_EQ(end.status, 1);
       }
       EXPECT_EQ(drive.keys->pending(), 0u) << "the failure was reported";
+      EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.INI"));
       EXPECT_EQ(drive.get(kHostFile), before);
       EXPECT_FALSE(drive.exists("KTOSWD.new"));
     }
@@ -211,6 +212,7 @@ TEST(IniWrite, TemporaryFileThatCannotBeCreatedAbandonsTheUpdate) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
   }
+  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.new"));
   EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=1\r\n");
   EXPECT_FALSE(drive.exists("KTOSWD.new"));
 }

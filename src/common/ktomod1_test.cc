@@ -84,6 +84,8 @@ TEST(Trap, RetryRepeatsTheStepUntilIgnoreGoesOn) {
   }));
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(drive.keys->pending(), 0u);
+  EXPECT_TRUE(drive.keys->last_shows("Unknown Error"));
+  EXPECT_TRUE(drive.keys->last_shows("KTOMOD1_COPY_FILES"));
 
   drive.keys->type("r");
   runs = 0;
@@ -132,6 +134,8 @@ TEST(FileError, BackoutShowsFileNotFoundAndNoEndsTheProgram) {
   drive.keys->type("y");
   ktomod1_file_error(drive.rt, 53, "C:\\A.INI");
   EXPECT_EQ(drive.keys->pending(), 0u);
+  EXPECT_TRUE(drive.keys->last_shows("File Error"));
+  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\A.INI"));
   drive.keys->type("n");
   EXPECT_EQ(expect_end([&] { ktomod1_file_error(drive.rt, 53, "C:\\A.INI"); }).status, 1);
 }

@@ -1,6 +1,7 @@
 // For the tests of the shared modules: a temporary host folder mapped as drive C:
 // (its root current) and a runtime on it whose message boxes take their answers
-// from the keys queued on `keys`. Files are named by their DOS names under C:\.
+// from the keys queued on `keys`, which also keeps the screen each answer was
+// given on. Files are named by their DOS names under C:\.
 #pragma once
 
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,20 @@ class NoCommands : public dos::CommandRunner {
   }
 };
 
+// The scripted keys, keeping the screen as it stood whenever an event was taken.
+class RecordingBackend : public forms::ScriptedBackend {
+ public:
+  forms::Event next_event() override {
+    screens.push_back(snapshot_text());
+    return ScriptedBackend::next_event();
+  }
+  // Whether the last screen answered shows `text`.
+  bool last_shows(std::string_view text) const {
+    return !screens.empty() && screens.back().find(text) != std::string::npos;
+  }
+  std::vector<std::string> screens;
+};
+
 inline std::filesystem::path make_temp_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "swd_common_XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -44,7 +60,7 @@ class TestDrive {
       : root(make_temp_folder()),
         env({{"SWD_DRIVE_C", root.string()}}),
         fs(env, root),
-        keys(new forms::ScriptedBackend),
+        keys(new RecordingBackend),
         ui(std::unique_ptr<forms::Backend>(keys)),
         rt(fs, ui, runner, flavor) {}
   ~TestDrive() {
@@ -67,7 +83,7 @@ class TestDrive {
   const std::filesystem::path root;
   dos::MapEnvironment env;
   dos::FileSystem fs;
-  forms::ScriptedBackend* keys;  // owned by ui
+  RecordingBackend* keys;  // owned by ui
   forms::Ui ui;
   NoCommands runner;
   Runtime rt;
