@@ -88,7 +88,11 @@ void Control::handle_click(int, int) {
 
 void Label::set_caption(std::string_view text) {
   caption = text;
-  if (reports && !caption.empty() && form().ui().line_mode()) form().ui().write_err(caption + "\n");
+  if (!reports || caption.empty() || !form().ui().line_mode()) return;
+  // One line on standard error, whatever line breaks the caption holds.
+  std::string line;
+  for (const std::string& part : split_lines(caption)) line += (line.empty() ? "" : " ") + part;
+  form().ui().write_err(line + "\n");
 }
 
 void Label::draw(ScreenBuffer& screen, int row, int col) const {

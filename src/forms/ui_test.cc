@@ -153,9 +153,9 @@ TEST(UiLineMode, AReportingLabelWritesEachNewCaption) {
   form.get<Label>("Label1").set_caption("Selected configuration does NOT exist");
   form.get<Label>("Label1").set_caption("");
   form.get<Label>("Label2").set_caption("quiet");
-  form.get<Label>("Label1").set_caption("Caf\x82");
+  form.get<Label>("Label1").set_caption("Caf\x82\r\nclosed");
   EXPECT_EQ(line.err.str(),
-            "Selected configuration does NOT exist\nSelected configuration does NOT exist\nCafé\n");
+            "Selected configuration does NOT exist\nSelected configuration does NOT exist\nCafé closed\n");
   EXPECT_EQ(line.out.str(), "");
 }
 
