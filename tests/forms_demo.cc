@@ -25,9 +25,12 @@ class DemoForm : public forms::Form {
     top = 5;
     width = 60;
     height = 12;
-    add<forms::Label>("Label1", -1, 0, 1, 1, 56).caption = "Type a name, then press Ask.";
+    auto& hint = add<forms::Label>("Label1", -1, 0, 1, 1, 56);
+    hint.caption = "Type a name, then press Ask.";
+    hint.fore_color = 1;
     auto& last_key = add<forms::Label>("Label2", -1, 1, 1, 1, 56);
     last_key.caption = "Last key: none";
+    last_key.fore_color = 4;
     auto& text = add<forms::TextBox>("Text1", -1, 3, 1, 3, 30);
     text.framed = true;
     text.back_color = 15;

@@ -5,3 +5,11 @@ swd_test(forms_terminal_keys_test ${PROJECT_SOURCE_DIR}/src/forms/terminal_keys_
 
 add_executable(forms_demo ${CMAKE_CURRENT_LIST_DIR}/forms_demo.cc)
 target_link_libraries(forms_demo PRIVATE forms)
+
+# The tmux harness: link `tmux_session` and include "tmux_session.h".
+add_library(tmux_session STATIC ${CMAKE_CURRENT_LIST_DIR}/tmux_session.cc)
+target_include_directories(tmux_session PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+swd_test(forms_terminal_test ${CMAKE_CURRENT_LIST_DIR}/forms_terminal_test.cc LIBS tmux_session)
+target_compile_definitions(forms_terminal_test PRIVATE FORMS_DEMO="$<TARGET_FILE:forms_demo>")
+add_dependencies(forms_terminal_test forms_demo)

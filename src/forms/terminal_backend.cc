@@ -84,13 +84,17 @@ void on_signal(int sig) {
   errno = saved_errno;
 }
 
+// Before ncurses starts, which puts handlers of its own in place of the defaults.
+void remember_signal_actions() {
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &g_previous[i]);
+}
+
 // Signals that were ignored when the program started stay ignored.
 void install_signal_handlers() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], nullptr, &g_previous[i]);
     const bool ignored = !(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN;
     g_installed[i] = !ignored && sigaction(kSignals[i], &action, nullptr) == 0;
   }
@@ -425,6 +429,7 @@ std::unique_ptr<Backend> make_terminal_backend() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   const bool utf8 = choose_locale();
   if (tcgetattr(STDIN_FILENO, &g_restore.original) != 0) return nullptr;
+  remember_signal_actions();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return nullptr;
   set_term(screen);
