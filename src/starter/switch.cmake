@@ -7,6 +7,11 @@ list(APPEND STARTER_SOURCES
   group_file.cc
   reboot.cc
 )
+list(APPEND STARTER_TESTS
+  group_file_test.cc
+  copy_files_test.cc
+  archive_test.cc
+)
 # The archive check reads the archives with libzip; starter_lib is made after
 # this list is read.
 cmake_language(DEFER CALL target_link_libraries starter_lib PUBLIC PkgConfig::LIBZIP)

@@ -1,0 +1,66 @@
+#include "starter/copy_files.h"
+
+#include <gtest/gtest.h>
+
+#include "starter/screens_testing.h"
+#include "starter/status.h"
+
+namespace starter {
+namespace {
+
+using testing::Drive;
+using testing::Session;
+
+TEST(StarterCopyKind, OnlyProgmanIniWhileStrippingGroups) {
+  struct Case {
+    bool strip;
+    const char* source;
+    bool drops;
+  } cases[] = {
+      {true, "C:\\WINDOWS\\PROGMAN.INI", true}, {true, "C:\\WINDOWS\\MYPROGMAN.INI", true},
+      {true, "c:\\windows\\progman.ini", true}, {true, "PROGMAN.INI", true},
+      {true, "ROGMAN.INI", false},              {true, "C:\\WINDOWS\\PROGMAN.IN", false},
+      {true, "C:\\WINDOWS\\WIN.INI", false},    {false, "C:\\WINDOWS\\PROGMAN.INI", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(drops_group_lines(c.strip, c.source), c.drops) << c.source << c.strip;
+}
+
+class StarterCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive.setup({});
+    run.prepare();
+    run.ktomain().show();
+    status_showstatusdialog(run.starter(), kSavingHeading);
+  }
+  std::string caption(const char* label) { return run.ktomain().label(label).caption; }
+
+  Drive drive;
+  Session run{drive};
+};
+
+TEST_F(StarterCopy, ShowsBothPathsUpperCasedAndFiltersProgmanIni) {
+  const std::string progman = "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\ngroups=x\r\nStartup=Main";
+  drive.write("WINDOWS/progman.ini", progman);
+  std::filesystem::create_directories(drive.host("SWD/SWD3"));
+  run.state().strip_groups = true;
+  EXPECT_EQ(ktomod1_copy_files(run.starter(), "C:\\windows\\progman.ini", "C:\\swd\\swd3\\progman.ini"), 0);
+  EXPECT_EQ(caption("Label4"), "Source file: \n\rC:\\WINDOWS\\PROGMAN.INI");
+  EXPECT_EQ(caption("Label5"), "Destination file: \n\rC:\\SWD\\SWD3\\PROGMAN.INI");
+  EXPECT_EQ(drive.read("SWD/SWD3/progman.ini"), "[Groups]\r\nStartup=Main\r\n");
+  // Shown at once: the file lines are on the screen without an event.
+  EXPECT_NE(run.script().snapshot_text().find("C:\\SWD\\SWD3\\PROGMAN.INI"), std::string::npos);
+  run.state().strip_groups = false;
+  EXPECT_EQ(ktomod1_copy_files(run.starter(), "C:\\WINDOWS\\PROGMAN.INI", "C:\\SWD\\SWD3\\PROGMAN.INI"), 0);
+  EXPECT_EQ(drive.read("SWD/SWD3/progman.ini"), progman);
+}
+
+TEST_F(StarterCopy, MissingSourceIsNotReportedAndLeavesTheDestination) {
+  drive.write("SWD/SWD3/A.INI", "old");
+  EXPECT_EQ(ktomod1_copy_files(run.starter(), "C:\\WINDOWS\\A.INI", "C:\\SWD\\SWD3\\A.INI"), 53);
+  EXPECT_EQ(drive.read("SWD/SWD3/A.INI"), "old");
+  EXPECT_EQ(caption("Label4"), "Source file: \n\rC:\\WINDOWS\\A.INI");
+}
+
+}  // namespace
+}  // namespace starter
