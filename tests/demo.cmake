@@ -16,3 +16,8 @@ if(TARGET DSWSTRT AND TARGET backout)
   swd_test(demo_programs_test demo_programs_test.cc LIBS demo_support)
   add_dependencies(demo_programs_test DSWSTRT backout pkzip pkunzip)
 endif()
+# tmux_session is defined by terminal.cmake, which is read after this list.
+if(TARGET DSWSTRT AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/tmux_session.cc)
+  swd_test(demo_terminal_test demo_terminal_test.cc LIBS demo_support tmux_session)
+  add_dependencies(demo_terminal_test DSWSTRT pkzip pkunzip)
+endif()

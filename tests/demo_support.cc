@@ -58,15 +58,17 @@ std::filesystem::path DriveCopy::host(std::string_view dos_path) const {
   return p;
 }
 
+std::vector<std::string> demo_variables(const DriveCopy& drive) {
+  return {"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWAPDESK",
+          "SWDUSER=DEMO"};
+}
+
 std::vector<std::string> demo_environment(const DriveCopy& drive) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     if (!std::string_view(*e).starts_with("SWD")) env.emplace_back(*e);
   }
-  env.push_back("SWD_DRIVE_C=" + drive.root().string());
-  env.push_back("SWDWINPATH=C:\\WINDOWS");
-  env.push_back("SWDPATH=C:\\SWAPDESK");
-  env.push_back("SWDUSER=DEMO");
+  for (std::string& v : demo_variables(drive)) env.push_back(std::move(v));
   return env;
 }
 

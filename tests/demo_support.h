@@ -35,9 +35,11 @@ class DriveCopy {
   std::filesystem::path top_, root_;
 };
 
-// The environment of the demo: SWD_DRIVE_C on the copy, SWDWINPATH C:\WINDOWS,
-// SWDPATH C:\SWAPDESK, SWDUSER DEMO; the host's other variables stay, every other
-// SWD one is left out.
+// The variables of the demo ("NAME=value"): SWD_DRIVE_C on the copy, SWDWINPATH
+// C:\WINDOWS, SWDPATH C:\SWAPDESK, SWDUSER DEMO.
+std::vector<std::string> demo_variables(const DriveCopy& drive);
+
+// The host's environment without its SWD variables, and the demo's variables.
 std::vector<std::string> demo_environment(const DriveCopy& drive);
 
 struct Outcome {
