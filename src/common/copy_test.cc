@@ -56,6 +56,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
                          testing::Values(SizeCase{0, 0}, SizeCase{30000, 1}, SizeCase{30001, 2},
                                          SizeCase{65000, 3}));
 
+TEST(BinaryCopy, OntoItselfKeepsTheFile) {
+  TestDrive drive(starter_flavor());
+  drive.put("SAME.BIN", pattern(31000));
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SAME.BIN", "C:\\same.bin", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.get("SAME.BIN"), pattern(31000));
+}
+
 TEST(FilteredCopy, DropsGroupLinesWhereverTheyStand) {
   TestDrive drive(starter_flavor());
   drive.put("PROGMAN.INI",

@@ -93,10 +93,8 @@ void ktomod1_file_error(Runtime& rt, int code, std::string_view path) {
   if (code == kFileNotFound && rt.flavor.silent_file_not_found) return;
   Trap trap(rt, "ktomod1_file_error");
   int answer = 0;
-  const bool shown = trap.step(1, [&] {
-    answer = rt.ui.msgbox(file_error_message(code, path), forms::kYesNo, "File Error");
-  });
-  if (shown && answer == forms::kNo) ktomod1_end_program(rt, 1);
+  trap.step(1, [&] { answer = rt.ui.msgbox(file_error_message(code, path), forms::kYesNo, "File Error"); });
+  if (answer == forms::kNo) ktomod1_end_program(rt, 1);
 }
 
 void ktomod1_end_program(Runtime& rt, int status) {
