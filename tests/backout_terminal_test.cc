@@ -22,7 +22,8 @@ TEST(BackoutTerminal, ShowsTheListRestoresAndSummarises) {
   drive.write("WINDOWS/WIN.X01", "win before");
   drive.write("WINDOWS/WIN.INI", "win after");
   drive.write("WINDOWS/SYSTEM.X02", "system before");
-  TmuxSession tmux({{BACKOUT_BINARY, "C:\\TWPD3"}, {"SWD_DRIVE_C=" + drive.root().string()}});
+  TmuxSession tmux(std::vector<std::string>{BACKOUT_BINARY, "C:\\TWPD3"},
+                   {"SWD_DRIVE_C=" + drive.root().string()});
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.wait_for("Tweakpad, Version 7.2")) << tmux.capture();
 
