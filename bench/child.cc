@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +42,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log_name, O_WRONLY | O_TRUNC, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, log_name, O_WRONLY | O_TRUNC, 0);
 
   ChildResult result;
   const auto start = std::chrono::steady_clock::now();
@@ -56,13 +55,25 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
     throw std::runtime_error("cannot start " + args[0]);
   }
   int wstatus = 0;
-  rusage usage{};
-  wait4(pid, &wstatus, 0, &usage);
+  waitpid(pid, &wstatus, 0);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.peak_kb = usage.ru_maxrss;
   result.output = slurp(log_name);
   unlink(log_name);
+  return result;
+}
+
+ChildResult run_measured(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         const std::filesystem::path& cwd) {
+  char peak_name[] = "/tmp/swd-bench-peak-XXXXXX";
+  const int peak_fd = mkstemp(peak_name);
+  if (peak_fd < 0) throw std::runtime_error("cannot create the memory file");
+  close(peak_fd);
+  std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", peak_name};
+  timed.insert(timed.end(), argv.begin(), argv.end());
+  ChildResult result = run_child(timed, env, cwd);
+  std::ifstream(peak_name) >> result.peak_kb;
+  unlink(peak_name);
   return result;
 }
 

@@ -125,7 +125,7 @@ Measured measure(const Options& o, std::size_t count, bool compressed) {
   Measured m;
   for (int r = 0; r < o.runs; ++r) {
     drive.make_config1_current();
-    const ChildResult run = checked(bench::run_child({o.dswstrt.string(), "/2P"}, drive.environment(), drive.root()), "DSWSTRT /2P");
+    const ChildResult run = checked(bench::run_measured({o.dswstrt.string(), "/2P"}, drive.environment(), drive.root()), "DSWSTRT /2P");
     if (!run.output.empty()) throw std::runtime_error("DSWSTRT /2P reported: " + run.output);
     if (const std::string fault = drive.check_switched(); !fault.empty()) throw std::runtime_error("after DSWSTRT /2P: " + fault);
     starter_times.push_back(run.seconds);
