@@ -27,14 +27,21 @@ std::string slurp(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A new empty file for one run's output; the caller removes it.
+std::string temp_file() {
+  char name[] = "/tmp/swd-bench-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file");
+  close(fd);
+  return name;
+}
+
 }  // namespace
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                       const std::filesystem::path& cwd) {
-  char log_name[] = "/tmp/swd-bench-log-XXXXXX";
-  const int log_fd = mkstemp(log_name);
-  if (log_fd < 0) throw std::runtime_error("cannot create the output file");
-  close(log_fd);
+  const std::string log = temp_file();
+  const char* log_name = log.c_str();
   std::vector<std::string> args = argv, vars = env;
   std::vector<char*> arg_ptrs = pointers(args), env_ptrs = pointers(vars);
 
@@ -65,15 +72,12 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::vector<st
 
 ChildResult run_measured(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          const std::filesystem::path& cwd) {
-  char peak_name[] = "/tmp/swd-bench-peak-XXXXXX";
-  const int peak_fd = mkstemp(peak_name);
-  if (peak_fd < 0) throw std::runtime_error("cannot create the memory file");
-  close(peak_fd);
+  const std::string peak_name = temp_file();
   std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", peak_name};
   timed.insert(timed.end(), argv.begin(), argv.end());
   ChildResult result = run_child(timed, env, cwd);
   std::ifstream(peak_name) >> result.peak_kb;
-  unlink(peak_name);
+  unlink(peak_name.c_str());
   return result;
 }
 
