@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A Tweakpad folder C:\TWPD3 whose TWPD.INI holds the given lines.
 class BackoutRun : public ::testing::Test {
  protected:
-  void tweakpad(std::initializer_list<std::string_view> lines) {
+  void tweakpad(const std::vector<std::string>& lines) {
     drive_.write_ini("TWPD3/TWPD.INI", lines);
   }
   TempDrive drive_;
@@ -105,13 +105,34 @@ TEST_F(BackoutRun, JoinsArgumentsWithSingleBlanks) {
   EXPECT_EQ(session.out(), "C:\\WIN.X01\n");
 }
 
-TEST_F(BackoutRun, ListsTheLinesInSortedOrderIgnoringCase) {
-  tweakpad({"[CHG]", "BACKOUTNUM=2", "backout0=B:\\WIN.X01", "backout1=a:\\win.X01"});
-  Session session(drive_, "x\n");
+struct ListCase {
+  const char* what;
+  std::vector<std::string> lines;  // of TWPD.INI
+  std::string out;                 // the list lines written
+};
+
+class BackoutList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(BackoutList, WritesTheListLinesInDisplayedOrder) {
+  TempDrive drive;
+  drive.write_ini("TWPD3/TWPD.INI", GetParam().lines);
+  Session session(drive, "x\n");
 
   EXPECT_EQ(session.run("C:\\TWPD3").status, 0);
-  EXPECT_EQ(session.out(), "a:\\win.X01\nB:\\WIN.X01\n");
+  EXPECT_EQ(session.out(), GetParam().out);
+  EXPECT_EQ(session.err(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, BackoutList,
+    ::testing::Values(
+        ListCase{"SortedIgnoringCase",
+                 {"[CHG]", "BACKOUTNUM=2", "backout0=B:\\WIN.X01", "backout1=a:\\win.X01"},
+                 "a:\\win.X01\nB:\\WIN.X01\n"},
+        ListCase{"UpToAMissingEntry",
+                 {"[CHG]", "BACKOUTNUM=3", "backout0=C:\\WIN.X01", "backout2=C:\\A.X01"},
+                 "C:\\WIN.X01\n"}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.what); });
 
 TEST_F(BackoutRun, RestoresEveryLineOverItsTargetAsOftenAsAsked) {
   tweakpad({"[CHG]", "BACKOUTNUM=3", "backout0=C:\\WINDOWS\\WIN.X01 --> any remark",

@@ -120,9 +120,7 @@ class BcLoad : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(BcLoad, ListsTheEntriesInSortedOrder) {
   TempDrive drive;
-  std::string text;
-  for (const std::string& line : GetParam().lines) text += line + "\r\n";
-  drive.write("TWPD3/TWPD.INI", text);
+  drive.write_ini("TWPD3/TWPD.INI", GetParam().lines);
   Session session(drive, "");
   session.backout().settings_path = "C:\\TWPD3\\TWPD.INI";
   Bc& bc = session.bc();

@@ -34,10 +34,9 @@ std::optional<std::string> TempDrive::read(std::string_view relative) const {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-void TempDrive::write_ini(std::string_view relative,
-                          std::initializer_list<std::string_view> lines) const {
+void TempDrive::write_ini(std::string_view relative, const std::vector<std::string>& lines) const {
   std::string text;
-  for (std::string_view line : lines) {
+  for (const std::string& line : lines) {
     text += line;
     text += "\r\n";
   }

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backout/backout_state.h"
 #include "backout/bc.h"
@@ -39,7 +39,7 @@ class TempDrive {
   // The whole file, or nothing when it is missing.
   std::optional<std::string> read(std::string_view relative) const;
   // Writes a settings file from lines, each ended by CR LF.
-  void write_ini(std::string_view relative, std::initializer_list<std::string_view> lines) const;
+  void write_ini(std::string_view relative, const std::vector<std::string>& lines) const;
 
   const dos::Environment& env() const { return env_; }
 
