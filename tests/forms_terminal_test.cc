@@ -108,6 +108,9 @@ TEST_F(FormsTerminalTest, KeysArriveWithShiftAndEnterAnswersTheDefault) {
   EXPECT_TRUE(tmux.wait_for("Last key: 13 shift 1")) << tmux.capture();
   tmux.send_keys({"Enter"});
   EXPECT_TRUE(tmux.wait_for("Last key: 13 shift 0")) << tmux.capture();
+  // Ctrl+C is a key like any other, not the end of the program.
+  tmux.send_keys({"C-c"});
+  EXPECT_TRUE(tmux.wait_for("Last key: 67 shift 2")) << tmux.capture();
   // Shift+Tab goes back round to Exit; two Tabs then reach Ask.
   tmux.send_keys({"BTab", "Tab", "Tab", "Enter"});
   ASSERT_TRUE(tmux.wait_for("Keep the name Zo\u00e9?")) << tmux.capture();
@@ -147,6 +150,19 @@ TEST_F(FormsTerminalTest, SmallTerminalAsksToBeEnlargedUntilResized) {
   EXPECT_EQ(tmux.capture().find("Question"), std::string::npos);
 }
 
+TEST_F(FormsTerminalTest, ClickCountsFromTheCentredScreen) {
+  TmuxSession tmux(demo());
+  expect_form(tmux);
+  tmux.resize(100, 30);
+  ASSERT_TRUE(tmux.wait_for("Forms Demo"));
+  tmux.click(2 + 13, 10 + 35);  // between the buttons: nothing
+  tmux.click(2 + 13, 10 + 25);  // on Ask
+  ASSERT_TRUE(tmux.wait_for("Question")) << tmux.capture();
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_gone("Question"));
+  EXPECT_EQ(answer(), "6");
+}
+
 TEST_F(FormsTerminalTest, TerminalGivenBackAtTheEnd) {
   TmuxSession tmux(demo_in_shell());
   expect_form(tmux);
@@ -155,7 +171,7 @@ TEST_F(FormsTerminalTest, TerminalGivenBackAtTheEnd) {
 }
 
 TEST_F(FormsTerminalTest, TerminalGivenBackWhenASignalEndsTheProgram) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession tmux(demo_in_shell());
     expect_form(tmux);

@@ -113,6 +113,15 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 void TmuxSession::type(std::string_view text) { tmux({"send-keys", "-t", kPane, "-l", "--", std::string(text)}); }
 
+void TmuxSession::click(int row, int col) {
+  // X10 form: ESC [ M, then button, column and row, each plus 32, counted from 1.
+  const auto report = [&](int button) {
+    return std::string("\033[M") + static_cast<char>(32 + button) + static_cast<char>(33 + col) +
+           static_cast<char>(33 + row);
+  };
+  type(report(0) + report(3));
+}
+
 void TmuxSession::resize(int width, int height) {
   tmux({"resize-window", "-t", kPane, "-x", std::to_string(width), "-y", std::to_string(height)});
 }

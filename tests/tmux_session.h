@@ -35,6 +35,9 @@ class TmuxSession {
   void send_keys(const std::vector<std::string>& keys);
   // Text typed as it is, character by character.
   void type(std::string_view text);
+  // A left click on the terminal cell (row, col), counted from 0, as the xterm
+  // mouse report a program that asked for mouse events gets (press, release).
+  void click(int row, int col);
   // Gives the window another size (it starts at 80 by 25).
   void resize(int width, int height);
 

@@ -3,7 +3,6 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <signal.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,7 +43,7 @@ struct RestoreState {
 };
 RestoreState g_restore;
 
-constexpr std::array<int, 7> kSignals{SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr std::array<int, 9> kSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 std::array<struct sigaction, kSignals.size()> g_previous{};
 std::array<bool, kSignals.size()> g_installed{};
 
@@ -137,10 +136,11 @@ bool locale_is_utf8() {
   return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0;
 }
 
-// The environment's locale; when it is not UTF-8 (scripts and CI often name
-// none), C.UTF-8 for the characters, so that code page 850 beyond ASCII shows.
+// The environment's character set; when it is not UTF-8 (scripts and CI often
+// name none), C.UTF-8, so that code page 850 beyond ASCII shows. Only the
+// character set: sorting and numbers stay as they are without a terminal.
 bool choose_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (!locale_is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   return locale_is_utf8();
 }
@@ -226,7 +226,9 @@ class TerminalBackend : public Backend {
 
 TerminalBackend::TerminalBackend(SCREEN* screen, bool utf8) : screen_(screen), utf8_(utf8) {
   set_escdelay(kEscapeDelayMs);
-  cbreak();
+  // Raw: Ctrl+C, Ctrl+\ and Ctrl+Z are keys of the forms, as on a PC, and cannot
+  // stop a program halfway through its work by a slip of the hand.
+  raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -322,6 +324,7 @@ short TerminalBackend::pair_for(short fg, short bg) {
 }
 
 Event TerminalBackend::next_event() {
+  if (!active_) throw std::runtime_error("terminal: shut down");
   for (;;) {
     wint_t ch = 0;
     errno = 0;
