@@ -5,6 +5,7 @@
 
 #include "common/catalog.h"
 #include "common/ini.h"
+#include "common/ktomod1.h"
 #include "dos/error.h"
 #include "starter/pwd.h"
 #include "starter/switch.h"

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 
-#include "common/ktomod1.h"
 #include "starter/starter_state.h"
 
 namespace starter {
