@@ -66,12 +66,10 @@ std::vector<Member> members(const dos::FileSystem& fs, std::string_view archive,
   return found;
 }
 
-ZipPtr open_archive(const std::filesystem::path& host, int flags, std::string_view shown) {
+ZipPtr open_archive(const std::filesystem::path& host, int flags) {
   int code = 0;
   zip_t* za = zip_open(host.c_str(), flags, &code);
-  if (za == nullptr) {
-    throw Failure{"cannot open " + dos::to_utf8(shown) + ": " + zip_error_text(code)};
-  }
+  if (za == nullptr) throw Failure{"cannot open: " + zip_error_text(code)};
   return ZipPtr(za);
 }
 
@@ -152,6 +150,21 @@ void extract_entry(dos::FileSystem& fs, zip_t* za, zip_uint64_t index,
   }
 }
 
+// Runs one step; a failure is reported on `err` as "<prefix>: <what failed>" and
+// gives false.
+template <typename Step>
+bool run_reported(std::ostream& err, const std::string& prefix, Step step) {
+  try {
+    step();
+    return true;
+  } catch (const Failure& f) {
+    err << prefix << ": " << f.text << '\n';
+  } catch (const dos::Error& e) {
+    err << prefix << ": " << dos_text(e) << '\n';
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_bare_name(std::string_view entry) {
@@ -161,37 +174,25 @@ bool is_bare_name(std::string_view entry) {
 
 int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err) {
-  try {
+  const bool ok = run_reported(err, "PKZIP: " + dos::to_utf8(archive), [&] {
     const std::vector<Member> found = members(fs, archive, patterns);
-    if (found.empty()) throw Failure{"nothing to add to " + dos::to_utf8(archive)};
-    ZipPtr za = open_archive(fs.host_path(archive), ZIP_CREATE, archive);
+    if (found.empty()) throw Failure{"nothing to add"};
+    ZipPtr za = open_archive(fs.host_path(archive), ZIP_CREATE);
     for (const Member& member : found) {
       out << "  adding: " << dos::to_utf8(member.name) << '\n';
       add_member(fs, za.get(), member);
     }
-    if (zip_close(za.get()) != 0) {
-      throw Failure{"cannot write " + dos::to_utf8(archive) + ": " + zip_strerror(za.get())};
-    }
+    if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
     za.release();
-    return 0;
-  } catch (const Failure& f) {
-    err << "PKZIP: " << f.text << '\n';
-  } catch (const dos::Error& e) {
-    err << "PKZIP: " << dos::to_utf8(archive) << ": " << dos_text(e) << '\n';
-  }
-  return 1;
+  });
+  return ok ? 0 : 1;
 }
 
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err) {
   ZipPtr za;
-  try {
-    za = open_archive(fs.host_path(archive), ZIP_RDONLY, archive);
-  } catch (const Failure& f) {
-    err << "PKUNZIP: " << f.text << '\n';
-    return 1;
-  } catch (const dos::Error& e) {
-    err << "PKUNZIP: " << dos::to_utf8(archive) << ": " << dos_text(e) << '\n';
+  if (!run_reported(err, "PKUNZIP: " + dos::to_utf8(archive),
+                    [&] { za = open_archive(fs.host_path(archive), ZIP_RDONLY); })) {
     return 1;
   }
   int status = 0;
@@ -199,21 +200,12 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(za.get(), i, ZIP_FL_ENC_GUESS);
     const std::string name = raw ? raw : "";
-    if (!is_bare_name(name)) {
-      err << "PKUNZIP: refused " << name << ": not a bare file name\n";
-      status = 1;
-      continue;
-    }
-    try {
+    const bool ok = run_reported(err, "PKUNZIP: " + name, [&] {
+      if (!is_bare_name(name)) throw Failure{"refused: not a bare file name"};
       extract_entry(fs, za.get(), i, name);
       out << "  inflating: " << name << '\n';
-    } catch (const Failure& f) {
-      err << "PKUNZIP: " << name << ": " << f.text << '\n';
-      status = 1;
-    } catch (const dos::Error& e) {
-      err << "PKUNZIP: " << name << ": " << dos_text(e) << '\n';
-      status = 1;
-    }
+    });
+    if (!ok) status = 1;
   }
   return status;
 }

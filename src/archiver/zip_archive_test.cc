@@ -174,7 +174,7 @@ TEST_F(ArchiverTest, RefusesEntriesThatAreNotBareNames) {
 
   Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\EVIL.ZIP"}, drive_ / "SWD1");
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("refused ../evil"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("../evil: refused"), std::string::npos) << r.output;
   EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"GOOD.TXT"}));
   EXPECT_EQ(names_in(drive_), (std::set<std::string>{"SWD1", "EVIL.ZIP"}));
   EXPECT_EQ(names_in(top_), (std::set<std::string>{"c"}));
