@@ -1,0 +1,62 @@
+// A switch picked on the selection screen of the real DSWSTRT in tmux: the
+// screen turns into the status display with the file lines while it saves and
+// restores, and the terminal is given back at the end.
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "starter/screens_testing.h"
+#include "tmux_session.h"
+
+namespace starter {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(SwitchTerminal, StatusDisplayWhileSavingAndRestoringThenTheTerminalBack) {
+  testing::Drive drive;
+  drive.setup({"Active3=-1", "SWD3_TXT=Games", "Active5=-1", "SWD5_TXT=Office", "SWD_CURRENT=3", "rebootto5=1",
+               "rebootpromptto5=1"});
+  // The same user as last time: configuration 3 stays the current one.
+  drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
+  drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\APPS\\*.INI\r\n");
+  // Configuration 3 has no directory: the file error of its one file stops the
+  // save on the screen.
+  drive.write("APPS/A.INI", "a");
+  drive.write("SWD/SWD5/WIN.INI", "[windows]\r\nsaved=5\r\n");
+  drive.write("SWD/FILES5.INI", "[Copy_Files]\r\nNumber=1\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\n");
+  TmuxSession tmux({DSWSTRT_PATH},
+                   {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD", "SWDUSER=ann"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("5. Office")) << tmux.capture();
+  tmux.type("5");
+
+  ASSERT_TRUE(tmux.wait_for("File Error")) << tmux.capture();
+  std::string screen = tmux.capture();
+  EXPECT_THAT(screen, HasSubstr("Saving Windows Configuration"));
+  EXPECT_THAT(screen, HasSubstr("Source file:"));
+  EXPECT_THAT(screen, HasSubstr("C:\\APPS\\A.INI"));
+  EXPECT_THAT(screen, HasSubstr("Destination file:"));
+  EXPECT_THAT(screen, HasSubstr("C:\\SWD\\SWD3\\A.INI"));
+  EXPECT_THAT(screen, HasSubstr("Path not found"));
+  EXPECT_THAT(screen, Not(HasSubstr("5. Office"))) << "the rows are hidden";
+  tmux.type("y");
+
+  ASSERT_TRUE(tmux.wait_for("Do you wish to reboot DOS?")) << tmux.capture();
+  screen = tmux.capture();
+  EXPECT_THAT(screen, HasSubstr("Restoring Windows Configuration"));
+  EXPECT_THAT(screen, HasSubstr("C:\\WINDOWS\\WIN.INI"));
+  tmux.type("n");
+
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
+  EXPECT_EQ(tmux.exit_status(), 0);
+  EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+  EXPECT_THAT(tmux.capture(), Not(HasSubstr("Windows Configuration")));
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), "[windows]\r\nsaved=5\r\n");
+  EXPECT_THAT(*drive.read("SWD/KTOSWD.INI"), HasSubstr("SWD_CURRENT=5"));
+}
+
+}  // namespace
+}  // namespace starter
