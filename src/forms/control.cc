@@ -60,13 +60,6 @@ void draw_list(const Control& list, ScreenBuffer& screen, int row, int col, cons
   }
 }
 
-// A caption in one row, its access letter marked by colour.
-void put_caption(ScreenBuffer& screen, int row, int col, std::string_view caption, int fg, int bg) {
-  screen.put(row, col, plain_caption(caption), fg, bg);
-  const int access = access_position(caption);
-  if (access >= 0) screen.put(row, col + access, plain_caption(caption).substr(access, 1), kAccessFore, bg);
-}
-
 }  // namespace
 
 Control::Control(Form& form, std::string name, int index, int top, int left, int height, int width)
@@ -174,16 +167,14 @@ void CommandButton::draw(ScreenBuffer& screen, int row, int col) const {
   const int bg = focus ? kFocusBack : back_color;
   const int fg = !enabled ? kDisabledFore : focus ? kFocusFore : fore_color;
   screen.fill(row, col, height, width, fg, bg);
-  const int shown = static_cast<int>(plain_caption(caption).size());
   if (height >= 3) {
     screen.frame(row, col, height, width, fg, bg);
-    put_caption(screen, row + height / 2, col + (width - shown) / 2, caption, fg, bg);
+    const int shown = static_cast<int>(plain_caption(caption).size());
+    put_caption(screen, row + height / 2, col + (width - shown) / 2, caption, fg, bg, kAccessFore);
     return;
   }
-  const int left_edge = col + (width - shown - 4) / 2;
-  screen.put(row, left_edge, "[ ", fg, bg);
-  put_caption(screen, row, left_edge + 2, caption, fg, bg);
-  screen.put(row, left_edge + 2 + shown, " ]", fg, bg);
+  put_button_face(screen, row, col + (width - static_cast<int>(button_face(caption).size())) / 2, caption, fg, bg,
+                  kAccessFore);
 }
 
 bool CommandButton::handle_key(const Event& event) {

@@ -15,9 +15,6 @@ constexpr int kButtonGap = 2;
 constexpr int kBoxFore = 15, kBoxBack = 1;
 constexpr int kButtonFore = 0, kButtonBack = 7, kFocusFore = 15, kFocusBack = 0, kAccessFore = 4;
 
-// The face of a button: "[ Yes ]".
-std::string face(std::string_view caption) { return "[ " + plain_caption(caption) + " ]"; }
-
 }  // namespace
 
 MessageBox::MessageBox(std::string_view text, int style, std::string_view title)
@@ -43,7 +40,7 @@ int MessageBox::box_width() const {
   int inner = static_cast<int>(title_.size()) + 2;
   for (const auto& line : lines_) inner = std::max(inner, static_cast<int>(line.size()));
   int buttons = -kButtonGap;
-  for (const auto& button : buttons_) buttons += static_cast<int>(face(button.caption).size()) + kButtonGap;
+  for (const auto& button : buttons_) buttons += static_cast<int>(button_face(button.caption).size()) + kButtonGap;
   return std::min(std::max(inner, buttons) + 2 * kMargin, kMaxWidth);
 }
 
@@ -51,9 +48,9 @@ int MessageBox::box_height() const { return static_cast<int>(lines_.size()) + 4;
 
 int MessageBox::button_col(int left, int i) const {
   int all = -kButtonGap;
-  for (const auto& button : buttons_) all += static_cast<int>(face(button.caption).size()) + kButtonGap;
+  for (const auto& button : buttons_) all += static_cast<int>(button_face(button.caption).size()) + kButtonGap;
   int col = left + (box_width() - all) / 2;
-  for (int j = 0; j < i; ++j) col += static_cast<int>(face(buttons_[j].caption).size()) + kButtonGap;
+  for (int j = 0; j < i; ++j) col += static_cast<int>(button_face(buttons_[j].caption).size()) + kButtonGap;
   return col;
 }
 
@@ -73,11 +70,7 @@ void MessageBox::draw(ScreenBuffer& screen) const {
   for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
     const bool focus = i == focus_;
     const int fg = focus ? kFocusFore : kButtonFore, bg = focus ? kFocusBack : kButtonBack;
-    const int col = button_col(left, i);
-    const std::string& caption = buttons_[i].caption;
-    screen.put(row, col, face(caption), fg, bg);
-    const int access = access_position(caption);
-    if (access >= 0) screen.put(row, col + 2 + access, plain_caption(caption).substr(access, 1), kAccessFore, bg);
+    put_button_face(screen, row, button_col(left, i), buttons_[i].caption, fg, bg, kAccessFore);
   }
 }
 
@@ -99,7 +92,7 @@ std::optional<int> MessageBox::handle(const Event& event) {
     const int left = (kScreenWidth - width) / 2, row = (kScreenHeight - box_height()) / 2 + box_height() - 2;
     for (int i = 0; i < n; ++i) {
       const int col = button_col(left, i);
-      if (event.row == row && event.col >= col && event.col < col + static_cast<int>(face(buttons_[i].caption).size()))
+      if (event.row == row && event.col >= col && event.col < col + static_cast<int>(button_face(buttons_[i].caption).size()))
         return buttons_[i].answer;
     }
     return std::nullopt;

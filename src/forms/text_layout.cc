@@ -70,4 +70,19 @@ char access_letter(std::string_view caption) {
   return pos < 0 ? 0 : dos::upper(plain_caption(caption)[pos]);
 }
 
+void put_caption(ScreenBuffer& screen, int row, int col, std::string_view caption, int fg, int bg, int access_fg) {
+  const std::string shown = plain_caption(caption);
+  screen.put(row, col, shown, fg, bg);
+  const int access = access_position(caption);
+  if (access >= 0) screen.put(row, col + access, shown.substr(access, 1), access_fg, bg);
+}
+
+std::string button_face(std::string_view caption) { return "[ " + plain_caption(caption) + " ]"; }
+
+void put_button_face(ScreenBuffer& screen, int row, int col, std::string_view caption, int fg, int bg,
+                     int access_fg) {
+  screen.put(row, col, button_face(caption), fg, bg);
+  put_caption(screen, row, col + 2, caption, fg, bg, access_fg);
+}
+
 }  // namespace forms

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/screen.h"
+
 namespace forms {
 
 std::vector<std::string> split_lines(std::string_view text);
@@ -23,5 +25,11 @@ std::string plain_caption(std::string_view caption);
 int access_position(std::string_view caption);
 // The access letter in capitals, or 0.
 char access_letter(std::string_view caption);
+// Writes the caption as shown at (row, col), its access letter in `access_fg`.
+void put_caption(ScreenBuffer& screen, int row, int col, std::string_view caption, int fg, int bg, int access_fg);
+// The one-line face of a button, "[ Yes ]", and the same written like put_caption.
+std::string button_face(std::string_view caption);
+void put_button_face(ScreenBuffer& screen, int row, int col, std::string_view caption, int fg, int bg,
+                     int access_fg);
 
 }  // namespace forms
