@@ -85,13 +85,15 @@ TEST(StarterTerminal, SelectionScreenPagesRefusesAndAsksThePassword) {
   EXPECT_THAT(*drive.read("SWD/KTOSWD.INI"), HasSubstr("SHIFTKEY=0\r\nDOSSTRTL=3\r\nDOSSTRTT=0\r\n"));
 }
 
-TEST(StarterTerminal, CancelledPasswordLeavesTheScreenAsItWas) {
+TEST(StarterTerminal, ShiftEnterIsRecordedAndACancelledPasswordChangesNothing) {
   testing::Drive drive;
   TmuxSession tmux = start(drive);
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.wait_for("Swapdesk, Version 7.2")) << tmux.capture();
-  tmux.type("3");
+  // The focus is on row 3, the current configuration.
+  tmux.send_keys({"S-Enter"});
   ASSERT_TRUE(tmux.wait_for("Password Check")) << tmux.capture();
+  EXPECT_THAT(*drive.read("SWD/KTOSWD.INI"), HasSubstr("SHIFTKEY=-1\r\n"));
   tmux.send_keys({"Tab", "Tab", "Enter"});
   ASSERT_TRUE(tmux.wait_gone("Password Check")) << tmux.capture();
   EXPECT_THAT(tmux.lines()[15], HasSubstr("│3. Games "));

@@ -12,9 +12,6 @@
 
 namespace starter {
 
-// A line break inside a message.
-inline constexpr std::string_view kCrLf = "\r\n";
-
 // A text is blank when it does not compare greater than a text of 255 blanks,
 // byte by byte (a text that matches the start of a longer one is the smaller).
 bool is_blank(std::string_view text);

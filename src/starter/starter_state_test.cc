@@ -1,0 +1,20 @@
+#include "starter/starter_state.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace starter {
+namespace {
+
+TEST(IsBlank, NotGreaterThan255BlanksByteByByte) {
+  for (const std::string& text : {std::string(), std::string("   "), std::string(255, ' '), std::string("\t x"),
+                                 std::string("  \x1f")})
+    EXPECT_TRUE(is_blank(text)) << '"' << text << '"';
+  for (const std::string& text : {std::string("a"), std::string("  !"), std::string("   \x82"),
+                                 std::string(256, ' ')})
+    EXPECT_FALSE(is_blank(text)) << '"' << text << '"';
+}
+
+}  // namespace
+}  // namespace starter
