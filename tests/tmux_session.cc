@@ -77,7 +77,12 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, const std::vector
   started_ = !argv.empty() && tmux(args).status == 0;
 }
 
-TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+// tmux leaves its socket file behind; it goes too.
+TmuxSession::~TmuxSession() {
+  const std::string socket_path = format("#{socket_path}");
+  tmux({"kill-server"});
+  if (!socket_path.empty()) unlink(socket_path.c_str());
+}
 
 TmuxSession::Result TmuxSession::tmux(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
