@@ -1,7 +1,5 @@
 #include "starter/main.h"
 
-#include <cmath>
-
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "dos/cp850.h"
@@ -32,7 +30,8 @@ std::string with_backslash(std::string path) {
 }
 
 // A directory variable that must be set and name a directory holding at least
-// one ordinary file; `what` is "Windows" or "SWD" in the messages.
+// one ordinary file; a path that cannot be searched at all (no such drive) fails
+// the check too. `what` is "Windows" or "SWD" in the messages.
 std::string checked_dir(Starter& s, const dos::Environment& env, std::string_view name,
                         std::string_view what) {
   const std::string value = env_value(env, name);
