@@ -60,6 +60,7 @@ class Form {
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
 
   Control* focused() const { return focused_; }
+  // Gives the control the focus; one that cannot take it now is passed over.
   void set_focus(Control& control);
   // Moves the focus to the next (or previous) control that can take it.
   void move_focus(bool backwards);
