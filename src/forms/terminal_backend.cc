@@ -208,7 +208,6 @@ class TerminalBackend : public Backend {
   void draw_busy();
   void set_style(int fg, int bg);
   short pair_for(short fg, short bg);
-  void arm();
   std::optional<Event> mouse_event();
   std::optional<Event> function_key(int key);
   std::optional<Event> escape_sequence();
@@ -248,12 +247,10 @@ TerminalBackend::TerminalBackend(SCREEN* screen, bool utf8) : screen_(screen), u
   refresh();
   write_raw(kReportModifiers);
   prepare_reset_sequence();
-  arm();
+  g_restore.armed = 1;
   install_signal_handlers();
   g_active = this;
 }
-
-void TerminalBackend::arm() { g_restore.armed = 1; }
 
 void TerminalBackend::present(const ScreenBuffer& screen, bool busy) {
   last_ = screen;
@@ -401,7 +398,7 @@ void TerminalBackend::resume() {
   reset_prog_mode();
   refresh();
   write_raw(kReportModifiers);
-  arm();
+  g_restore.armed = 1;
   clearok(curscr, TRUE);
   draw();
 }
