@@ -228,5 +228,24 @@ TEST(StarterLineMode, TheSelectionScreenWritesItsRowsAndExitEnds) {
   EXPECT_NE(out.find("12. \n13. This entry is NOT being used.\n"), std::string::npos) << out;
 }
 
+TEST(StarterLineMode, EndOfInputIsExit) {
+  struct Case {
+    const char* current;  // SWD_CURRENT
+    int status;
+  } cases[] = {
+      {"SWD_CURRENT=-1", 0},  // Exit ends at once
+      {"SWD_CURRENT=3", 1},   // Exit asks for 3's password; the end of input cancels it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current);
+    Drive drive;
+    drive.setup({"Active3=-1", "pwd3=" + testing::scrambled("AB", 5), c.current});
+    Session run(drive, "");
+    EXPECT_EQ(run.run("").status, c.status);
+    EXPECT_EQ(run.err(), "");
+    EXPECT_FALSE(run.ktomain().loaded());
+  }
+}
+
 }  // namespace
 }  // namespace starter
