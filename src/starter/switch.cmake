@@ -8,6 +8,7 @@ list(APPEND STARTER_SOURCES
   reboot.cc
 )
 list(APPEND STARTER_TESTS
+  switch_test.cc
   group_file_test.cc
   copy_files_test.cc
   archive_test.cc
