@@ -195,9 +195,9 @@ int password_command(Context& ctx, const Args& args) {
   }
   const std::optional<std::string> typed = ask_password(ctx);
   if (!typed) return refuse(ctx, "the two passwords differ, or none was given; nothing was stored");
-  const std::string password = typed_form(*typed);
-  if (std::optional<std::string> why = password_problem(password)) return refuse(ctx, *why);
-  const std::optional<std::string> stored = scramble(password, ctx.key);
+  const std::string password = common::typed_form(*typed);
+  if (std::optional<std::string> why = common::password_problem(password)) return refuse(ctx, *why);
+  const std::optional<std::string> stored = common::scramble(password, ctx.key);
   if (!stored) return refuse(ctx, "SWDPWDBASE and SWDPWDBIAS leave no stored form for this password");
   store.write(cat::pwd_key(*n), *stored);
   ctx.out << "Configuration " << *n << " is protected by a password now\n";

@@ -2,6 +2,7 @@
 
 #include "common/catalog.h"
 #include "common/ini.h"
+#include "common/text.h"
 
 namespace setup {
 
@@ -77,7 +78,7 @@ std::vector<std::string> ConfigStore::group_files() {
   std::vector<std::string> files;
   for (int g = 0, misses = 0; misses < kMisses; ++g) {
     std::string path = common::ini_getini_str(ctx_.rt, cat::kGroupsSection, cat::group_key(g), progman);
-    if (path.find_first_not_of(' ') == std::string::npos) {
+    if (common::is_blank(path)) {
       ++misses;
     } else {
       files.push_back(std::move(path));

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/catalog.h"
+#include "common/password_form.h"
 #include "dos/error.h"
 #include "setup/commands.h"
 
@@ -26,6 +27,12 @@ std::string directory(const dos::Environment& env, const dos::FileSystem& fs, co
   std::string path = with_backslash(*value);
   if (!fs.dir_exists(path)) problem = std::string(name) + ": " + path + " is not a directory";
   return path;
+}
+
+// SWDPWDBASE or SWDPWDBIAS: unset or empty keeps the default, as in the starter.
+std::optional<int> password_constant(const std::optional<std::string>& value, int fallback) {
+  if (!value || value->empty()) return fallback;
+  return common::parse_password_constant(*value);
 }
 
 struct Command {
@@ -92,8 +99,8 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
     s.paths.data_path = data ? directory(env, fs, "SWDDATAPATH", s.problem) : s.paths.swd_path;
   }
   s.paths.settings_path = s.paths.data_path + std::string(common::catalog::kSettingsFile);
-  const std::optional<int> base = key_part(env.get("SWDPWDBASE"), s.key.base);
-  const std::optional<int> bias = key_part(env.get("SWDPWDBIAS"), s.key.bias);
+  const std::optional<int> base = password_constant(env.get("SWDPWDBASE"), s.key.base);
+  const std::optional<int> bias = password_constant(env.get("SWDPWDBIAS"), s.key.bias);
   if (s.problem.empty() && (!base || !bias))
     s.problem = "SWDPWDBASE and SWDPWDBIAS must be whole numbers from 0 to 255";
   if (base && bias) s.key = {*base, *bias};

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/runtime.h"
-#include "setup/password_form.h"
+#include "common/password_form.h"
 
 namespace setup {
 
@@ -29,7 +29,7 @@ struct Paths {
 struct Context {
   common::Runtime& rt;
   Paths paths;
-  PasswordKey key;
+  common::PasswordKey key;
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
@@ -40,7 +40,7 @@ struct Context {
 // wrong with it.
 struct Setting {
   Paths paths;
-  PasswordKey key;
+  common::PasswordKey key;
   std::string problem;
 };
 Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs);

@@ -2,6 +2,7 @@
 
 #include "common/catalog.h"
 #include "common/ini.h"
+#include "common/password_form.h"
 #include "dos/cp850.h"
 #include "starter/data_dir.h"
 #include "starter/ktomain.h"
@@ -54,7 +55,7 @@ std::string checked_dir(Starter& s, const dos::Environment& env, std::string_vie
 int password_constant(Starter& s, const dos::Environment& env, std::string_view name, int fallback) {
   const std::string value = env_value(env, name);
   if (value.empty()) return fallback;
-  const auto parsed = parse_password_constant(value);
+  const auto parsed = common::parse_password_constant(value);
   if (!parsed) {
     refuse(s, std::string(name) + ": " + value + ", not valid.  It must be a whole number from 0 to 255.");
   }

@@ -6,6 +6,7 @@
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
+#include "common/password_form.h"
 #include "dos/error.h"
 #include "starter/pwd.h"
 #include "starter/switch.h"
@@ -17,24 +18,6 @@ namespace {
 constexpr int kIllegalFunctionCall = 5;
 
 }  // namespace
-
-std::optional<char> unscramble_char(char stored, int k, int bias) {
-  const int code = static_cast<unsigned char>(stored) - k - bias;
-  if (code < 0 || code > 255) return std::nullopt;
-  return static_cast<char>(code);
-}
-
-std::optional<int> parse_password_constant(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  const auto last = text.find_last_not_of(' ');
-  text = text.substr(first, last - first + 1);
-  if (text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  const int value = std::stoi(std::string(text));
-  if (value > 255) return std::nullopt;
-  return value;
-}
 
 void ktomod1_get_password(Starter& s) {
   StarterState& st = s.state;
@@ -62,7 +45,7 @@ void ktomod1_get_password(Starter& s) {
     return;
   for (std::size_t i = 1; i < stored.size(); ++i) {
     if (!trap.step(4, [&] {
-          const auto decoded = unscramble_char(stored[i], k, st.password_bias);
+          const auto decoded = common::unscramble_char(stored[i], k, st.password_bias);
           if (!decoded) throw dos::Error(kIllegalFunctionCall);
           st.password_text += *decoded;
         }))

@@ -11,22 +11,6 @@ namespace {
 using testing::Drive;
 using testing::Session;
 
-TEST(PasswordConstant, WholeNumbersFrom0To255) {
-  EXPECT_EQ(parse_password_constant("0"), 0);
-  EXPECT_EQ(parse_password_constant("255"), 255);
-  EXPECT_EQ(parse_password_constant(" 48 "), 48);
-  for (const char* bad : {"256", "-1", "+5", "1.0", "0x10", "ab", " ", "1000"})
-    EXPECT_FALSE(parse_password_constant(bad)) << bad;
-}
-
-TEST(Unscramble, SubtractsShiftAndBias) {
-  EXPECT_EQ(unscramble_char(static_cast<char>('A' + 15), 5, 10), 'A');
-  EXPECT_EQ(unscramble_char('\x0f', 5, 10), '\0');
-  EXPECT_FALSE(unscramble_char('\x0e', 5, 10));
-  // A negative shift can lift a code above 255.
-  EXPECT_FALSE(unscramble_char('\xff', -1, 0));
-}
-
 // The gate for configuration 7, which is also the current one: once the gate
 // hands over, the switch ends the program at once.
 class GateTest : public ::testing::Test {

@@ -6,12 +6,6 @@
 
 namespace starter {
 
-bool is_blank(std::string_view text) {
-  static const std::string blanks(255, ' ');
-  // char_traits<char> compares bytes as unsigned values.
-  return !(text > std::string_view(blanks));
-}
-
 Starter::Starter(common::Runtime& rt)
     : rt(rt),
       opening(std::make_unique<Opening>(*this)),

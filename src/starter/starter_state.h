@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "common/runtime.h"
+#include "common/text.h"
 
 namespace starter {
 
-// A text is blank when it does not compare greater than a text of 255 blanks,
-// byte by byte (a text that matches the start of a longer one is the smaller).
-bool is_blank(std::string_view text);
+using common::is_blank;
 
 struct StarterState {
   std::string win_path;       // SWDWINPATH, ending in a backslash

@@ -1,10 +1,10 @@
-#include "starter/starter_state.h"
+#include "common/text.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-namespace starter {
+namespace common {
 namespace {
 
 TEST(IsBlank, NotGreaterThan255BlanksByteByByte) {
@@ -17,4 +17,4 @@ TEST(IsBlank, NotGreaterThan255BlanksByteByByte) {
 }
 
 }  // namespace
-}  // namespace starter
+}  // namespace common

@@ -1,8 +1,8 @@
-#include "setup/password_form.h"
+#include "common/password_form.h"
 
 #include <algorithm>
 
-namespace setup {
+namespace common {
 namespace {
 
 constexpr std::size_t kMinLength = 2;
@@ -19,21 +19,29 @@ bool shift_fits(std::string_view password, PasswordKey key, int k) {
 
 }  // namespace
 
+std::optional<int> parse_password_constant(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(' ');
+  text = text.substr(first, last - first + 1);
+  if (text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const int value = std::stoi(std::string(text));
+  if (value > 255) return std::nullopt;
+  return value;
+}
+
+std::optional<char> unscramble_char(char stored, int k, int bias) {
+  const int code = static_cast<unsigned char>(stored) - k - bias;
+  if (code < 0 || code > 255) return std::nullopt;
+  return static_cast<char>(code);
+}
+
 std::string typed_form(std::string_view password) {
   std::string typed(password);
   for (char& c : typed)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return typed;
-}
-
-std::optional<int> key_part(const std::optional<std::string>& value, int default_value) {
-  if (!value) return default_value;
-  if (value->empty() || value->size() > 3) return std::nullopt;
-  if (!std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  const int number = std::stoi(*value);
-  if (number > 255) return std::nullopt;
-  return number;
 }
 
 std::optional<std::string> password_problem(std::string_view password) {
@@ -59,16 +67,4 @@ std::optional<std::string> scramble(std::string_view password, PasswordKey key) 
   return std::nullopt;
 }
 
-std::optional<std::string> unscramble(std::string_view stored, PasswordKey key) {
-  if (stored.empty()) return std::nullopt;
-  const int k = static_cast<unsigned char>(stored[0]) - key.base;
-  std::string password;
-  for (char c : stored.substr(1)) {
-    const int code = static_cast<unsigned char>(c) - k - key.bias;
-    if (code < 0 || code > 255) return std::nullopt;
-    password += static_cast<char>(code);
-  }
-  return password;
-}
-
-}  // namespace setup
+}  // namespace common
