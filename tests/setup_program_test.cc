@@ -1,0 +1,64 @@
+// Configurations made with swdsetup alone and then switched by the starter, both
+// run as programs without a terminal on a fresh copy of the demo drive: what
+// swdsetup writes (the active entry, the include list, the stored password) is
+// what the starter reads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "demo_support.h"
+
+namespace {
+
+const char kWinIni[] = "C:\\WINDOWS\\WIN.INI";
+
+std::string current(const demo::DriveCopy& drive) {
+  return demo::ini_value(drive.host("C:\\SWAPDESK\\KTOSWD.INI"), "Swapdesk_Setup", "SWD_CURRENT")
+      .value_or("(none)");
+}
+
+TEST(SetupThenSwitch, AConfigurationMadeBySwdsetupIsSavedAndRestoredBehindItsPassword) {
+  demo::DriveCopy drive;
+  demo::Outcome run = demo::run_program(
+      drive, "swdsetup", {"new", "20", "Made by swdsetup", "C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI"}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = demo::run_program(drive, "swdsetup", {"password", "20"}, "open20\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = demo::run_program(drive, "swdsetup", {"check"}, "");
+  EXPECT_EQ(run.status, 0) << run.out;
+
+  // Save the Windows files as they are into configuration 20, then change them.
+  run = demo::run_program(drive, "DSWSTRT", {"/20S"}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(current(drive), "20");
+  const std::string win_ini_20 = demo::read_file(drive.host(kWinIni)) + "; changed while 20 was in place\r\n";
+  std::ofstream(drive.host(kWinIni), std::ios::binary) << win_ini_20;
+
+  // Away to configuration 1 (which saves 20 with the change) ...
+  run = demo::run_program(drive, "DSWSTRT", {"/1P"}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(current(drive), "1");
+  ASSERT_NE(demo::read_file(drive.host(kWinIni)), win_ini_20);
+
+  // ... and back behind the password: a wrong try first, then the right one typed
+  // in small letters.
+  run = demo::run_program(drive, "DSWSTRT", {"/20"}, "wrong\nopen20\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Invalid password entered.  You get two more trys."), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("OPEN20"), std::string::npos);
+  EXPECT_EQ(run.err.find("open20"), std::string::npos);
+  EXPECT_EQ(current(drive), "20");
+  EXPECT_EQ(demo::read_file(drive.host(kWinIni)), win_ini_20);
+}
+
+TEST(SetupThenSwitch, TheStarterRefusesAConfigurationRemovedBySwdsetup) {
+  demo::DriveCopy drive;
+  ASSERT_EQ(demo::run_program(drive, "swdsetup", {"remove", "12"}, "").status, 0);
+  const demo::Outcome run = demo::run_program(drive, "DSWSTRT", {"/12P"}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Unable to do a Restore as configuration 12 is not an Active configuration entry."),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace
