@@ -30,38 +30,76 @@ std::string header_text(std::string_view section) { return "[" + dos::upper(sect
 std::string key_prefix(std::string_view key) { return dos::upper(key) + "="; }
 bool is_header_line(std::string_view line) { return !line.empty() && line.front() == '['; }
 
+// The parsed lines of the settings files read or written last, each with the
+// identity its file had then. A file whose identity is unchanged holds these very
+// lines, so a lookup or a rewrite takes them instead of reading the file again.
+// Kept per host path: a new version of a file replaces the old one's lines.
+class LineCache {
+ public:
+  const std::vector<std::string>* find(const std::filesystem::path& host, const dos::FileIdentity& id) const {
+    for (const Entry& e : entries_)
+      if (e.host == host) return e.id == id ? &e.lines : nullptr;
+    return nullptr;
+  }
+
+  void store(const std::filesystem::path& host, const dos::FileIdentity& id, std::vector<std::string> lines) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.host == host; });
+    if (entries_.size() == kEntries) entries_.pop_back();
+    entries_.push_front({host, id, std::move(lines)});
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 8;
+  struct Entry {
+    std::filesystem::path host;
+    dos::FileIdentity id;
+    std::vector<std::string> lines;
+  };
+  std::deque<Entry> entries_;
+};
+
+LineCache& line_cache() {
+  static LineCache cache;
+  return cache;
+}
+
 // The lines of a settings file. A file that cannot be opened has no lines; a line
-// that cannot be read is reported with the file's path and ends the lines.
+// that cannot be read is reported with the file's path, and then the file counts
+// as failed, with no lines.
 class SettingsReader {
  public:
   SettingsReader(Runtime& rt, std::string_view path) : rt_(rt), path_(path) {
     open_error_ = ignore_errors([&] { file_.emplace(dos::File::open_read(rt.fs, path)); });
-    if (file_) reader_.emplace(*file_, kBufferSize);
   }
   bool opened() const { return file_.has_value(); }
   int open_error() const { return open_error_; }
-  bool failed() const { return failed_; }
 
-  bool next(std::string& line) {
-    if (!reader_ || failed_) return false;
+  // All lines of the opened file, or nothing when it was not opened or a read failed.
+  const std::vector<std::string>* lines() {
+    if (!file_) return nullptr;
+    dos::FileIdentity id;
+    if (ignore_errors([&] { id = file_->identity(); }) == 0) {
+      if (const auto* cached = line_cache().find(file_->host_path(), id)) return cached;
+    }
+    std::vector<std::string> lines;
     int code = 0;
     try {
-      return reader_->read_line(line);
+      dos::LineReader reader(*file_, kBufferSize);
+      for (std::string line; reader.read_line(line);) lines.push_back(std::move(line));
+      line_cache().store(file_->host_path(), id, std::move(lines));
+      return line_cache().find(file_->host_path(), id);
     } catch (...) {
       code = current_error_code();
     }
-    failed_ = true;
     ktomod1_file_error(rt_, code, path_);
-    return false;
+    return nullptr;
   }
 
  private:
   Runtime& rt_;
   std::string_view path_;
   std::optional<dos::File> file_;
-  std::optional<dos::LineReader> reader_;
   int open_error_ = 0;
-  bool failed_ = false;
 };
 
 // The scan of a lookup: the value of the first key line in the first matching
@@ -69,11 +107,12 @@ class SettingsReader {
 std::optional<std::string> find_value(Runtime& rt, std::string_view section, std::string_view key,
                                       std::string_view path) {
   SettingsReader in(rt, path);
+  const std::vector<std::string>* lines = in.lines();
+  if (!lines) return std::nullopt;
   const std::string header = header_text(section);
   const std::string prefix = key_prefix(key);
   bool in_section = false;
-  std::string line;
-  while (in.next(line)) {
+  for (const std::string& line : *lines) {
     if (!in_section) {
       in_section = starts_with_upper(line, header);
     } else if (is_header_line(line)) {
@@ -93,39 +132,39 @@ class KeyRewriter {
   KeyRewriter(std::string_view section, std::string_view key, std::string_view value)
       : header_(header_text(section)), prefix_(key_prefix(key)), key_line_(prefix_ + std::string(value)) {}
 
-  void copy(const std::string& line, dos::LineWriter& out) {
+  void copy(const std::string& line, std::vector<std::string>& out) {
     switch (state_) {
       case State::Before:
-        out.write_line(line);
+        out.push_back(line);
         if (starts_with_upper(line, header_)) state_ = State::In;
         break;
       case State::In:
         if (is_header_line(line)) {
           if (!written_) write_key_line(out);
-          out.write_line(line);
+          out.push_back(line);
           state_ = State::After;
         } else if (starts_with_upper(line, prefix_)) {
           write_key_line(out);
         } else {
-          out.write_line(line);
+          out.push_back(line);
         }
         break;
       case State::After:
-        out.write_line(line);
+        out.push_back(line);
         break;
     }
   }
 
-  void finish(dos::LineWriter& out) {
+  void finish(std::vector<std::string>& out) {
     if (written_) return;
-    if (state_ == State::Before) out.write_line(header_);
+    if (state_ == State::Before) out.push_back(header_);
     write_key_line(out);
   }
 
  private:
   enum class State { Before, In, After };
-  void write_key_line(dos::LineWriter& out) {
-    out.write_line(key_line_);
+  void write_key_line(std::vector<std::string>& out) {
+    out.push_back(key_line_);
     written_ = true;
   }
 

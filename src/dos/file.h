@@ -13,6 +13,17 @@
 
 namespace dos {
 
+// What tells one version of a file from another: a write in place changes its
+// size or its modification time, a replacement (a new file renamed over it) its
+// inode.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 class File {
  public:
   static File open_read(const FileSystem& fs, std::string_view path);
@@ -32,6 +43,9 @@ class File {
   void write(const void* data, std::size_t n);
   void write(std::string_view text) { write(text.data(), text.size()); }
   std::int64_t size() const;
+  FileIdentity identity() const;
+  // The host file the DOS path designated when the file was opened.
+  const std::filesystem::path& host_path() const { return host_; }
   // Flushes to the disk; a later rename then never exposes a partial file.
   void sync();
   void close();  // reports a failure of the final close

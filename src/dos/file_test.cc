@@ -1,5 +1,7 @@
 #include "dos/file.h"
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "dos/test_support.h"
@@ -92,6 +94,27 @@ TEST_F(FileTest, CreateReplacesCreateNewRefuses) {
   EXPECT_EQ(TempDir::read(c() / "OLD.INI"), "new");
   File::create_new(fsys, "C:\\FRESH.INI").write("fresh");
   EXPECT_EQ(TempDir::read(c() / "FRESH.INI"), "fresh");
+}
+
+// The identity stays while the file is unchanged and changes with a write in
+// place of the same size (its modification time) and with a replacement.
+TEST_F(FileTest, IdentityChangesWithEveryNewVersion) {
+  const auto identity = [&] { return File::open_read(fsys, "C:\\ID.INI").identity(); };
+  dir.write("c/ID.INI", "one");
+  const FileIdentity first = identity();
+  EXPECT_EQ(identity(), first);
+  EXPECT_EQ(first.size, 3);
+  fs::last_write_time(c() / "ID.INI", fs::last_write_time(c() / "ID.INI") - std::chrono::seconds(5));
+  const FileIdentity older = identity();
+  EXPECT_NE(older, first);
+  {
+    File in_place = File::create(fsys, "C:\\ID.INI");
+    in_place.write("two");
+  }
+  EXPECT_NE(identity(), older);
+  dir.write("c/ID.NEW", "two");
+  fs::rename(c() / "ID.NEW", c() / "ID.INI");
+  EXPECT_NE(identity().inode, older.inode);
 }
 
 TEST_F(FileTest, OpenFailuresCarryTheirCodes) {

@@ -41,6 +41,16 @@ TEST(SetupNew, RefusesWithAClearMessage) {
   EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/INCL4.INI")));
 }
 
+TEST(SetupHelp, EveryCommandExplainsItselfWithoutDoingAnything) {
+  SetupDrive d;
+  for (const char* command : {"list", "new", "include", "set", "password", "remove", "check"}) {
+    EXPECT_EQ(d.run({command, "3", "--help"}), kOk) << command;
+    EXPECT_EQ(d.out().find(std::string("usage: swdsetup ") + command), 0u) << d.out();
+  }
+  EXPECT_EQ(d.run({"--help"}), kOk);
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/KTOSWD.INI")));
+}
+
 TEST(SetupInclude, AddsEntriesAfterTheExistingOnes) {
   SetupDrive d;
   ASSERT_EQ(d.run({"new", "5", "Games", "C:\\WINDOWS\\WIN.INI"}), kOk);

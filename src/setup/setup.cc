@@ -1,5 +1,6 @@
 #include "setup/setup.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -79,7 +80,7 @@ int usage(std::ostream& to, int status) {
 }
 
 int run_command(Context& ctx, const Command& command, const Args& args) {
-  if (args.size() == 1 && args[0] == "--help") {
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
     ctx.out << "usage: swdsetup " << command.usage << "\n\n" << command.help << '\n';
     return kOk;
   }
