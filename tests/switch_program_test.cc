@@ -345,5 +345,19 @@ TEST(SwitchArchives, CommandLinesAndNoDeletionWithoutAnArchive) {
   EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
 }
 
+TEST(SwitchArchives, AnArchiverThatCannotStartIsARunTimeError) {
+  Drive drive;
+  lay_out(drive, {"Compress_Configs=1", "PKZIP_Path=C:\\NOPK\\"});
+  RecordingRunner runner;
+  SwitchSession run(drive, runner, "i\ni\n");  // Ignore, for the save and the restore
+  EXPECT_EQ(run.run("/5P").status, 0);
+  const std::string dialog = common::common_err_message(53, 61, "ktomod1_process_selection");
+  EXPECT_NE(run.err().find(dialog), std::string::npos) << run.err();
+  EXPECT_TRUE(runner.lines.empty());
+  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), kWinIni) << "no archive: the plain copy stays";
+  EXPECT_EQ(drive.read("SWD/SWD5/WIN.INI"), kSavedWinIni);
+  EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
+}
+
 }  // namespace
 }  // namespace starter
