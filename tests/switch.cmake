@@ -12,6 +12,7 @@ endif()
 if(TARGET DSWSTRT AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/tmux_session.cc)
   swd_test(switch_terminal_test ${CMAKE_CURRENT_LIST_DIR}/switch_terminal_test.cc LIBS starter_lib tmux_session)
   target_include_directories(switch_terminal_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_compile_definitions(switch_terminal_test PRIVATE DSWSTRT_PATH="$<TARGET_FILE:DSWSTRT>")
+  target_compile_definitions(switch_terminal_test PRIVATE DSWSTRT_PATH="$<TARGET_FILE:DSWSTRT>"
+    REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
   add_dependencies(switch_terminal_test DSWSTRT)
 endif()

@@ -1,6 +1,7 @@
 // A switch picked on the selection screen of the real DSWSTRT in tmux: the
 // screen turns into the status display with the file lines while it saves and
 // restores, and the terminal is given back at the end.
+#include <filesystem>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -15,20 +16,30 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-TEST(SwitchTerminal, StatusDisplayWhileSavingAndRestoringThenTheTerminalBack) {
-  testing::Drive drive;
+// Configurations 3 (current) and 5, which asks for a reboot with the question.
+// Configuration 3 has no directory: the file error of its one file stops the save
+// on the screen.
+void lay_out(const testing::Drive& drive) {
   drive.setup({"Active3=-1", "SWD3_TXT=Games", "Active5=-1", "SWD5_TXT=Office", "SWD_CURRENT=3", "rebootto5=1",
                "rebootpromptto5=1"});
   // The same user as last time: configuration 3 stays the current one.
   drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
   drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\APPS\\*.INI\r\n");
-  // Configuration 3 has no directory: the file error of its one file stops the
-  // save on the screen.
   drive.write("APPS/A.INI", "a");
   drive.write("SWD/SWD5/WIN.INI", "[windows]\r\nsaved=5\r\n");
   drive.write("SWD/FILES5.INI", "[Copy_Files]\r\nNumber=1\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\n");
-  TmuxSession tmux({DSWSTRT_PATH},
-                   {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD", "SWDUSER=ann"});
+  std::filesystem::copy_file(REBOOT_COM_FIXTURE, drive.host("SWD/REBOOT.COM"));
+}
+
+TmuxSession start(const testing::Drive& drive) {
+  return TmuxSession({DSWSTRT_PATH}, {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS",
+                                      "SWDPATH=C:\\SWD", "SWDUSER=ann"});
+}
+
+TEST(SwitchTerminal, StatusDisplayWhileSavingAndRestoringThenTheTerminalBack) {
+  testing::Drive drive;
+  lay_out(drive);
+  TmuxSession tmux = start(drive);
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.wait_for("5. Office")) << tmux.capture();
   tmux.type("5");
@@ -56,6 +67,25 @@ TEST(SwitchTerminal, StatusDisplayWhileSavingAndRestoringThenTheTerminalBack) {
   EXPECT_THAT(tmux.capture(), Not(HasSubstr("Windows Configuration")));
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), "[windows]\r\nsaved=5\r\n");
   EXPECT_THAT(*drive.read("SWD/KTOSWD.INI"), HasSubstr("SWD_CURRENT=5"));
+}
+
+TEST(SwitchTerminal, RebootProgramRunsOnTheTerminalGivenBack) {
+  testing::Drive drive;
+  lay_out(drive);
+  TmuxSession tmux = start(drive);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("5. Office")) << tmux.capture();
+  tmux.type("5");
+  ASSERT_TRUE(tmux.wait_for("File Error")) << tmux.capture();
+  tmux.type("y");
+  ASSERT_TRUE(tmux.wait_for("Do you wish to reboot DOS?")) << tmux.capture();
+  tmux.type("y");
+  // The reboot program runs in the starter's place, on the terminal as it was.
+  ASSERT_TRUE(tmux.wait_for("REBOOT.COM: restarting the computer")) << tmux.capture();
+  EXPECT_THAT(tmux.capture(), Not(HasSubstr("Windows Configuration")));
+  EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
+  EXPECT_EQ(tmux.exit_status(), 0);
 }
 
 }  // namespace
