@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "common/ktomod1.h"
 #include "common/replacement.h"
@@ -77,13 +80,11 @@ class SettingsReader {
   // All lines of the opened file, or nothing when it was not opened or a read failed.
   const std::vector<std::string>* lines() {
     if (!file_) return nullptr;
-    dos::FileIdentity id;
-    if (ignore_errors([&] { id = file_->identity(); }) == 0) {
-      if (const auto* cached = line_cache().find(file_->host_path(), id)) return cached;
-    }
-    std::vector<std::string> lines;
     int code = 0;
     try {
+      const dos::FileIdentity id = file_->identity();
+      if (const auto* cached = line_cache().find(file_->host_path(), id)) return cached;
+      std::vector<std::string> lines;
       dos::LineReader reader(*file_, kBufferSize);
       for (std::string line; reader.read_line(line);) lines.push_back(std::move(line));
       line_cache().store(file_->host_path(), id, std::move(lines));
@@ -178,38 +179,57 @@ std::string temp_path(std::string_view path) {
   return std::string(path.substr(0, path.size() - std::min<std::size_t>(path.size(), 3))) + "new";
 }
 
-// Writes the rewritten settings file into the temporary file; true once it is
-// complete on the disk. Every failure that abandons the update is reported with
-// the path concerned: a settings file that exists but cannot be read is never
-// replaced.
-bool write_temp(Runtime& rt, KeyRewriter& rewriter, std::string_view path, ReplacementFile& temp) {
+// Writes the rewritten settings file into the temporary file; returns its lines
+// once the file is complete. Every failure that abandons the update is reported
+// with the path concerned: a settings file that exists but cannot be read is
+// never replaced.
+std::optional<std::vector<std::string>> write_temp(Runtime& rt, KeyRewriter& rewriter, std::string_view path,
+                                                   ReplacementFile& temp) {
   SettingsReader in(rt, path);
   if (!in.opened()) {
     bool exists = false;
     ignore_errors([&] { exists = rt.fs.file_exists(path); });
     if (exists) {
       ktomod1_file_error(rt, in.open_error(), path);
-      return false;
+      return std::nullopt;
     }
   }
   if (int code = ignore_errors([&] { temp.create(); })) {
     ktomod1_file_error(rt, code, temp.path());
-    return false;
+    return std::nullopt;
   }
+  std::vector<std::string> lines;
+  if (in.opened()) {
+    const std::vector<std::string>* old_lines = in.lines();
+    if (!old_lines) return std::nullopt;
+    lines.reserve(old_lines->size() + 2);
+    for (const std::string& line : *old_lines) rewriter.copy(line, lines);
+  }
+  rewriter.finish(lines);
   const int code = ignore_errors([&] {
     dos::LineWriter out(temp.file(), kBufferSize);
-    std::string line;
-    while (in.next(line)) rewriter.copy(line, out);
-    if (in.failed()) return;
-    rewriter.finish(out);
+    for (const std::string& line : lines) out.write_line(line);
     out.flush();
   });
-  if (in.failed()) return false;
   if (code != 0) {
     ktomod1_file_error(rt, code, temp.path());
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return lines;
+}
+
+// Puts the complete temporary file in the settings file's place and remembers
+// its lines under the identity it has there. The rename alone shows every other
+// program, and a program killed at any moment, either the old file or the new one
+// whole, so the file is not flushed to the disk first (ReplacementFile::commit
+// would): a flush per update cost more than all the rest of a switch's settings
+// writes. The temporary file is gone afterwards, so ReplacementFile has nothing
+// left to remove.
+void put_in_place(Runtime& rt, ReplacementFile& temp, std::string_view path, std::vector<std::string> lines) {
+  const dos::FileIdentity id = temp.file().identity();
+  temp.file().close();
+  rt.fs.replace_file(temp.path(), path);
+  line_cache().store(rt.fs.host_path(path), id, std::move(lines));
 }
 
 std::int16_t to_int16(double value) {
@@ -236,7 +256,7 @@ void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
   rt.ini.value_buffer.clear();
   ignore_errors([&] {
     KeyRewriter rewriter(section, key, value);
-    if (write_temp(rt, rewriter, path, temp)) temp.commit(path);
+    if (auto lines = write_temp(rt, rewriter, path, temp)) put_in_place(rt, temp, path, std::move(*lines));
   });
 }
 
