@@ -2,7 +2,9 @@
 // screen turns into the status display with the file lines while it saves and
 // restores, and the terminal is given back at the end.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -31,21 +33,27 @@ void lay_out(const testing::Drive& drive) {
   std::filesystem::copy_file(REBOOT_COM_FIXTURE, drive.host("SWD/REBOOT.COM"));
 }
 
-TmuxSession start(const testing::Drive& drive) {
-  return TmuxSession({DSWSTRT_PATH}, {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS",
-                                      "SWDPATH=C:\\SWD", "SWDUSER=ann"});
-}
+// Picks configuration 5 on the selection screen and waits for the file error of
+// the save.
+class SwitchTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lay_out(drive);
+    tmux.emplace(std::vector<std::string>{DSWSTRT_PATH},
+                 std::vector<std::string>{"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS",
+                                          "SWDPATH=C:\\SWD", "SWDUSER=ann"});
+    ASSERT_TRUE(tmux->started());
+    ASSERT_TRUE(tmux->wait_for("5. Office")) << tmux->capture();
+    tmux->type("5");
+    ASSERT_TRUE(tmux->wait_for("File Error")) << tmux->capture();
+  }
 
-TEST(SwitchTerminal, StatusDisplayWhileSavingAndRestoringThenTheTerminalBack) {
   testing::Drive drive;
-  lay_out(drive);
-  TmuxSession tmux = start(drive);
-  ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(tmux.wait_for("5. Office")) << tmux.capture();
-  tmux.type("5");
+  std::optional<TmuxSession> tmux;
+};
 
-  ASSERT_TRUE(tmux.wait_for("File Error")) << tmux.capture();
-  std::string screen = tmux.capture();
+TEST_F(SwitchTerminal, StatusDisplayWhileSavingAndRestoringThenTheTerminalBack) {
+  std::string screen = tmux->capture();
   EXPECT_THAT(screen, HasSubstr("Saving Windows Configuration"));
   EXPECT_THAT(screen, HasSubstr("Source file:"));
   EXPECT_THAT(screen, HasSubstr("C:\\APPS\\A.INI"));
@@ -53,39 +61,32 @@ TEST(SwitchTerminal, StatusDisplayWhileSavingAndRestoringThenTheTerminalBack) {
   EXPECT_THAT(screen, HasSubstr("C:\\SWD\\SWD3\\A.INI"));
   EXPECT_THAT(screen, HasSubstr("Path not found"));
   EXPECT_THAT(screen, Not(HasSubstr("5. Office"))) << "the rows are hidden";
-  tmux.type("y");
+  tmux->type("y");
 
-  ASSERT_TRUE(tmux.wait_for("Do you wish to reboot DOS?")) << tmux.capture();
-  screen = tmux.capture();
+  ASSERT_TRUE(tmux->wait_for("Do you wish to reboot DOS?")) << tmux->capture();
+  screen = tmux->capture();
   EXPECT_THAT(screen, HasSubstr("Restoring Windows Configuration"));
   EXPECT_THAT(screen, HasSubstr("C:\\WINDOWS\\WIN.INI"));
-  tmux.type("n");
+  tmux->type("n");
 
-  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
-  EXPECT_EQ(tmux.exit_status(), 0);
-  EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
-  EXPECT_THAT(tmux.capture(), Not(HasSubstr("Windows Configuration")));
+  ASSERT_TRUE(tmux->wait_exit()) << tmux->capture();
+  EXPECT_EQ(tmux->exit_status(), 0);
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  EXPECT_THAT(tmux->capture(), Not(HasSubstr("Windows Configuration")));
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), "[windows]\r\nsaved=5\r\n");
   EXPECT_THAT(*drive.read("SWD/KTOSWD.INI"), HasSubstr("SWD_CURRENT=5"));
 }
 
-TEST(SwitchTerminal, RebootProgramRunsOnTheTerminalGivenBack) {
-  testing::Drive drive;
-  lay_out(drive);
-  TmuxSession tmux = start(drive);
-  ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(tmux.wait_for("5. Office")) << tmux.capture();
-  tmux.type("5");
-  ASSERT_TRUE(tmux.wait_for("File Error")) << tmux.capture();
-  tmux.type("y");
-  ASSERT_TRUE(tmux.wait_for("Do you wish to reboot DOS?")) << tmux.capture();
-  tmux.type("y");
+TEST_F(SwitchTerminal, RebootProgramRunsOnTheTerminalGivenBack) {
+  tmux->type("y");
+  ASSERT_TRUE(tmux->wait_for("Do you wish to reboot DOS?")) << tmux->capture();
+  tmux->type("y");
   // The reboot program runs in the starter's place, on the terminal as it was.
-  ASSERT_TRUE(tmux.wait_for("REBOOT.COM: restarting the computer")) << tmux.capture();
-  EXPECT_THAT(tmux.capture(), Not(HasSubstr("Windows Configuration")));
-  EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
-  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
-  EXPECT_EQ(tmux.exit_status(), 0);
+  ASSERT_TRUE(tmux->wait_for("REBOOT.COM: restarting the computer")) << tmux->capture();
+  EXPECT_THAT(tmux->capture(), Not(HasSubstr("Windows Configuration")));
+  EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
+  ASSERT_TRUE(tmux->wait_exit()) << tmux->capture();
+  EXPECT_EQ(tmux->exit_status(), 0);
 }
 
 }  // namespace
