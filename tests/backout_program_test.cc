@@ -10,6 +10,7 @@
 
 #include "backout/main.h"
 #include "backout/test_support.h"
+#include "dos/process.h"
 
 namespace backout {
 namespace {
@@ -83,7 +84,7 @@ TEST_P(BackoutPath, NamesTheSameFolder) {
   tweakpad({"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
   Session session(drive_, "");
 
-  EXPECT_EQ(session.run(command_line_of(GetParam())).status, 0);
+  EXPECT_EQ(session.run(dos::command_tail(GetParam())).status, 0);
 
   EXPECT_EQ(session.backout().tweakpad_path, "C:\\TWPD3\\");
   EXPECT_EQ(session.backout().settings_path, "C:\\TWPD3\\TWPD.INI");
@@ -100,7 +101,7 @@ TEST_F(BackoutRun, JoinsArgumentsWithSingleBlanks) {
   drive_.write_ini("MY TWPD/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
   Session session(drive_, "");
 
-  EXPECT_EQ(session.run(command_line_of({"c:\\my", "twpd"})).status, 0);
+  EXPECT_EQ(session.run(dos::command_tail({"c:\\my", "twpd"})).status, 0);
   EXPECT_EQ(session.backout().settings_path, "C:\\MY TWPD\\TWPD.INI");
   EXPECT_EQ(session.out(), "C:\\WIN.X01\n");
 }

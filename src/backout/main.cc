@@ -5,6 +5,7 @@
 #include "backout/bc.h"
 #include "common/catalog.h"
 #include "dos/cp850.h"
+#include "dos/process.h"
 
 namespace backout {
 
@@ -15,17 +16,6 @@ constexpr std::string_view kExample = "EXAMPLE:  BACKOUT.EXE C:\\TWPD3  ";
 constexpr std::string_view kSpecifyPath =
     "You must specify the path for Tweakpad, including drive, on the command line.";
 constexpr std::string_view kListName = "BACKOUT";
-
-// Leading blanks skipped and a to z in capitals; everything else, trailing
-// blanks included, as given.
-std::string command_text(std::string_view line) {
-  line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
-  std::string text(line);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // Shows a start-up refusal and ends the program with status 1.
 [[noreturn]] void refuse(Backout& b, common::Trap& trap, std::int32_t line,
@@ -39,7 +29,7 @@ std::string command_text(std::string_view line) {
 void main_main(Backout& b, std::string_view command_line) {
   common::Trap trap(b.rt, "main_main");
   std::string path;
-  if (!trap.step(2, [&] { path = command_text(command_line); })) return;
+  if (!trap.step(2, [&] { path = dos::command_text(command_line); })) return;
   if (path.empty()) {
     refuse(b, trap, 2,
            "The Tweakpad path was not specified.  " + std::string(kSpecifyPath) +
@@ -81,15 +71,6 @@ common::ProgramEnd run_backout(Backout& b, std::string_view command_line) {
   } catch (const common::ProgramEnd& end) {
     return end;
   }
-}
-
-std::string command_line_of(const std::vector<std::string>& args) {
-  std::string line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) line += ' ';
-    line += args[i];
-  }
-  return dos::from_utf8(line);
 }
 
 }  // namespace backout

@@ -18,8 +18,4 @@ void main_main(Backout& b, std::string_view command_line);
 
 common::ProgramEnd run_backout(Backout& b, std::string_view command_line);
 
-// The command line as DOS hands it over: the host arguments (UTF-8) joined with
-// single blanks, in code page 850.
-std::string command_line_of(const std::vector<std::string>& args);
-
 }  // namespace backout

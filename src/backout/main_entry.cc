@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   common::Runtime rt(fs, ui, runner, common::backout_flavor());
   backout::Backout b(rt);
   const common::ProgramEnd end =
-      backout::run_backout(b, backout::command_line_of(std::vector<std::string>(argv + 1, argv + argc)));
+      backout::run_backout(b, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();
   return end.status;
 }

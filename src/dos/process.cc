@@ -131,4 +131,22 @@ int exec_program(const fs::path& host_program) {
   return map_errno(errno);
 }
 
+std::string command_tail(const std::vector<std::string>& host_args) {
+  std::string joined;
+  for (const std::string& arg : host_args) {
+    if (!joined.empty()) joined += ' ';
+    joined += arg;
+  }
+  return from_utf8(joined);
+}
+
+std::string command_text(std::string_view tail) {
+  tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));
+  std::string text(tail);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 }  // namespace dos

@@ -48,6 +48,14 @@ int run_command(const FileSystem& fs, CommandRunner& runner, std::string_view co
 // The folder of the running executable.
 std::filesystem::path executable_dir();
 
+// The command tail DOS hands a program: the host arguments (UTF-8) joined with
+// single blanks, in code page 850.
+std::string command_tail(const std::vector<std::string>& host_args);
+
+// The text a program takes from its command tail: leading blanks removed and a
+// to z in capitals; every other character, trailing blanks included, as given.
+std::string command_text(std::string_view tail);
+
 // Replaces the current process by the host executable (execv, no arguments).
 // Returns only on failure, with the error code.
 int exec_program(const std::filesystem::path& host_program);

@@ -138,5 +138,18 @@ TEST_F(ProcessTest, ExecReplacesTheProcess) {
   EXPECT_TRUE(fs::exists(work / "ARGS.OUT"));
 }
 
+TEST(CommandTail, ArgumentsJoinedWithBlanksInCodePage850) {
+  EXPECT_EQ(command_tail({}), "");
+  EXPECT_EQ(command_tail({"/12S"}), "/12S");
+  EXPECT_EQ(command_tail({"/1", "2", "\xc3\xa9"}), "/1 2 \x82");
+}
+
+TEST(CommandText, LeadingBlanksGoAndOnlyAToZAreUpperCased) {
+  EXPECT_EQ(command_text("   /12s "), "/12S ");
+  EXPECT_EQ(command_text(""), "");
+  EXPECT_EQ(command_text("   "), "");
+  EXPECT_EQ(command_text("/5\x82p"), "/5\x82P");  // e acute stays
+}
+
 }  // namespace
 }  // namespace dos

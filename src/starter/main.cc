@@ -4,6 +4,7 @@
 #include "common/ini.h"
 #include "common/password_form.h"
 #include "dos/cp850.h"
+#include "dos/process.h"
 #include "starter/data_dir.h"
 #include "starter/ktomain.h"
 #include "starter/opening.h"
@@ -147,24 +148,6 @@ void run_command(Starter& s, common::Trap& trap, const std::string& command) {
 
 }  // namespace
 
-std::string command_string(std::string_view command_tail) {
-  const auto start = command_tail.find_first_not_of(' ');
-  std::string command(start == std::string_view::npos ? std::string_view() : command_tail.substr(start));
-  for (char& c : command) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return command;
-}
-
-std::string command_tail(const std::vector<std::string>& host_args) {
-  std::string joined;
-  for (const std::string& arg : host_args) {
-    if (!joined.empty()) joined += ' ';
-    joined += arg;
-  }
-  return dos::from_utf8(joined);
-}
-
 void main_main(Starter& s, const dos::Environment& env, std::string_view command_tail) {
   StarterState& st = s.state;
   common::Runtime& rt = s.rt;
@@ -232,7 +215,7 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
         st.restore_current = false;
       }))
     return;
-  const std::string command = command_string(command_tail);
+  const std::string command = dos::command_text(command_tail);
   if (command.empty()) {
     if (!trap.step(14, [&] { s.ktomain->show(); })) return;
     trap.step(15, [&] {

@@ -24,11 +24,5 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
 // the program ends; returns how it ended.
 common::ProgramEnd run_starter(Starter& s, const dos::Environment& env, std::string_view command_tail);
 
-// The command tail a DOS command line would give: the host arguments (UTF-8)
-// joined with single blanks, in code page 850.
-std::string command_tail(const std::vector<std::string>& host_args);
-
-// The command string: leading blanks removed, a to z upper-cased.
-std::string command_string(std::string_view command_tail);
 
 }  // namespace starter

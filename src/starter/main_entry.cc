@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   common::Runtime rt(fs, ui, runner, common::starter_flavor());
   starter::Starter s(rt);
   const common::ProgramEnd end =
-      starter::run_starter(s, env, starter::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
+      starter::run_starter(s, env, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();
   if (end.exec) {
     const int code = dos::exec_program(*end.exec);

@@ -11,7 +11,6 @@ list(APPEND STARTER_SOURCES
   pwd.cc
 )
 list(APPEND STARTER_TESTS
-  main_test.cc
   data_dir_test.cc
   ktomain_test.cc
   opening_test.cc
