@@ -7,3 +7,11 @@ if(TARGET DSWSTRT)
   target_compile_definitions(hardening_kill_test PRIVATE DSWSTRT_PATH="$<TARGET_FILE:DSWSTRT>")
   add_dependencies(hardening_kill_test DSWSTRT)
 endif()
+
+if(TARGET starter_lib)
+  swd_test(hardening_fault_test hardening_fault_test.cc LIBS starter_lib)
+endif()
+
+if(TARGET archiver)
+  swd_test(hardening_pack_test hardening_pack_test.cc LIBS archiver)
+endif()
