@@ -34,10 +34,10 @@ struct Listing {
 // A P value that designates no existing directory lists nothing: setting the
 // control's file name then fails and leaves the previous entry's listing in it.
 // An empty P value designates nothing either.
-Listing list_files(Starter& s, std::string_view spec) {
-  if (spec.empty()) return {};
+Listing list_files(Starter& s, std::string_view p_value) {
+  if (p_value.empty()) return {};
   forms::FileListBox& files = s.ktomain->file1();
-  if (common::ignore_errors([&] { files.set_file_name(spec); }) != 0) return {};
+  if (common::ignore_errors([&] { files.set_file_name(p_value); }) != 0) return {};
   if (common::ignore_errors([&] { files.refresh_list(); }) != 0) return {};
   Listing listing{files.path(), {}};
   for (int i = 0; i < files.count(); ++i) listing.names.push_back(files.item(i));
@@ -144,12 +144,12 @@ class Switch {
 
   // Copies the files of include entry i of a list into the working directory.
   bool save_entry(const WorkingConfig& w, const std::string& list, int i) {
-    std::string spec;
+    std::string p_value;
     if (!trap_.step(31, [&] {
-          spec = common::ini_getini_str(s_.rt, catalog::kIncludeSection, catalog::p_key(i), list);
+          p_value = common::ini_getini_str(s_.rt, catalog::kIncludeSection, catalog::p_key(i), list);
         }))
       return false;
-    const Listing listing = list_files(s_, spec);
+    const Listing listing = list_files(s_, p_value);
     for (const std::string& name : listing.names) {
       const std::string source = listing.dir + (listing.dir.ends_with('\\') ? "" : "\\") + name;
       if (ktomod1_copy_files(s_, source, w.dir + name) == 0 && !add_entry(w, name, source)) return false;
