@@ -2,12 +2,9 @@
 // configuration 1 (current) to 2: whatever the moment, afterwards every settings
 // file is whole, each Windows file holds its old or its new content, each saved
 // copy is complete, and a new run completes the switch.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +16,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "hardening_process.h"
 
 namespace {
 
@@ -99,30 +98,13 @@ class KillDrive {
 
   // Starts DSWSTRT /2P without a terminal.
   pid_t start() const {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> env{"SWD_DRIVE_C=" + root_.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD",
-                                 "SWDUSER=KILL"};
-    std::vector<char*> envp, argv{const_cast<char*>(DSWSTRT_PATH), const_cast<char*>("/2P"), nullptr};
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, DSWSTRT_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) throw std::runtime_error("cannot start DSWSTRT");
-    return pid;
+    return hardening::spawn(DSWSTRT_PATH, {"/2P"},
+                            {"SWD_DRIVE_C=" + root_.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD", "SWDUSER=KILL"},
+                            root_);
   }
 
   // Runs DSWSTRT /2P to its end; its exit status.
-  int run() const {
-    int status = 0;
-    waitpid(start(), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int run() const { return hardening::wait_exit(start()); }
 
   // What is wrong with the drive after a run that may have been cut anywhere;
   // empty when nothing is.

@@ -1,0 +1,21 @@
+// For the hardening tests of the real programs: start one without a terminal
+// (standard input and output /dev/null, standard error into a file or /dev/null),
+// with exactly the environment given, in a host folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hardening {
+
+// Starts `program` with `args`; throws std::runtime_error when it cannot start.
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::filesystem::path& cwd, const std::filesystem::path& err_file = "/dev/null");
+
+// Waits for the child; its exit status, -1 when it did not exit normally.
+int wait_exit(pid_t pid);
+
+}  // namespace hardening
