@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 
 class Folder {
  public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "swd_env_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root = pattern;
+  Folder() : root(hardening::temp_folder("swd_env_")) {
     put("WINDOWS/WIN.INI", "[windows]\r\n");
     put("SWD/KTOSWD.INI", "[Swapdesk_Setup]\r\n");
   }

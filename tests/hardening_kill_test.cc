@@ -68,11 +68,7 @@ std::string without_positions(const std::string& text) {
 
 class KillDrive {
  public:
-  KillDrive() {
-    std::string pattern = (fs::temp_directory_path() / "swd_kill_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
+  KillDrive() : root_(hardening::temp_folder("swd_kill_")) {}
   ~KillDrive() {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
