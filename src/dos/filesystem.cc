@@ -1,5 +1,6 @@
 #include "dos/filesystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,18 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+// Whether a host name (UTF-8) is the DOS name `key` (code page 850, upper-cased)
+// when upper-cased.
+bool same_upper(std::string_view host_name, std::string_view key) {
+  const bool ascii = std::all_of(host_name.begin(), host_name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return upper(from_utf8(host_name)) == key;
+  if (host_name.size() != key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (upper(host_name[i]) != key[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<fs::path> match_name(const fs::path& folder, std::string_view name) {
@@ -139,10 +152,17 @@ std::optional<fs::path> match_name(const fs::path& folder, std::string_view name
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
   const std::string key = upper(name);
   std::optional<std::string> best;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string host_name = it->path().filename().string();
-    if (upper(from_utf8(host_name)) == key && (!best || host_name < *best)) best = std::move(host_name);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  // The scan runs for every name that is not spelt exactly as on the host, so
+  // each entry is compared in place; only a name that is not ASCII is converted.
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view host_name = entry->d_name;
+    if (host_name == "." || host_name == "..") continue;
+    if (!same_upper(host_name, key)) continue;
+    if (!best || host_name < *best) best = std::string(host_name);
   }
+  ::closedir(dir);
   if (!best) return std::nullopt;
   return folder / *best;
 }
