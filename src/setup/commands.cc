@@ -57,12 +57,19 @@ void list_line(Context& ctx, ConfigStore& store, int n, int current) {
           << "  save on switch: " << save_on_switch(store, n) << '\n';
 }
 
+// Why a text cannot be stored as one settings value that the starter reads back
+// whole, or the empty text.
+std::string value_problem(const std::string& what, const std::string& text) {
+  if (text.size() > kValueLimit) return what + " is longer than 145 characters";
+  if (text.find_first_of("\r\n") != std::string::npos) return what + " holds a line break";
+  return {};
+}
+
 // Why a file specification cannot serve as an include entry, or the empty text.
 std::string pattern_problem(const std::string& pattern) {
   if (pattern.size() < 4 || pattern[1] != ':' || pattern[2] != '\\')
     return "\"" + pattern + "\" is not a full DOS path with drive (such as C:\\WINDOWS\\*.INI)";
-  if (pattern.size() > kValueLimit) return "\"" + pattern + "\" is longer than 145 characters";
-  return {};
+  return value_problem("\"" + pattern + "\"", pattern);
 }
 
 int check_patterns(Context& ctx, const Args& patterns) {
@@ -134,7 +141,7 @@ int new_command(Context& ctx, const Args& args) {
   if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
   ConfigStore store(ctx);
   if (store.active(*n) != 0) return refuse(ctx, "configuration " + args[0] + " is already active");
-  if (args[1].size() > kValueLimit) return refuse(ctx, "the description is longer than 145 characters");
+  if (std::string why = value_problem("the description", args[1]); !why.empty()) return refuse(ctx, why);
   const Args patterns(args.begin() + 2, args.end());
   if (int status = check_patterns(ctx, patterns); status != kOk) return status;
   const std::string dir = store.config_dir(*n);

@@ -31,6 +31,8 @@ TEST(SetupNew, RefusesWithAClearMessage) {
       {{"new", "-1", "Negative", "C:\\WINDOWS\\*.INI"}, kRefused, "\"-1\" is not a configuration"},
       {{"new", "4", "Relative", "WINDOWS\\*.INI"}, kRefused, "is not a full DOS path"},
       {{"new", "4", std::string(146, 'x'), "C:\\WINDOWS\\*.INI"}, kRefused, "longer than 145"},
+      {{"new", "4", "Two\nlines", "C:\\WINDOWS\\*.INI"}, kRefused, "the description holds a line break"},
+      {{"new", "4", "Four", "C:\\WINDOWS\\*.INI\r"}, kRefused, "holds a line break"},
       {{"new", "4", "No patterns"}, kUsage, "usage: swdsetup new"},
       {{"frobnicate"}, kUsage, "usage: swdsetup COMMAND"},
   };
