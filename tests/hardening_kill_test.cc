@@ -9,7 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,18 +32,28 @@ const std::string kUserFile = "[SWDUSER]\r\nLast_User=KILL\r\n";
 const std::string kUserRewritten = "[SWDUSER]\r\nLAST_USER=KILL\r\n";
 
 // A file's content in a configuration: its name and configuration, then filler,
-// so that a truncated or mixed file never equals either whole content.
-std::string content(const std::string& name, int config) {
-  std::string text = name + " of configuration " + std::to_string(config) + "\r\n";
-  text.reserve(kFileSize);
-  while (text.size() < kFileSize) text += static_cast<char>('a' + (text.size() * (config + 2)) % 26);
+// so that a truncated or mixed file never equals either whole content. Made once
+// per file, as the test compares against them after every kill.
+const std::string& content(const std::string& name, int config) {
+  static std::map<std::pair<std::string, int>, std::string> made;
+  std::string& text = made[{name, config}];
+  if (text.empty()) {
+    text = name + " of configuration " + std::to_string(config) + "\r\n";
+    const std::string block = text + std::string(4093, static_cast<char>('a' + config));
+    while (text.size() < kFileSize) text += block;
+    text.resize(kFileSize);
+  }
   return text;
 }
 
+// The file's bytes, read in one piece (the files are large).
 std::optional<std::string> slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 void put(const fs::path& path, const std::string& bytes) {
