@@ -254,6 +254,8 @@ void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
                    std::string_view value, std::string_view path) {
   ReplacementFile temp(rt, temp_path(path));
   rt.ini.value_buffer.clear();
+  // A key line holds one line of text; a value never splits the file into more lines.
+  value = value.substr(0, value.find_first_of("\r\n"));
   ignore_errors([&] {
     KeyRewriter rewriter(section, key, value);
     if (auto lines = write_temp(rt, rewriter, path, temp)) put_in_place(rt, temp, path, std::move(*lines));

@@ -32,6 +32,7 @@ std::int16_t ini_getini_val(Runtime& rt, std::string_view section, std::string_v
                             std::int16_t default_value, std::string_view path);
 
 // Writes key = value into the section, adding the key or the section as needed.
+// A value is one line: it is written up to its first carriage return or line feed.
 void ini_writeini_val(Runtime& rt, std::string_view section, std::string_view key,
                       std::string_view value, std::string_view path);
 

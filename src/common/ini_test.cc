@@ -151,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[T]\r\nK=old\r\n[S]\r\nA=1\r\nK=new\r\n"},
         WriteCase{"AppendsMissingSection", "[T]\r\nK=old\r\n", "S", "k", "", "[T]\r\nK=old\r\n[S]\r\nK=\r\n"},
         WriteCase{"KeyBeforeHeaderUntouched", "K=0\r\n[S]\r\n", "S", "K", "1", "K=0\r\n[S]\r\nK=1\r\n"},
+        WriteCase{"ValueEndsAtALineBreak", "[S]\r\nK=0\r\n", "S", "K", "Main\r\nS9=C:\\X\nY",
+                  "[S]\r\nK=Main\r\n"},
         WriteCase{"OnlyFirstSectionRewritten", "[S]\r\nK=1\r\n[S]\r\nK=2\r\n", "S", "K", "3",
                   "[S]\r\nK=3\r\n[S]\r\nK=2\r\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
