@@ -23,3 +23,5 @@ endif()
 if(TARGET starter_lib)
   swd_test(hardening_input_test hardening_input_test.cc LIBS starter_lib)
 endif()
+
+swd_test(hardening_ini_cache_test hardening_ini_cache_test.cc LIBS common)

@@ -229,7 +229,12 @@ void put_in_place(Runtime& rt, ReplacementFile& temp, std::string_view path, std
   const dos::FileIdentity id = temp.file().identity();
   temp.file().close();
   rt.fs.replace_file(temp.path(), path);
-  line_cache().store(rt.fs.host_path(path), id, std::move(lines));
+  // A line with a line break inside (a section or key name holding one) reads
+  // back as several lines; such a file is read again rather than remembered.
+  const bool whole_lines = std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find_first_of("\r\n") != std::string::npos;
+  });
+  if (whole_lines) line_cache().store(rt.fs.host_path(path), id, std::move(lines));
 }
 
 std::int16_t to_int16(double value) {
