@@ -219,16 +219,10 @@ std::optional<std::vector<std::string>> write_temp(Runtime& rt, KeyRewriter& rew
 }
 
 // Puts the complete temporary file in the settings file's place and remembers
-// its lines under the identity it has there. The rename alone shows every other
-// program, and a program killed at any moment, either the old file or the new one
-// whole, so the file is not flushed to the disk first (ReplacementFile::commit
-// would): a flush per update cost more than all the rest of a switch's settings
-// writes. The temporary file is gone afterwards, so ReplacementFile has nothing
-// left to remove.
+// its lines under the identity it has there (a rename keeps it).
 void put_in_place(Runtime& rt, ReplacementFile& temp, std::string_view path, std::vector<std::string> lines) {
   const dos::FileIdentity id = temp.file().identity();
-  temp.file().close();
-  rt.fs.replace_file(temp.path(), path);
+  temp.commit(path);
   // A line with a line break inside (a section or key name holding one) reads
   // back as several lines; such a file is read again rather than remembered.
   const bool whole_lines = std::none_of(lines.begin(), lines.end(), [](const std::string& line) {

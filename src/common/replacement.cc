@@ -1,6 +1,7 @@
 #include "common/replacement.h"
 
 #include "common/ktomod1.h"
+#include "dos/error.h"
 
 namespace common {
 
@@ -13,13 +14,18 @@ ReplacementFile::~ReplacementFile() {
 }
 
 dos::File& ReplacementFile::create() {
-  if (rt_.fs.file_exists(path_)) rt_.fs.remove_file(path_);
-  file_.emplace(dos::File::create_new(rt_.fs, path_));
+  constexpr int kFileAlreadyExists = 58;
+  try {
+    file_.emplace(dos::File::create_new(rt_.fs, path_));
+  } catch (const dos::Error& e) {
+    if (e.code() != kFileAlreadyExists) throw;
+    rt_.fs.remove_file(path_);  // left behind by a program that was killed
+    file_.emplace(dos::File::create_new(rt_.fs, path_));
+  }
   return *file_;
 }
 
 void ReplacementFile::commit(std::string_view target) {
-  file_->sync();
   file_->close();
   rt_.fs.replace_file(path_, target);
   committed_ = true;

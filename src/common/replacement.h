@@ -24,7 +24,10 @@ class ReplacementFile {
   // Creates the file new, removing a stale one of that name first. Throws dos::Error.
   dos::File& create();
   dos::File& file() { return *file_; }
-  // Flushes the file to the disk and renames it over `target`. Throws dos::Error.
+  // Closes the file and renames it over `target`. The rename alone shows every
+  // other program, and a program killed at any moment, either the old target or
+  // the new one whole, so the file is not flushed to the disk first: a flush per
+  // file cost a switch more than all its copying. Throws dos::Error.
   void commit(std::string_view target);
 
  private:
