@@ -43,12 +43,16 @@ File File::open_read(const FileSystem& fs, std::string_view path) {
 
 File File::create(const FileSystem& fs, std::string_view path) {
   const auto host = fs.host_path(path);
-  return File(fs, open_host(fs, Op::Create, host, O_WRONLY | O_CREAT | O_TRUNC), host);
+  File file(fs, open_host(fs, Op::Create, host, O_WRONLY | O_CREAT | O_TRUNC), host);
+  fs.note_added(host);
+  return file;
 }
 
 File File::create_new(const FileSystem& fs, std::string_view path) {
   const auto host = fs.host_path(path);
-  return File(fs, open_host(fs, Op::Create, host, O_WRONLY | O_CREAT | O_EXCL), host);
+  File file(fs, open_host(fs, Op::Create, host, O_WRONLY | O_CREAT | O_EXCL), host);
+  fs.note_added(host);
+  return file;
 }
 
 File::File(File&& other) noexcept

@@ -130,41 +130,10 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-// Whether a host name (UTF-8) is the DOS name `key` (code page 850, upper-cased)
-// when upper-cased.
-bool same_upper(std::string_view host_name, std::string_view key) {
-  const bool ascii = std::all_of(host_name.begin(), host_name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return upper(from_utf8(host_name)) == key;
-  if (host_name.size() != key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i)
-    if (upper(host_name[i]) != key[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 std::optional<fs::path> match_name(const fs::path& folder, std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
-    return std::nullopt;
-  std::error_code ec;
-  const fs::path exact = folder / to_utf8(name);
-  if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-  const std::string key = upper(name);
-  std::optional<std::string> best;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  // The scan runs for every name that is not spelt exactly as on the host, so
-  // each entry is compared in place; only a name that is not ASCII is converted.
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view host_name = entry->d_name;
-    if (host_name == "." || host_name == "..") continue;
-    if (!same_upper(host_name, key)) continue;
-    if (!best || host_name < *best) best = std::string(host_name);
-  }
-  ::closedir(dir);
-  if (!best) return std::nullopt;
-  return folder / *best;
+  return FolderNames().match(folder, name);
 }
 
 FileSystem::FileSystem(const Environment& env, const fs::path& host_cwd) {
@@ -216,7 +185,7 @@ FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
   if (path.empty() || !is_separator(path[0])) add_components(r.parts, current_dirs_.at(r.drive));
   add_components(r.parts, path);
   r.host = drive->second;
-  for (const auto& part : r.parts) r.host = match_name(r.host, part).value_or(r.host / to_utf8(part));
+  for (const auto& part : r.parts) r.host = names_.match(r.host, part).value_or(r.host / to_utf8(part));
   return r;
 }
 
@@ -231,6 +200,7 @@ void FileSystem::make_dir(std::string_view path) {
   const fs::path host = resolve(path).host;
   if (auto code = fault(Op::Create, host)) throw Error(*code);
   if (::mkdir(host.c_str(), 0777) != 0) throw_path_errno(host, true);
+  names_.added(host);
 }
 
 std::string FileSystem::full_path(std::string_view path) const {
@@ -299,19 +269,23 @@ void FileSystem::remove_file(std::string_view path) {
   const fs::path host = resolve(path).host;
   if (auto code = fault(Op::Remove, host)) throw Error(*code);
   if (::unlink(host.c_str()) != 0) throw_path_errno(host);
+  names_.removed(host);
 }
 
 void FileSystem::rename_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
   if (source.drive != target.drive) throw Error(74);
   if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
-  if (::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno == EEXIST) throw Error(58);
-  if (errno != EINVAL && errno != ENOSYS) throw_rename_errno(source.host, target.host);
-  // The host file system cannot refuse to replace by itself.
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(target.host, ec))) throw Error(58);
-  if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
+  if (::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) throw Error(58);
+    if (errno != EINVAL && errno != ENOSYS) throw_rename_errno(source.host, target.host);
+    // The host file system cannot refuse to replace by itself.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target.host, ec))) throw Error(58);
+    if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
+  }
+  names_.removed(source.host);
+  names_.added(target.host);
 }
 
 void FileSystem::replace_file(std::string_view from, std::string_view to) {
@@ -319,6 +293,8 @@ void FileSystem::replace_file(std::string_view from, std::string_view to) {
   if (source.drive != target.drive) throw Error(74);
   if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
   if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
+  names_.removed(source.host);
+  names_.added(target.host);
 }
 
 std::int64_t FileSystem::file_size(std::string_view path) const {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dos/environment.h"
+#include "dos/folder_names.h"
 
 namespace dos {
 
@@ -78,6 +79,10 @@ class FileSystem {
   // no file exists yet, as one can be created there).
   bool writable(std::string_view path) const;
 
+  // Files report the entries they create, so that the names kept for their
+  // folder stay right (folder_names.h).
+  void note_added(const std::filesystem::path& host) const { names_.added(host); }
+
   void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
   // The code the fault hook gives for this operation on this host path, if any.
   std::optional<int> fault(Op op, const std::filesystem::path& host) const;
@@ -90,6 +95,7 @@ class FileSystem {
   std::map<char, std::string> current_dirs_;
   char current_drive_ = 0;
   FaultHook fault_;
+  mutable FolderNames names_;
 };
 
 // The host entry of `folder` that the DOS name (code page 850) designates: the

@@ -1,0 +1,57 @@
+// Which host names the entries of a folder have, kept per host folder and keyed
+// by their upper-cased DOS form, so that a DOS name not spelt exactly as on the
+// host is found without reading the whole folder every time.
+//
+// A folder's names are used only while the folder has the identity (device,
+// inode, modification time) they were read under. The file system's own
+// creations, renames and removals change that time, so they report themselves
+// here and the names are updated in place with the identity they leave. A change
+// by another program shows as a new identity and the folder is read again; one
+// that lands in the same clock tick as the file system's own change, between its
+// lookup and its update, is not seen (no other program writes a DOS drive while
+// the starter runs).
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace dos {
+
+class FolderNames {
+ public:
+  // The host entry of `folder` that the DOS name (code page 850) designates: the
+  // exact spelling, else the first name in byte order that matches upper-cased;
+  // nothing when none does or the name is ".", ".." or holds a "/" or a NUL.
+  std::optional<std::filesystem::path> match(const std::filesystem::path& folder, std::string_view name);
+
+  // The file system made or removed the entry `host`.
+  void added(const std::filesystem::path& host);
+  void removed(const std::filesystem::path& host);
+
+ private:
+  struct Folder {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec mtime{};
+    std::unordered_map<std::string, std::set<std::string>> names;  // upper-cased DOS name -> host names
+  };
+  Folder* current(const std::filesystem::path& folder);
+  void update(const std::filesystem::path& host, bool present);
+
+  std::unordered_map<std::string, Folder> folders_;
+};
+
+// The upper-cased DOS form (code page 850) of a host name (UTF-8).
+std::string upper_dos_name(std::string_view host_name);
+
+// Whether a DOS name can name a folder entry at all.
+bool valid_entry_name(std::string_view name);
+
+}  // namespace dos
