@@ -19,6 +19,8 @@ namespace common {
 namespace {
 
 constexpr std::size_t kBufferSize = 4096;
+// A rewrite writes the whole file at once; large writes keep its system calls few.
+constexpr std::size_t kWriteBufferSize = 1 << 16;
 
 // Whether `line` begins with `upper_prefix` (already upper-cased), compared upper-cased.
 bool starts_with_upper(std::string_view line, std::string_view upper_prefix) {
@@ -43,6 +45,15 @@ class LineCache {
     for (const Entry& e : entries_)
       if (e.host == host) return e.id == id ? &e.lines : nullptr;
     return nullptr;
+  }
+
+  // Hands the lines over to a rewrite, which changes them: they are no longer kept.
+  std::optional<std::vector<std::string>> take(const std::filesystem::path& host, const dos::FileIdentity& id) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.host == host; });
+    if (it == entries_.end() || !(it->id == id)) return std::nullopt;
+    std::vector<std::string> lines = std::move(it->lines);
+    entries_.erase(it);
+    return lines;
   }
 
   void store(const std::filesystem::path& host, const dos::FileIdentity& id, std::vector<std::string> lines) {
@@ -79,21 +90,29 @@ class SettingsReader {
 
   // All lines of the opened file, or nothing when it was not opened or a read failed.
   const std::vector<std::string>* lines() {
-    if (!file_) return nullptr;
+    std::optional<std::vector<std::string>> read = take_lines();
+    if (!read) return nullptr;
+    line_cache().store(file_->host_path(), file_->identity(), std::move(*read));
+    return line_cache().find(file_->host_path(), file_->identity());
+  }
+
+  // The same lines for a rewrite to change: taken from the cache, which then no
+  // longer holds them, or read.
+  std::optional<std::vector<std::string>> take_lines() {
+    if (!file_) return std::nullopt;
     int code = 0;
     try {
       const dos::FileIdentity id = file_->identity();
-      if (const auto* cached = line_cache().find(file_->host_path(), id)) return cached;
+      if (auto cached = line_cache().take(file_->host_path(), id)) return cached;
       std::vector<std::string> lines;
       dos::LineReader reader(*file_, kBufferSize);
       for (std::string line; reader.read_line(line);) lines.push_back(std::move(line));
-      line_cache().store(file_->host_path(), id, std::move(lines));
-      return line_cache().find(file_->host_path(), id);
+      return lines;
     } catch (...) {
       code = current_error_code();
     }
     ktomod1_file_error(rt_, code, path_);
-    return nullptr;
+    return std::nullopt;
   }
 
  private:
@@ -125,53 +144,34 @@ std::optional<std::string> find_value(Runtime& rt, std::string_view section, std
   return std::nullopt;
 }
 
-// The line-by-line copy of a write: every line of the file as it was, but the
-// key's lines in its section replaced by the new key line, which is added at the
-// end of the section (and the section at the end of the file) when missing.
+// The change a write makes to the lines of the file: the key's lines in its
+// section replaced by the new key line, which is added at the end of the section
+// (and the section at the end of the file) when missing. Every other line stays.
 class KeyRewriter {
  public:
   KeyRewriter(std::string_view section, std::string_view key, std::string_view value)
       : header_(header_text(section)), prefix_(key_prefix(key)), key_line_(prefix_ + std::string(value)) {}
 
-  void copy(const std::string& line, std::vector<std::string>& out) {
-    switch (state_) {
-      case State::Before:
-        out.push_back(line);
-        if (starts_with_upper(line, header_)) state_ = State::In;
-        break;
-      case State::In:
-        if (is_header_line(line)) {
-          if (!written_) write_key_line(out);
-          out.push_back(line);
-          state_ = State::After;
-        } else if (starts_with_upper(line, prefix_)) {
-          write_key_line(out);
-        } else {
-          out.push_back(line);
-        }
-        break;
-      case State::After:
-        out.push_back(line);
-        break;
+  void apply(std::vector<std::string>& lines) const {
+    std::size_t i = 0;
+    while (i < lines.size() && !starts_with_upper(lines[i], header_)) ++i;
+    if (i == lines.size()) {
+      lines.push_back(header_);
+      lines.push_back(key_line_);
+      return;
     }
-  }
-
-  void finish(std::vector<std::string>& out) {
-    if (written_) return;
-    if (state_ == State::Before) out.push_back(header_);
-    write_key_line(out);
+    bool written = false;
+    for (++i; i < lines.size() && !is_header_line(lines[i]); ++i) {
+      if (starts_with_upper(lines[i], prefix_)) {
+        lines[i] = key_line_;
+        written = true;
+      }
+    }
+    if (!written) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), key_line_);
   }
 
  private:
-  enum class State { Before, In, After };
-  void write_key_line(std::vector<std::string>& out) {
-    out.push_back(key_line_);
-    written_ = true;
-  }
-
   const std::string header_, prefix_, key_line_;
-  State state_ = State::Before;
-  bool written_ = false;
 };
 
 // The settings file's path with its last three characters replaced by "new".
@@ -183,7 +183,7 @@ std::string temp_path(std::string_view path) {
 // once the file is complete. Every failure that abandons the update is reported
 // with the path concerned: a settings file that exists but cannot be read is
 // never replaced.
-std::optional<std::vector<std::string>> write_temp(Runtime& rt, KeyRewriter& rewriter, std::string_view path,
+std::optional<std::vector<std::string>> write_temp(Runtime& rt, const KeyRewriter& rewriter, std::string_view path,
                                                    ReplacementFile& temp) {
   SettingsReader in(rt, path);
   if (!in.opened()) {
@@ -200,14 +200,13 @@ std::optional<std::vector<std::string>> write_temp(Runtime& rt, KeyRewriter& rew
   }
   std::vector<std::string> lines;
   if (in.opened()) {
-    const std::vector<std::string>* old_lines = in.lines();
+    std::optional<std::vector<std::string>> old_lines = in.take_lines();
     if (!old_lines) return std::nullopt;
-    lines.reserve(old_lines->size() + 2);
-    for (const std::string& line : *old_lines) rewriter.copy(line, lines);
+    lines = std::move(*old_lines);
   }
-  rewriter.finish(lines);
+  rewriter.apply(lines);
   const int code = ignore_errors([&] {
-    dos::LineWriter out(temp.file(), kBufferSize);
+    dos::LineWriter out(temp.file(), kWriteBufferSize);
     for (const std::string& line : lines) out.write_line(line);
     out.flush();
   });
@@ -220,15 +219,15 @@ std::optional<std::vector<std::string>> write_temp(Runtime& rt, KeyRewriter& rew
 
 // Puts the complete temporary file in the settings file's place and remembers
 // its lines under the identity it has there (a rename keeps it).
-void put_in_place(Runtime& rt, ReplacementFile& temp, std::string_view path, std::vector<std::string> lines) {
+// Lines read from a file hold no line break, and a value is cut at its first
+// one, so only a section or key name can bring one in; the file then reads back
+// as other lines than were written and is read again rather than remembered.
+void put_in_place(Runtime& rt, ReplacementFile& temp, std::string_view path, std::vector<std::string> lines,
+                  bool whole_lines) {
   const dos::FileIdentity id = temp.file().identity();
+  const std::filesystem::path host = rt.fs.host_path(path);
   temp.commit(path);
-  // A line with a line break inside (a section or key name holding one) reads
-  // back as several lines; such a file is read again rather than remembered.
-  const bool whole_lines = std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find_first_of("\r\n") != std::string::npos;
-  });
-  if (whole_lines) line_cache().store(rt.fs.host_path(path), id, std::move(lines));
+  if (whole_lines) line_cache().store(host, id, std::move(lines));
 }
 
 std::int16_t to_int16(double value) {
@@ -257,7 +256,9 @@ void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
   value = value.substr(0, value.find_first_of("\r\n"));
   ignore_errors([&] {
     KeyRewriter rewriter(section, key, value);
-    if (auto lines = write_temp(rt, rewriter, path, temp)) put_in_place(rt, temp, path, std::move(*lines));
+    const bool whole_lines = (std::string(section) + std::string(key)).find_first_of("\r\n") == std::string::npos;
+    if (auto lines = write_temp(rt, rewriter, path, temp))
+      put_in_place(rt, temp, path, std::move(*lines), whole_lines);
   });
 }
 
