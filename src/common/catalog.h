@@ -91,7 +91,7 @@ inline constexpr std::string_view kNumber = "Number";
 inline constexpr std::int16_t kNumberDefault = 0;
 inline constexpr std::string_view kProgman = "Progman";
 inline constexpr std::int16_t kProgmanDefault = 0;
-std::string p_key(KeyNumber i);  // "P" + i: a file specification
+std::string p_key(KeyNumber i);  // "P" + i: a directory and file-name pattern
 std::string f_key(KeyNumber i);  // "F" + i: read beside P + i, not used
 
 // Program Manager's settings file in the Windows directory.

@@ -245,18 +245,18 @@ FileListBox::FileListBox(Form& form, std::string name, int index, int top, int l
   }
 }
 
-void FileListBox::set_file_name(std::string_view spec) {
-  const std::size_t slash = spec.find_last_of("\\:");
-  const std::string_view last = slash == std::string_view::npos ? spec : spec.substr(slash + 1);
+void FileListBox::set_file_name(std::string_view file_name) {
+  const std::size_t slash = file_name.find_last_of("\\:");
+  const std::string_view last = slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
   const bool wildcard = last.find_first_of("*?") != std::string_view::npos;
-  if (!wildcard && fs_.dir_exists(spec)) {
-    set_path(spec);
+  if (!wildcard && fs_.dir_exists(file_name)) {
+    set_path(file_name);
     return;
   }
   if (slash != std::string_view::npos) {
     // "C:\\" and "\\" keep their backslash: they name a root.
-    const bool root = slash == 0 || spec[slash] == ':' || spec[slash - 1] == ':';
-    const std::string full = fs_.full_path(spec.substr(0, root ? slash + 1 : slash));
+    const bool root = slash == 0 || file_name[slash] == ':' || file_name[slash - 1] == ':';
+    const std::string full = fs_.full_path(file_name.substr(0, root ? slash + 1 : slash));
     if (!fs_.dir_exists(full)) throw dos::Error(76);
     path_ = full;
   }

@@ -144,7 +144,7 @@ class FileListBox : public Control {
   // Sets directory and pattern at once ("C:\WINDOWS\*.INI"); a text without a
   // wildcard part after its last backslash that names a directory changes only
   // the directory; the pattern stays. Throws dos::Error for a missing directory.
-  void set_file_name(std::string_view spec);
+  void set_file_name(std::string_view file_name);
   std::string pattern = "*.*";
   // The listing's directory in DOS form ("C:\WINDOWS").
   const std::string& path() const { return path_; }

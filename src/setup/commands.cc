@@ -65,7 +65,7 @@ std::string value_problem(const std::string& what, const std::string& text) {
   return {};
 }
 
-// Why a file specification cannot serve as an include entry, or the empty text.
+// Why a file pattern cannot serve as an include entry, or the empty text.
 std::string pattern_problem(const std::string& pattern) {
   if (pattern.size() < 4 || pattern[1] != ':' || pattern[2] != '\\')
     return "\"" + pattern + "\" is not a full DOS path with drive (such as C:\\WINDOWS\\*.INI)";
@@ -73,7 +73,7 @@ std::string pattern_problem(const std::string& pattern) {
 }
 
 int check_patterns(Context& ctx, const Args& patterns) {
-  if (patterns.empty()) return refuse(ctx, "name at least one file specification");
+  if (patterns.empty()) return refuse(ctx, "name at least one file pattern");
   for (const std::string& pattern : patterns)
     if (std::string why = pattern_problem(pattern); !why.empty()) return refuse(ctx, why);
   return kOk;

@@ -50,10 +50,10 @@ const std::map<std::string, Command>& commands() {
                 "reboot and save-on-switch flags."}},
       {"new", {new_command, "new N \"description\" PATTERN...",
                "Makes configuration N (0 to 99) active with its description and include list\n"
-               "(full DOS file specifications such as C:\\WINDOWS\\*.INI) and creates its\n"
+               "(full DOS file patterns such as C:\\WINDOWS\\*.INI) and creates its\n"
                "configuration directory. Refuses an N that is already active."}},
       {"include", {include_command, "include N PATTERN... | include --global PATTERN...",
-                   "Adds file specifications to the include list of configuration N, or to the\n"
+                   "Adds file patterns to the include list of configuration N, or to the\n"
                    "global include list that every configuration saves."}},
       {"set", {set_command, "set N KEY VALUE",
                "Sets a flag of configuration N to 1 or 0. KEY: sos, sosprompt, osgi, rebootfrom,\n"
