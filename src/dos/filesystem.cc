@@ -184,8 +184,19 @@ FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
   if (drive == drives_.end()) throw Error(76);
   if (path.empty() || !is_separator(path[0])) add_components(r.parts, current_dirs_.at(r.drive));
   add_components(r.parts, path);
-  r.host = drive->second;
-  for (const auto& part : r.parts) r.host = names_.match(r.host, part).value_or(r.host / to_utf8(part));
+  // The exact spelling wins at every level, so the longest leading part of the
+  // path that exists spelt as given is taken as it is; only the rest is matched.
+  std::size_t exact = r.parts.size();
+  fs::path host = drive->second;
+  for (const auto& part : r.parts) host /= to_utf8(part);
+  std::error_code ec;
+  while (exact > 0 && !fs::exists(fs::symlink_status(host, ec))) {
+    --exact;
+    host = host.parent_path();
+  }
+  r.host = host;
+  for (std::size_t i = exact; i < r.parts.size(); ++i)
+    r.host = names_.match(r.host, r.parts[i]).value_or(r.host / to_utf8(r.parts[i]));
   return r;
 }
 
