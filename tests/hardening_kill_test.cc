@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -168,12 +169,17 @@ class KillDrive {
 
 TEST(HardeningKill, NoFileIsLostOrTornWhereverTheStarterIsKilled) {
   KillDrive drive;
-  drive.reset();
-  const auto old_files = drive.windows_files();
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_EQ(drive.run(), 0);
-  const auto whole = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - begin);
-  ASSERT_EQ(drive.incomplete(old_files), "");
+  // The kills are spread over the time a whole run takes: the shortest of a few
+  // runs, since the first one, with cold caches, is slower than the rest.
+  auto whole = microseconds::max();
+  for (int run = 0; run < 3; ++run) {
+    drive.reset();
+    const auto old_files = drive.windows_files();
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(drive.run(), 0);
+    whole = std::min(whole, std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - begin));
+    ASSERT_EQ(drive.incomplete(old_files), "");
+  }
 
   constexpr int kPoints = 64;
   int kills = 0;
