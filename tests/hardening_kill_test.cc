@@ -181,23 +181,32 @@ TEST(HardeningKill, NoFileIsLostOrTornWhereverTheStarterIsKilled) {
     ASSERT_EQ(drive.incomplete(old_files), "");
   }
 
+  // Point i of kPoints kills a run i/kPoints of the way through. A run that ends
+  // before its kill shows that runs have become quicker than `whole` (other tests
+  // share the machine), so the points are spread over less time from then on.
   constexpr int kPoints = 64;
   int kills = 0;
-  for (int i = 0; i < kPoints; ++i) {
+  for (int point = 0, attempt = 0; point < kPoints && attempt < 4 * kPoints; ++attempt) {
+    const auto delay = whole * point / kPoints;
     drive.reset();
     const pid_t pid = drive.start();
-    std::this_thread::sleep_for(whole * i / kPoints);
+    std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++kills;
-    ASSERT_EQ(drive.fault(), "") << "killed after " << (whole * i / kPoints).count() << " us";
-    if (i % 8 == 0 && !drive.current_is_2()) {
+    if (WIFSIGNALED(status)) {
+      ++kills;
+      ++point;
+    } else {
+      whole = whole * 9 / 10;
+    }
+    ASSERT_EQ(drive.fault(), "") << "killed after " << delay.count() << " us";
+    if (attempt % 8 == 0 && !drive.current_is_2()) {
       // What a kill leaves behind never stops the next run from switching; that
       // run saves the Windows files as the kill left them.
       const auto left = drive.windows_files();
       ASSERT_EQ(drive.run(), 0);
-      ASSERT_EQ(drive.incomplete(left), "") << "after a kill at " << (whole * i / kPoints).count() << " us";
+      ASSERT_EQ(drive.incomplete(left), "") << "after a kill at " << delay.count() << " us";
     }
   }
   EXPECT_GE(kills, 50) << "a whole run took " << whole.count() << " us";
