@@ -29,7 +29,11 @@ TEST(StarterTerminal, SelectionScreenPagesRefusesAndAsksThePassword) {
   testing::Drive drive;
   TmuxSession tmux = start(drive);
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(tmux.wait_for("Swapdesk, Version 7.2")) << tmux.capture();
+  // The splash shows the version line too: wait for the selection form's own
+  // bottom frame line, drawn with the rest of the form.
+  const std::string bottom = "   └────────────────────────────────────────────────────────────────────────┘";
+  ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
+  ASSERT_TRUE(tmux.wait_for(bottom)) << tmux.capture();
 
   std::vector<std::string> screen = tmux.lines();
   ASSERT_GE(screen.size(), 25u);
@@ -38,7 +42,7 @@ TEST(StarterTerminal, SelectionScreenPagesRefusesAndAsksThePassword) {
   EXPECT_EQ(screen[7], "   │  │1. Office              █│      │6. This entry is NOT   █│            │");
   EXPECT_THAT(screen[15], HasSubstr("│3. Games "));
   EXPECT_EQ(screen[23], "   │  Swapdesk, Version 7.2                                                 │");
-  EXPECT_EQ(screen[24], "   └────────────────────────────────────────────────────────────────────────┘");
+  EXPECT_EQ(screen[24], bottom);
   // Row 3 (screen line 15) stands on light cyan; row 1 (line 7) on white.
   const std::vector<std::string> rows = [&] {
     std::vector<std::string> lines;
@@ -89,7 +93,7 @@ TEST(StarterTerminal, ShiftEnterIsRecordedAndACancelledPasswordChangesNothing) {
   testing::Drive drive;
   TmuxSession tmux = start(drive);
   ASSERT_TRUE(tmux.started());
-  ASSERT_TRUE(tmux.wait_for("Swapdesk, Version 7.2")) << tmux.capture();
+  ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
   // The focus is on row 3, the current configuration.
   tmux.send_keys({"S-Enter"});
   ASSERT_TRUE(tmux.wait_for("Password Check")) << tmux.capture();
