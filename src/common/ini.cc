@@ -90,32 +90,46 @@ class SettingsReader {
 
   // All lines of the opened file, or nothing when it was not opened or a read failed.
   const std::vector<std::string>* lines() {
-    std::optional<std::vector<std::string>> read = take_lines();
+    const std::optional<dos::FileIdentity> id = identity();
+    if (!id) return nullptr;
+    if (const auto* cached = line_cache().find(file_->host_path(), *id)) return cached;
+    std::optional<std::vector<std::string>> read = read_lines();
     if (!read) return nullptr;
-    line_cache().store(file_->host_path(), file_->identity(), std::move(*read));
-    return line_cache().find(file_->host_path(), file_->identity());
+    line_cache().store(file_->host_path(), *id, std::move(*read));
+    return line_cache().find(file_->host_path(), *id);
   }
 
   // The same lines for a rewrite to change: taken from the cache, which then no
   // longer holds them, or read.
   std::optional<std::vector<std::string>> take_lines() {
-    if (!file_) return std::nullopt;
-    int code = 0;
-    try {
-      const dos::FileIdentity id = file_->identity();
-      if (auto cached = line_cache().take(file_->host_path(), id)) return cached;
-      std::vector<std::string> lines;
-      dos::LineReader reader(*file_, kBufferSize);
-      for (std::string line; reader.read_line(line);) lines.push_back(std::move(line));
-      return lines;
-    } catch (...) {
-      code = current_error_code();
-    }
-    ktomod1_file_error(rt_, code, path_);
-    return std::nullopt;
+    const std::optional<dos::FileIdentity> id = identity();
+    if (!id) return std::nullopt;
+    if (auto cached = line_cache().take(file_->host_path(), *id)) return cached;
+    return read_lines();
   }
 
  private:
+  // The opened file's identity; nothing when it was not opened or cannot tell.
+  std::optional<dos::FileIdentity> identity() {
+    if (!file_) return std::nullopt;
+    std::optional<dos::FileIdentity> id;
+    if (int code = ignore_errors([&] { id = file_->identity(); })) report(code);
+    return id;
+  }
+
+  std::optional<std::vector<std::string>> read_lines() {
+    std::vector<std::string> lines;
+    const int code = ignore_errors([&] {
+      dos::LineReader reader(*file_, kBufferSize);
+      for (std::string line; reader.read_line(line);) lines.push_back(std::move(line));
+    });
+    if (code == 0) return lines;
+    report(code);
+    return std::nullopt;
+  }
+
+  void report(int code) { ktomod1_file_error(rt_, code, path_); }
+
   Runtime& rt_;
   std::string_view path_;
   std::optional<dos::File> file_;
