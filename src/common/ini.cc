@@ -136,17 +136,13 @@ class SettingsReader {
   int open_error_ = 0;
 };
 
-// The scan of a lookup: the value of the first key line in the first matching
-// section, or nothing.
-std::optional<std::string> find_value(Runtime& rt, std::string_view section, std::string_view key,
-                                      std::string_view path) {
-  SettingsReader in(rt, path);
-  const std::vector<std::string>* lines = in.lines();
-  if (!lines) return std::nullopt;
+// The value of the first key line in the first matching section of `lines`.
+std::optional<std::string> scan_value(const std::vector<std::string>& lines, std::string_view section,
+                                      std::string_view key) {
   const std::string header = header_text(section);
   const std::string prefix = key_prefix(key);
   bool in_section = false;
-  for (const std::string& line : *lines) {
+  for (const std::string& line : lines) {
     if (!in_section) {
       in_section = starts_with_upper(line, header);
     } else if (is_header_line(line)) {
@@ -193,61 +189,105 @@ std::string temp_path(std::string_view path) {
   return std::string(path.substr(0, path.size() - std::min<std::size_t>(path.size(), 3))) + "new";
 }
 
-// Writes the rewritten settings file into the temporary file; returns its lines
-// once the file is complete. Every failure that abandons the update is reported
-// with the path concerned: a settings file that exists but cannot be read is
-// never replaced.
-std::optional<std::vector<std::string>> write_temp(Runtime& rt, const KeyRewriter& rewriter, std::string_view path,
-                                                   ReplacementFile& temp) {
+// The lines a rewrite starts from: the file's, or none when there is no file. A
+// file that exists but cannot be read is reported and gives nothing: it is never
+// replaced.
+std::optional<std::vector<std::string>> lines_to_rewrite(Runtime& rt, std::string_view path) {
   SettingsReader in(rt, path);
-  if (!in.opened()) {
-    bool exists = false;
-    ignore_errors([&] { exists = rt.fs.file_exists(path); });
-    if (exists) {
-      ktomod1_file_error(rt, in.open_error(), path);
-      return std::nullopt;
-    }
-  }
-  if (int code = ignore_errors([&] { temp.create(); })) {
-    ktomod1_file_error(rt, code, temp.path());
-    return std::nullopt;
-  }
-  std::vector<std::string> lines;
-  if (in.opened()) {
-    std::optional<std::vector<std::string>> old_lines = in.take_lines();
-    if (!old_lines) return std::nullopt;
-    lines = std::move(*old_lines);
-  }
-  rewriter.apply(lines);
-  const int code = ignore_errors([&] {
+  if (in.opened()) return in.take_lines();
+  bool exists = false;
+  ignore_errors([&] { exists = rt.fs.file_exists(path); });
+  if (!exists) return std::vector<std::string>{};
+  ktomod1_file_error(rt, in.open_error(), path);
+  return std::nullopt;
+}
+
+// A rewrite that failed: the code and the path the report names.
+struct Failure {
+  int code;
+  std::string path;
+};
+
+// Writes `lines` into the temporary file and puts it in the settings file's
+// place, remembering the lines under the identity the file has there (a rename
+// keeps it). On a failure the settings file keeps its content.
+// Lines read from a file hold no line break, and a value is cut at its first
+// one, so only a section or key name can bring one in; the file then reads back
+// as other lines than were written and is read again rather than remembered.
+std::optional<Failure> rewrite(Runtime& rt, std::string_view path, std::vector<std::string> lines,
+                               bool whole_lines) {
+  ReplacementFile temp(rt, temp_path(path));
+  int code = ignore_errors([&] {
+    temp.create();
     dos::LineWriter out(temp.file(), kWriteBufferSize);
     for (const std::string& line : lines) out.write_line(line);
     out.flush();
   });
-  if (code != 0) {
-    ktomod1_file_error(rt, code, temp.path());
-    return std::nullopt;
-  }
-  return lines;
+  if (code != 0) return Failure{code, temp.path()};
+  std::optional<dos::FileIdentity> id;
+  std::filesystem::path host;
+  code = ignore_errors([&] {
+    id = temp.file().identity();
+    host = rt.fs.host_path(path);
+    temp.commit(path);
+  });
+  if (code != 0) return Failure{code, std::string(path)};
+  if (whole_lines) line_cache().store(host, *id, std::move(lines));
+  return std::nullopt;
 }
 
-// Puts the complete temporary file in the settings file's place and remembers
-// its lines under the identity it has there (a rename keeps it).
-// Lines read from a file hold no line break, and a value is cut at its first
-// one, so only a section or key name can bring one in; the file then reads back
-// as other lines than were written and is read again rather than remembered.
-void put_in_place(Runtime& rt, ReplacementFile& temp, std::string_view path, std::vector<std::string> lines,
-                  bool whole_lines) {
-  const dos::FileIdentity id = temp.file().identity();
-  const std::filesystem::path host = rt.fs.host_path(path);
-  temp.commit(path);
-  if (whole_lines) line_cache().store(host, id, std::move(lines));
+void report(Runtime& rt, const std::optional<Failure>& failure) {
+  if (failure) ktomod1_file_error(rt, failure->code, failure->path);
 }
 
 std::int16_t to_int16(double value) {
   constexpr double kLow = std::numeric_limits<std::int16_t>::min();
   constexpr double kHigh = std::numeric_limits<std::int16_t>::max();
   return static_cast<std::int16_t>(std::clamp(round_half_even(value), kLow, kHigh));
+}
+
+}  // namespace
+
+// The held file: its path, and its lines since the first held write that has not
+// been put in place yet.
+struct HeldLines {
+  std::string path;
+  std::optional<std::filesystem::path> host;
+  std::optional<std::vector<std::string>> lines;
+
+  // Whether `other` names the held file, spelt in any way.
+  bool holds(Runtime& rt, std::string_view other) const {
+    if (other == path) return true;
+    std::filesystem::path other_host;
+    return host && ignore_errors([&] { other_host = rt.fs.host_path(other); }) == 0 && other_host == *host;
+  }
+
+  void write(Runtime& rt, const KeyRewriter& rewriter) {
+    if (!lines) lines = lines_to_rewrite(rt, path);
+    if (lines) rewriter.apply(*lines);
+  }
+
+  std::optional<Failure> put_in_place(Runtime& rt) {
+    if (!lines) return std::nullopt;
+    std::vector<std::string> written = std::move(*lines);
+    lines.reset();
+    return rewrite(rt, path, std::move(written), true);
+  }
+};
+
+namespace {
+
+HeldLines* held_file(Runtime& rt, std::string_view path) {
+  return rt.ini.held && rt.ini.held->holds(rt, path) ? rt.ini.held : nullptr;
+}
+
+// The scan of a lookup, in the held lines when the file has held writes.
+std::optional<std::string> find_value(Runtime& rt, std::string_view section, std::string_view key,
+                                      std::string_view path) {
+  if (const HeldLines* held = held_file(rt, path); held && held->lines) return scan_value(*held->lines, section, key);
+  SettingsReader in(rt, path);
+  const std::vector<std::string>* lines = in.lines();
+  return lines ? scan_value(*lines, section, key) : std::nullopt;
 }
 
 }  // namespace
@@ -264,16 +304,48 @@ std::int64_t ini_read_ini(Runtime& rt, std::string_view section, std::string_vie
 
 void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
                    std::string_view value, std::string_view path) {
-  ReplacementFile temp(rt, temp_path(path));
   rt.ini.value_buffer.clear();
   // A key line holds one line of text; a value never splits the file into more lines.
   value = value.substr(0, value.find_first_of("\r\n"));
   ignore_errors([&] {
-    KeyRewriter rewriter(section, key, value);
+    const KeyRewriter rewriter(section, key, value);
     const bool whole_lines = (std::string(section) + std::string(key)).find_first_of("\r\n") == std::string::npos;
-    if (auto lines = write_temp(rt, rewriter, path, temp))
-      put_in_place(rt, temp, path, std::move(*lines), whole_lines);
+    HeldLines* held = held_file(rt, path);
+    if (held && whole_lines) return held->write(rt, rewriter);
+    // The write goes to the file itself, which must first hold the held writes.
+    if (held) report(rt, held->put_in_place(rt));
+    std::optional<std::vector<std::string>> lines = lines_to_rewrite(rt, path);
+    if (!lines) return;
+    rewriter.apply(*lines);
+    report(rt, rewrite(rt, path, std::move(*lines), whole_lines));
   });
+}
+
+HeldSettingsFile::HeldSettingsFile(Runtime& rt, std::string_view path) : rt_(rt), held_(new HeldLines) {
+  ini_put_held_in_place(rt);
+  held_->path = path;
+  ignore_errors([&] { held_->host = rt.fs.host_path(path); });
+  rt.ini.held = held_.get();
+}
+
+HeldSettingsFile::~HeldSettingsFile() {
+  if (rt_.ini.held != held_.get()) return;
+  rt_.ini.held = nullptr;
+  try {
+    held_->put_in_place(rt_);
+  } catch (...) {
+    // Nothing can be reported from here; the file keeps its last content.
+  }
+}
+
+void HeldSettingsFile::finish() {
+  if (rt_.ini.held != held_.get()) return;
+  rt_.ini.held = nullptr;
+  report(rt_, held_->put_in_place(rt_));
+}
+
+void ini_put_held_in_place(Runtime& rt) {
+  if (rt.ini.held) report(rt, rt.ini.held->put_in_place(rt));
 }
 
 std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_view key,

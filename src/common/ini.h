@@ -1,5 +1,6 @@
-// Settings files in the .INI syntax. Each call opens the file, scans it from its
-// first line and closes it; nothing is cached. Section headers and key lines are
+// Settings files in the .INI syntax. Each call gives what a scan of the file from
+// its first line gives: the parsed lines of recent files are kept with the file's
+// identity and used only while it is unchanged. Section headers and key lines are
 // matched in column 1, case-insensitively, without blanks; the first matching
 // section and key win; values come back exactly as stored. A write rewrites the
 // whole file through a temporary file (the path with its last three characters
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,36 @@ std::int16_t ini_getini_val(Runtime& rt, std::string_view section, std::string_v
 // A value is one line: it is written up to its first carriage return or line feed.
 void ini_writeini_val(Runtime& rt, std::string_view section, std::string_view key,
                       std::string_view value, std::string_view path);
+
+// Holds the updates of one settings file in memory while it lives, for a run of
+// many updates to one file (a save adds two or three keys to its file list per
+// copied file). Writes and lookups of that file use the held lines; the file is
+// rewritten, whole and in the same way as by one write, only when the held lines
+// are put in place: by finish(), by the end of the hold, and by
+// ini_put_held_in_place, which the error dialogs run before they wait and the
+// program end runs first. So a person or another program looking at the file at
+// any of those moments sees exactly what the writes one by one would have left.
+// A rewrite that fails is reported as a write's failure and abandoned: the file
+// keeps its content and the updates held until then are dropped. One file is held
+// at a time; the hold only changes when the writes reach the disk.
+class HeldSettingsFile {
+ public:
+  HeldSettingsFile(Runtime& rt, std::string_view path);
+  HeldSettingsFile(const HeldSettingsFile&) = delete;
+  HeldSettingsFile& operator=(const HeldSettingsFile&) = delete;
+  // Puts the held lines in place; a failure here goes unreported.
+  ~HeldSettingsFile();
+
+  // Puts the held lines in place, reporting a failure, and ends the hold.
+  void finish();
+
+ private:
+  Runtime& rt_;
+  std::unique_ptr<HeldLines> held_;
+};
+
+// Puts the lines of the held file in place now, if it has unwritten changes.
+void ini_put_held_in_place(Runtime& rt);
 
 // The inner routines: the lookup scan (returns the stored length, 0 when not
 // found) and the rewrite.

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/ini.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 
@@ -23,7 +24,9 @@ std::string code_text(int code) {
 
 // The first two steps of every end: unload the forms and clear the screen, with
 // errors ignored. An Unload procedure that ends the program itself ends it there.
+// Settings updates held in memory reach their file before anything else.
 void close_down(Runtime& rt) {
+  ini_put_held_in_place(rt);
   if (rt.unload_forms) ignore_errors(rt.unload_forms);
   ignore_errors([&] { rt.ui.clear_screen(); });
 }
@@ -74,7 +77,10 @@ int ignore_errors(const std::function<void()>& step) {
   }
 }
 
+// Both dialogs wait for the user, who may look at the files meanwhile: settings
+// updates held in memory are put in place first.
 int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure) {
+  ini_put_held_in_place(rt);
   ignore_errors([&] { rt.ui.set_mouse_pointer(0); });
   if (code == kOutOfMemory) {
     ignore_errors([&] { rt.ui.msgbox(kOutOfMemoryMessage, forms::kOkOnly); });
@@ -91,6 +97,7 @@ int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_vie
 
 void ktomod1_file_error(Runtime& rt, int code, std::string_view path) {
   if (code == kFileNotFound && rt.flavor.silent_file_not_found) return;
+  ini_put_held_in_place(rt);
   Trap trap(rt, "ktomod1_file_error");
   int answer = 0;
   trap.step(1, [&] { answer = rt.ui.msgbox(file_error_message(code, path), forms::kYesNo, "File Error"); });

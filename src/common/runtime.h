@@ -25,10 +25,13 @@ struct Flavor {
 Flavor starter_flavor();
 Flavor backout_flavor();
 
+struct HeldLines;
+
 // The state of the settings module, read by callers right after a lookup.
 struct IniState {
   std::string value_buffer;          // the value of the last lookup (cut to the limit)
   std::int64_t value_length = 0;     // its length as stored in the file
+  HeldLines* held = nullptr;         // the file whose updates are held in memory, if any
 };
 
 struct Runtime {

@@ -130,6 +130,22 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
+
+// Replaces an existing regular file `to` by `from` by exchanging their names and
+// removing the old file, now under `from`. The name `to` shows the old or the new
+// file at every moment, as with a rename, but a disk file system that starts
+// writing the new file out when a rename replaces a file does not here. False
+// when the file system cannot exchange names or `to` is no regular file: the
+// caller renames instead.
+bool exchange_with_file(const fs::path& from, const fs::path& to) {
+  struct stat st;
+  if (::lstat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
+  // The replacement is done even if the old file cannot be removed.
+  ::unlink(from.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::optional<fs::path> match_name(const fs::path& folder, std::string_view name) {
@@ -303,7 +319,8 @@ void FileSystem::replace_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
   if (source.drive != target.drive) throw Error(74);
   if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
-  if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
+  if (!exchange_with_file(source.host, target.host) && ::rename(source.host.c_str(), target.host.c_str()) != 0)
+    throw_rename_errno(source.host, target.host);
   names_.removed(source.host);
   names_.added(target.host);
 }

@@ -107,6 +107,9 @@ class Switch {
     const std::string own_list = st_.data_path + catalog::incl_ini(source_);
     const std::string global_list = st_.data_path + std::string(catalog::kGlobalIncludeFile);
     common::ignore_errors([&] { s_.rt.fs.remove_file(w.file_list); });
+    // The file list grows by two or three keys per copied file: its updates are
+    // held in memory and reach the file whenever anyone could look at it.
+    common::HeldSettingsFile held_list(s_.rt, w.file_list);
     std::int16_t own = 0, progman = 0, global = 0;
     if (!trap_.step(12, [&] {
           own = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kNumber, catalog::kNumberDefault,
@@ -135,6 +138,7 @@ class Switch {
           write_file_list(w, std::string(catalog::kNumber), entries_ == 0 ? std::string() : std::to_string(entries_));
         }))
       return false;
+    held_list.finish();
     if (!archive_after_save(s_, trap_, w)) return false;
     if (!st_.save_request) return true;
     if (!trap_.step(22, [&] { write_current(); })) return false;
