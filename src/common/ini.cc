@@ -11,7 +11,7 @@
 
 #include "common/ktomod1.h"
 #include "common/replacement.h"
-#include "dos/cp850.h"
+#include "common/settings_lines.h"
 #include "dos/file.h"
 
 namespace common {
@@ -22,41 +22,28 @@ constexpr std::size_t kBufferSize = 4096;
 // A rewrite writes the whole file at once; large writes keep its system calls few.
 constexpr std::size_t kWriteBufferSize = 1 << 16;
 
-// Whether `line` begins with `upper_prefix` (already upper-cased), compared upper-cased.
-bool starts_with_upper(std::string_view line, std::string_view upper_prefix) {
-  if (line.size() < upper_prefix.size()) return false;
-  for (std::size_t i = 0; i < upper_prefix.size(); ++i) {
-    if (dos::upper(line[i]) != upper_prefix[i]) return false;
-  }
-  return true;
-}
-
-std::string header_text(std::string_view section) { return "[" + dos::upper(section) + "]"; }
-std::string key_prefix(std::string_view key) { return dos::upper(key) + "="; }
-bool is_header_line(std::string_view line) { return !line.empty() && line.front() == '['; }
-
 // The parsed lines of the settings files read or written last, each with the
 // identity its file had then. A file whose identity is unchanged holds these very
 // lines, so a lookup or a rewrite takes them instead of reading the file again.
 // Kept per host path: a new version of a file replaces the old one's lines.
 class LineCache {
  public:
-  const std::vector<std::string>* find(const std::filesystem::path& host, const dos::FileIdentity& id) const {
+  const SettingsLines* find(const std::filesystem::path& host, const dos::FileIdentity& id) const {
     for (const Entry& e : entries_)
       if (e.host == host) return e.id == id ? &e.lines : nullptr;
     return nullptr;
   }
 
   // Hands the lines over to a rewrite, which changes them: they are no longer kept.
-  std::optional<std::vector<std::string>> take(const std::filesystem::path& host, const dos::FileIdentity& id) {
+  std::optional<SettingsLines> take(const std::filesystem::path& host, const dos::FileIdentity& id) {
     const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.host == host; });
     if (it == entries_.end() || !(it->id == id)) return std::nullopt;
-    std::vector<std::string> lines = std::move(it->lines);
+    SettingsLines lines = std::move(it->lines);
     entries_.erase(it);
     return lines;
   }
 
-  void store(const std::filesystem::path& host, const dos::FileIdentity& id, std::vector<std::string> lines) {
+  void store(const std::filesystem::path& host, const dos::FileIdentity& id, SettingsLines lines) {
     std::erase_if(entries_, [&](const Entry& e) { return e.host == host; });
     if (entries_.size() == kEntries) entries_.pop_back();
     entries_.push_front({host, id, std::move(lines)});
@@ -67,7 +54,7 @@ class LineCache {
   struct Entry {
     std::filesystem::path host;
     dos::FileIdentity id;
-    std::vector<std::string> lines;
+    SettingsLines lines;
   };
   std::deque<Entry> entries_;
 };
@@ -89,11 +76,11 @@ class SettingsReader {
   int open_error() const { return open_error_; }
 
   // All lines of the opened file, or nothing when it was not opened or a read failed.
-  const std::vector<std::string>* lines() {
+  const SettingsLines* lines() {
     const std::optional<dos::FileIdentity> id = identity();
     if (!id) return nullptr;
     if (const auto* cached = line_cache().find(file_->host_path(), *id)) return cached;
-    std::optional<std::vector<std::string>> read = read_lines();
+    std::optional<SettingsLines> read = read_lines();
     if (!read) return nullptr;
     line_cache().store(file_->host_path(), *id, std::move(*read));
     return line_cache().find(file_->host_path(), *id);
@@ -101,7 +88,7 @@ class SettingsReader {
 
   // The same lines for a rewrite to change: taken from the cache, which then no
   // longer holds them, or read.
-  std::optional<std::vector<std::string>> take_lines() {
+  std::optional<SettingsLines> take_lines() {
     const std::optional<dos::FileIdentity> id = identity();
     if (!id) return std::nullopt;
     if (auto cached = line_cache().take(file_->host_path(), *id)) return cached;
@@ -117,13 +104,13 @@ class SettingsReader {
     return id;
   }
 
-  std::optional<std::vector<std::string>> read_lines() {
+  std::optional<SettingsLines> read_lines() {
     std::vector<std::string> lines;
     const int code = ignore_errors([&] {
       dos::LineReader reader(*file_, kBufferSize);
       for (std::string line; reader.read_line(line);) lines.push_back(std::move(line));
     });
-    if (code == 0) return lines;
+    if (code == 0) return SettingsLines(std::move(lines));
     report(code);
     return std::nullopt;
   }
@@ -136,54 +123,6 @@ class SettingsReader {
   int open_error_ = 0;
 };
 
-// The value of the first key line in the first matching section of `lines`.
-std::optional<std::string> scan_value(const std::vector<std::string>& lines, std::string_view section,
-                                      std::string_view key) {
-  const std::string header = header_text(section);
-  const std::string prefix = key_prefix(key);
-  bool in_section = false;
-  for (const std::string& line : lines) {
-    if (!in_section) {
-      in_section = starts_with_upper(line, header);
-    } else if (is_header_line(line)) {
-      return std::nullopt;
-    } else if (starts_with_upper(line, prefix)) {
-      return line.substr(prefix.size());
-    }
-  }
-  return std::nullopt;
-}
-
-// The change a write makes to the lines of the file: the key's lines in its
-// section replaced by the new key line, which is added at the end of the section
-// (and the section at the end of the file) when missing. Every other line stays.
-class KeyRewriter {
- public:
-  KeyRewriter(std::string_view section, std::string_view key, std::string_view value)
-      : header_(header_text(section)), prefix_(key_prefix(key)), key_line_(prefix_ + std::string(value)) {}
-
-  void apply(std::vector<std::string>& lines) const {
-    std::size_t i = 0;
-    while (i < lines.size() && !starts_with_upper(lines[i], header_)) ++i;
-    if (i == lines.size()) {
-      lines.push_back(header_);
-      lines.push_back(key_line_);
-      return;
-    }
-    bool written = false;
-    for (++i; i < lines.size() && !is_header_line(lines[i]); ++i) {
-      if (starts_with_upper(lines[i], prefix_)) {
-        lines[i] = key_line_;
-        written = true;
-      }
-    }
-    if (!written) lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), key_line_);
-  }
-
- private:
-  const std::string header_, prefix_, key_line_;
-};
-
 // The settings file's path with its last three characters replaced by "new".
 std::string temp_path(std::string_view path) {
   return std::string(path.substr(0, path.size() - std::min<std::size_t>(path.size(), 3))) + "new";
@@ -192,12 +131,12 @@ std::string temp_path(std::string_view path) {
 // The lines a rewrite starts from: the file's, or none when there is no file. A
 // file that exists but cannot be read is reported and gives nothing: it is never
 // replaced.
-std::optional<std::vector<std::string>> lines_to_rewrite(Runtime& rt, std::string_view path) {
+std::optional<SettingsLines> lines_to_rewrite(Runtime& rt, std::string_view path) {
   SettingsReader in(rt, path);
   if (in.opened()) return in.take_lines();
   bool exists = false;
   ignore_errors([&] { exists = rt.fs.file_exists(path); });
-  if (!exists) return std::vector<std::string>{};
+  if (!exists) return SettingsLines();
   ktomod1_file_error(rt, in.open_error(), path);
   return std::nullopt;
 }
@@ -214,13 +153,12 @@ struct Failure {
 // Lines read from a file hold no line break, and a value is cut at its first
 // one, so only a section or key name can bring one in; the file then reads back
 // as other lines than were written and is read again rather than remembered.
-std::optional<Failure> rewrite(Runtime& rt, std::string_view path, std::vector<std::string> lines,
-                               bool whole_lines) {
+std::optional<Failure> rewrite(Runtime& rt, std::string_view path, SettingsLines lines, bool whole_lines) {
   ReplacementFile temp(rt, temp_path(path));
   int code = ignore_errors([&] {
     temp.create();
     dos::LineWriter out(temp.file(), kWriteBufferSize);
-    for (const std::string& line : lines) out.write_line(line);
+    for (const std::string& line : lines.lines()) out.write_line(line);
     out.flush();
   });
   if (code != 0) return Failure{code, temp.path()};
@@ -253,7 +191,7 @@ std::int16_t to_int16(double value) {
 struct HeldLines {
   std::string path;
   std::optional<std::filesystem::path> host;
-  std::optional<std::vector<std::string>> lines;
+  std::optional<SettingsLines> lines;
 
   // Whether `other` names the held file, spelt in any way.
   bool holds(Runtime& rt, std::string_view other) const {
@@ -262,14 +200,14 @@ struct HeldLines {
     return host && ignore_errors([&] { other_host = rt.fs.host_path(other); }) == 0 && other_host == *host;
   }
 
-  void write(Runtime& rt, const KeyRewriter& rewriter) {
+  void write(Runtime& rt, std::string_view section, std::string_view key, std::string_view value) {
     if (!lines) lines = lines_to_rewrite(rt, path);
-    if (lines) rewriter.apply(*lines);
+    if (lines) lines->set(section, key, value);
   }
 
   std::optional<Failure> put_in_place(Runtime& rt) {
     if (!lines) return std::nullopt;
-    std::vector<std::string> written = std::move(*lines);
+    SettingsLines written = std::move(*lines);
     lines.reset();
     return rewrite(rt, path, std::move(written), true);
   }
@@ -284,10 +222,10 @@ HeldLines* held_file(Runtime& rt, std::string_view path) {
 // The scan of a lookup, in the held lines when the file has held writes.
 std::optional<std::string> find_value(Runtime& rt, std::string_view section, std::string_view key,
                                       std::string_view path) {
-  if (const HeldLines* held = held_file(rt, path); held && held->lines) return scan_value(*held->lines, section, key);
+  if (const HeldLines* held = held_file(rt, path); held && held->lines) return held->lines->value(section, key);
   SettingsReader in(rt, path);
-  const std::vector<std::string>* lines = in.lines();
-  return lines ? scan_value(*lines, section, key) : std::nullopt;
+  const SettingsLines* lines = in.lines();
+  return lines ? lines->value(section, key) : std::nullopt;
 }
 
 }  // namespace
@@ -308,15 +246,14 @@ void ini_write_ini(Runtime& rt, std::string_view section, std::string_view key,
   // A key line holds one line of text; a value never splits the file into more lines.
   value = value.substr(0, value.find_first_of("\r\n"));
   ignore_errors([&] {
-    const KeyRewriter rewriter(section, key, value);
     const bool whole_lines = (std::string(section) + std::string(key)).find_first_of("\r\n") == std::string::npos;
     HeldLines* held = held_file(rt, path);
-    if (held && whole_lines) return held->write(rt, rewriter);
+    if (held && whole_lines) return held->write(rt, section, key, value);
     // The write goes to the file itself, which must first hold the held writes.
     if (held) report(rt, held->put_in_place(rt));
-    std::optional<std::vector<std::string>> lines = lines_to_rewrite(rt, path);
+    std::optional<SettingsLines> lines = lines_to_rewrite(rt, path);
     if (!lines) return;
-    rewriter.apply(*lines);
+    lines->set(section, key, value);
     report(rt, rewrite(rt, path, std::move(*lines), whole_lines));
   });
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/ktomod1.h"
 #include "common/test_drive.h"
@@ -229,6 +232,94 @@ TEST(IniLookup, UnreadableFileIsReportedAndGivesTheDefault) {
   EXPECT_EQ(ini_getini_val(drive.rt, "S", "K", -1, kFile), -1);
   EXPECT_EQ(drive.keys->pending(), 0u);
   EXPECT_EQ(drive.rt.ini.value_length, 0);
+}
+
+// The writes of a save's file list, mixed with writes that add a section, replace
+// a key and insert before a later section; some spell the file's path otherwise.
+struct HeldWrite {
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* path;
+};
+const std::vector<HeldWrite> kHeldWrites{
+    {"Copy_Files", "S1", "WIN.INI", kFile},
+    {"Copy_Files", "D1", "C:\\WINDOWS\\WIN.INI", kFile},
+    {"Other", "K", "1", "c:\\ktoswd.ini"},
+    {"Copy_Files", "S2", "SYSTEM.INI", kFile},
+    {"copy_files", "s1", "PROGMAN.INI", "C:\\.\\KTOSWD.INI"},
+    {"Copy_Files", "Number", "2", kFile}};
+const std::string kBeforeHeld = "; kept\r\n[Copy_Files]\r\nNUMBER=\r\n[Last]\r\nX=1\r\n";
+
+// What the writes one by one leave in the file.
+std::string written_one_by_one() {
+  TestDrive drive(starter_flavor());
+  drive.put(kHostFile, kBeforeHeld);
+  for (const HeldWrite& w : kHeldWrites) ini_writeini_val(drive.rt, w.section, w.key, w.value, w.path);
+  return drive.get(kHostFile);
+}
+
+TEST(HeldSettingsFile, WritesReachTheFileWholeOnlyWhenPutInPlace) {
+  const std::string expected = written_one_by_one();
+  TestDrive drive(starter_flavor());
+  drive.put(kHostFile, kBeforeHeld);
+  HeldSettingsFile held(drive.rt, kFile);
+  for (const HeldWrite& w : kHeldWrites) ini_writeini_val(drive.rt, w.section, w.key, w.value, w.path);
+  EXPECT_EQ(drive.get(kHostFile), kBeforeHeld) << "nothing written yet";
+  EXPECT_EQ(ini_getini_str(drive.rt, "Copy_Files", "S1", kFile), "PROGMAN.INI") << "lookups see the held writes";
+  EXPECT_EQ(ini_getini_val(drive.rt, "Copy_Files", "Number", 0, "c:\\KTOSWD.INI"), 2);
+  held.finish();
+  EXPECT_EQ(drive.get(kHostFile), expected);
+  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+  ini_writeini_val(drive.rt, "Copy_Files", "S3", "A", kFile);
+  EXPECT_NE(drive.get(kHostFile).find("S3=A\r\n"), std::string::npos) << "after the hold, writes go to the file";
+}
+
+// Each moment someone may look at the file puts the held writes in place first:
+// the file error and the common error dialogs, the program end, the end of the hold.
+TEST(HeldSettingsFile, EveryDialogAndEveryEndPutTheWritesInPlace) {
+  const std::vector<std::pair<const char*, std::function<void(Runtime&)>>> moments{
+      {"file error", [](Runtime& rt) { ktomod1_file_error(rt, 70, "C:\\OTHER.INI"); }},
+      {"common error", [](Runtime& rt) { ktomod1_common_err(rt, 61, 34, "ktomod1_process_selection"); }},
+      {"program end", [](Runtime& rt) { EXPECT_THROW(ktomod1_end_program(rt), ProgramEnd); }},
+      {"end of hold", [](Runtime&) {}}};
+  for (const auto& [name, moment] : moments) {
+    SCOPED_TRACE(name);
+    TestDrive drive(starter_flavor());
+    drive.keys->type("yi");
+    {
+      HeldSettingsFile held(drive.rt, kFile);
+      ini_writeini_val(drive.rt, "Copy_Files", "S1", "WIN.INI", kFile);
+      moment(drive.rt);
+      if (std::string_view(name) != "end of hold") {
+        EXPECT_EQ(drive.get(kHostFile), "[COPY_FILES]\r\nS1=WIN.INI\r\n");
+      }
+      ini_writeini_val(drive.rt, "Copy_Files", "S2", "SYSTEM.INI", kFile);
+    }
+    EXPECT_EQ(drive.get(kHostFile), "[COPY_FILES]\r\nS1=WIN.INI\r\nS2=SYSTEM.INI\r\n");
+  }
+}
+
+// A rewrite that fails is reported as a write's and abandoned: the file keeps its
+// content, no temporary file stays, and later writes start from the file.
+TEST(HeldSettingsFile, AFailedPutInPlaceKeepsTheFileAsItWas) {
+  TestDrive drive(starter_flavor());
+  drive.put(kHostFile, kBeforeHeld);
+  bool full = true;
+  drive.fs.set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+    if (full && op == dos::Op::Write && host == drive.host("KTOSWD.new").string()) return 61;
+    return std::nullopt;
+  });
+  drive.keys->type("y");
+  HeldSettingsFile held(drive.rt, kFile);
+  ini_writeini_val(drive.rt, "Copy_Files", "S1", "WIN.INI", kFile);
+  held.finish();
+  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.new"));
+  EXPECT_EQ(drive.get(kHostFile), kBeforeHeld);
+  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+  full = false;
+  ini_writeini_val(drive.rt, "Copy_Files", "S2", "SYSTEM.INI", kFile);
+  EXPECT_EQ(drive.get(kHostFile), "; kept\r\n[Copy_Files]\r\nNUMBER=\r\nS2=SYSTEM.INI\r\n[Last]\r\nX=1\r\n");
 }
 
 TEST(ReadNumber, StopsWhereNoNumberCanContinue) {
