@@ -331,10 +331,15 @@ TEST(SwitchArchives, CommandLinesAndNoDeletionWithoutAnArchive) {
   drive.write("SWD/SWD5/SWD5.ZIP", "an archive");
   RecordingRunner runner;
   runner.status = 1;  // a failing archiver that writes nothing
-  std::vector<std::string> dirs;
-  runner.act = [&](const dos::Command& command) { dirs.push_back(command.host_cwd.filename().string()); };
+  std::vector<std::string> dirs, lists;
+  runner.act = [&](const dos::Command& command) {
+    dirs.push_back(command.host_cwd.filename().string());
+    lists.push_back(drive.read("SWD/FILES3.INI").value_or("(missing)"));
+  };
   SwitchSession run(drive, runner);
   EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  EXPECT_EQ(lists[0], "[COPY_FILES]\r\n" + entry(1, "WIN.INI", "C:\\WINDOWS") + "NUMBER=1\r\n")
+      << "the file list is complete when the archiver starts";
   EXPECT_EQ(runner.lines, (std::vector<std::string>{"PKZIP.EXE C:\\SWD\\SWD3\\SWD3.ZIP C:\\SWD\\SWD3\\*.*",
                                                     "PKUNZIP.EXE -o C:\\SWD\\SWD5\\SWD5.ZIP"}));
   EXPECT_EQ(dirs[1], "SWD5") << "unpacking runs in the configuration directory";
