@@ -52,8 +52,13 @@ class Copier {
     while (left > 0) {
       const std::size_t n = left >= static_cast<std::int64_t>(kBlockSize) ? kBlockSize
                                                                            : static_cast<std::size_t>(left);
-      if (int code = on(source_, [&] { read_block(*in_, buffer.data(), n); })) return code;
-      if (int code = on(destination_, [&] { temp_.file().write(buffer.data(), n); })) return code;
+      // The system copies what it can; the rest goes through the buffer.
+      const std::size_t copied = in_->copy_to(temp_.file(), n);
+      const std::size_t rest = n - copied;
+      if (rest > 0) {
+        if (int code = on(source_, [&] { read_block(*in_, buffer.data(), rest); })) return code;
+        if (int code = on(destination_, [&] { temp_.file().write(buffer.data(), rest); })) return code;
+      }
       left -= static_cast<std::int64_t>(n);
     }
     return 0;

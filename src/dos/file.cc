@@ -32,12 +32,12 @@ File::File(const FileSystem& fs, int fd, std::filesystem::path host) : fs_(&fs),
 
 File File::open_read(const FileSystem& fs, std::string_view path) {
   const auto host = fs.host_path(path);
-  // Non-blocking, so that a fifo cannot hang the open; only regular files are read.
+  // Non-blocking, so that a fifo cannot hang the open. Only regular files are
+  // read, and reading them does not heed the flag.
   File file(fs, open_host(fs, Op::Open, host, O_RDONLY | O_NONBLOCK), host);
   struct stat st;
   if (::fstat(file.fd_, &st) != 0) throw_errno();
   if (!S_ISREG(st.st_mode)) throw Error(S_ISDIR(st.st_mode) ? 75 : 53);
-  ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
   return file;
 }
 
@@ -92,6 +92,18 @@ void File::write(const void* data, std::size_t n) {
     p += put;
     n -= static_cast<std::size_t>(put);
   }
+}
+
+std::size_t File::copy_to(File& out, std::size_t n) {
+  if (fs_->has_fault_hook() || out.fs_->has_fault_hook()) return 0;
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t put = ::copy_file_range(fd_, nullptr, out.fd_, nullptr, n - done, 0);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
 }
 
 std::int64_t File::size() const {

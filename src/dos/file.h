@@ -42,6 +42,12 @@ class File {
   std::size_t read(void* buffer, std::size_t n);
   void write(const void* data, std::size_t n);
   void write(std::string_view text) { write(text.data(), text.size()); }
+  // Copies up to n bytes from this file's position to `out`'s inside the system,
+  // without passing them through the program; returns how many were copied. It
+  // stops early at the end of this file, where the system cannot copy between the
+  // two, on any failure and whenever a fault hook is set: the caller copies the
+  // rest with read() and write(), which report the failure or the early end.
+  std::size_t copy_to(File& out, std::size_t n);
   std::int64_t size() const;
   FileIdentity identity() const;
   // The host file the DOS path designated when the file was opened.

@@ -12,6 +12,7 @@
 
 #include "dos/cp850.h"
 #include "dos/error.h"
+#include "dos/late_close.h"
 
 namespace fs = std::filesystem;
 
@@ -134,7 +135,8 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
 // Replaces an existing regular file `to` by `from` by exchanging their names and
 // removing the old file, now under `from`. The name `to` shows the old or the new
 // file at every moment, as with a rename, but a disk file system that starts
-// writing the new file out when a rename replaces a file does not here. False
+// writing the new file out when a rename replaces a file does not here. The old
+// file's name goes at once; its blocks are freed on the background thread. False
 // when the file system cannot exchange names or `to` is no regular file: the
 // caller renames instead.
 bool exchange_with_file(const fs::path& from, const fs::path& to) {
@@ -142,7 +144,9 @@ bool exchange_with_file(const fs::path& from, const fs::path& to) {
   if (::lstat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
   // The replacement is done even if the old file cannot be removed.
+  const int old_file = ::open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   ::unlink(from.c_str());
+  if (old_file >= 0) close_later(old_file);
   return true;
 }
 
