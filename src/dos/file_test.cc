@@ -86,6 +86,26 @@ TEST_F(FileTest, BytesWrittenAreReadBack) {
   EXPECT_EQ(back, data);
 }
 
+// The system's copy takes what it can and stops at the source's end; with a fault
+// hook set it copies nothing, so that read() and write() meet every fault.
+TEST_F(FileTest, CopyToCopiesInsideTheSystemUpToTheEnd) {
+  std::string data;
+  for (int i = 0; i < 70000; ++i) data += static_cast<char>(i * 13);
+  dir.write("c/SOURCE.BIN", data);
+  File in = File::open_read(fsys, "C:\\SOURCE.BIN");
+  File out = File::create(fsys, "C:\\COPY.BIN");
+  EXPECT_EQ(in.copy_to(out, 30000), 30000u);
+  EXPECT_EQ(in.copy_to(out, 50000), 40000u) << "stops at the end";
+  EXPECT_EQ(in.copy_to(out, 10), 0u);
+  out.close();
+  EXPECT_EQ(TempDir::read(c() / "COPY.BIN"), data);
+
+  fsys.set_fault_hook([](Op, const std::string&) -> std::optional<int> { return std::nullopt; });
+  File again = File::open_read(fsys, "C:\\SOURCE.BIN");
+  File second = File::create(fsys, "C:\\SECOND.BIN");
+  EXPECT_EQ(again.copy_to(second, 100), 0u);
+}
+
 TEST_F(FileTest, CreateReplacesCreateNewRefuses) {
   dir.write("c/OLD.INI", "long old content");
   File::create(fsys, "C:\\old.ini").write("new");

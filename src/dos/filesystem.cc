@@ -132,11 +132,21 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
 }
 
 
+// Removes the name `host` at once, like unlink(2); the file's blocks, freed when
+// nothing holds it any more, are freed on the background thread.
+int unlink_freeing_later(const fs::path& host) {
+  const int held = ::open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int result = ::unlink(host.c_str());
+  const int unlink_errno = errno;
+  if (held >= 0) close_later(held);
+  errno = unlink_errno;
+  return result;
+}
+
 // Replaces an existing regular file `to` by `from` by exchanging their names and
 // removing the old file, now under `from`. The name `to` shows the old or the new
 // file at every moment, as with a rename, but a disk file system that starts
-// writing the new file out when a rename replaces a file does not here. The old
-// file's name goes at once; its blocks are freed on the background thread. False
+// writing the new file out when a rename replaces a file does not here. False
 // when the file system cannot exchange names or `to` is no regular file: the
 // caller renames instead.
 bool exchange_with_file(const fs::path& from, const fs::path& to) {
@@ -144,9 +154,7 @@ bool exchange_with_file(const fs::path& from, const fs::path& to) {
   if (::lstat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
   // The replacement is done even if the old file cannot be removed.
-  const int old_file = ::open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  ::unlink(from.c_str());
-  if (old_file >= 0) close_later(old_file);
+  unlink_freeing_later(from);
   return true;
 }
 
@@ -299,7 +307,7 @@ bool FileSystem::dir_exists(std::string_view path) const {
 void FileSystem::remove_file(std::string_view path) {
   const fs::path host = resolve(path).host;
   if (auto code = fault(Op::Remove, host)) throw Error(*code);
-  if (::unlink(host.c_str()) != 0) throw_path_errno(host);
+  if (unlink_freeing_later(host) != 0) throw_path_errno(host);
   names_.removed(host);
 }
 

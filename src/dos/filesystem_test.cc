@@ -222,7 +222,12 @@ TEST_F(FileSystemTest, RemoveRenameReplace) {
 
   fsys.replace_file("RENAMED.INI", "WIN.INI");
   EXPECT_EQ(TempDir::read(c() / "Windows" / "WIN.INI"), "old");
-  EXPECT_FALSE(fs::exists(c() / "Windows" / "RENAMED.INI"));
+  EXPECT_FALSE(fs::exists(c() / "Windows" / "RENAMED.INI")) << "neither the new nor the old file stays there";
+  dir.write("c/Windows/NEW.INI", "new");
+  dir.make_dir("c/Windows/FOLDER");
+  EXPECT_NE(thrown_code([&] { fsys.replace_file("NEW.INI", "FOLDER"); }), 0) << "a folder is never replaced";
+  EXPECT_TRUE(fs::is_directory(c() / "Windows" / "FOLDER"));
+  EXPECT_EQ(TempDir::read(c() / "Windows" / "NEW.INI"), "new");
 
   fsys.remove_file("C:\\WINDOWS\\WIN.INI");
   EXPECT_FALSE(fs::exists(c() / "Windows" / "WIN.INI"));
