@@ -1,7 +1,8 @@
 // The settings module remembers the lines of the files it read or wrote last; a
 // lookup must still give what a full scan of the file as it is now gives, after
-// any outside change: a write in place of the same size, a replacement by
-// rename, a file removed, and after our own write of a name with a line break.
+// any outside change: a write in place of the same size (also with its time put
+// back), a replacement by rename, a file removed, and after our own write of a
+// name with a line break.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,17 @@ TEST(HardeningIniCache, EveryOutsideChangeIsSeen) {
   }
   fs::last_write_time(drive.host("CACHE.INI"), fs::file_time_type::clock::now() + std::chrono::seconds(2));
   EXPECT_EQ(lookup(drive), "2");
+
+  // Written in place again, its modification time then put back as it was: the
+  // change time still tells.
+  const fs::file_time_type before = fs::last_write_time(drive.host("CACHE.INI"));
+  {
+    std::fstream in_place(drive.host("CACHE.INI"), std::ios::in | std::ios::out | std::ios::binary);
+    in_place.seekp(7);
+    in_place << '5';
+  }
+  fs::last_write_time(drive.host("CACHE.INI"), before);
+  EXPECT_EQ(lookup(drive), "5");
 
   // Replaced by a new file renamed over it.
   drive.put("OTHER.INI", "[S]\r\nK=3\r\n");

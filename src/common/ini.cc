@@ -148,8 +148,8 @@ struct Failure {
 };
 
 // Writes `lines` into the temporary file and puts it in the settings file's
-// place, remembering the lines under the identity the file has there (a rename
-// keeps it). On a failure the settings file keeps its content.
+// place, remembering the lines under the identity the file has there. On a
+// failure the settings file keeps its content.
 // Lines read from a file hold no line break, and a value is cut at its first
 // one, so only a section or key name can bring one in; the file then reads back
 // as other lines than were written and is read again rather than remembered.
@@ -162,15 +162,11 @@ std::optional<Failure> rewrite(Runtime& rt, std::string_view path, SettingsLines
     out.flush();
   });
   if (code != 0) return Failure{code, temp.path()};
-  std::optional<dos::FileIdentity> id;
-  std::filesystem::path host;
-  code = ignore_errors([&] {
-    id = temp.file().identity();
-    host = rt.fs.host_path(path);
-    temp.commit(path);
-  });
+  code = ignore_errors([&] { temp.commit(path); });
   if (code != 0) return Failure{code, std::string(path)};
-  if (whole_lines) line_cache().store(host, *id, std::move(lines));
+  std::optional<dos::FileStatus> now;
+  if (whole_lines && ignore_errors([&] { now = rt.fs.status(path); }) == 0 && now)
+    line_cache().store(now->host, now->identity, std::move(lines));
   return std::nullopt;
 }
 
@@ -219,10 +215,21 @@ HeldLines* held_file(Runtime& rt, std::string_view path) {
   return rt.ini.held && rt.ini.held->holds(rt, path) ? rt.ini.held : nullptr;
 }
 
+// The lines kept for the file when the identity the file system gives for it now,
+// without opening it, is the one they were kept under. With a fault hook set the
+// file is always opened, so that every injected fault is met.
+const SettingsLines* kept_lines(Runtime& rt, std::string_view path) {
+  if (rt.fs.has_fault_hook()) return nullptr;
+  std::optional<dos::FileStatus> now;
+  if (ignore_errors([&] { now = rt.fs.status(path); }) != 0 || !now) return nullptr;
+  return line_cache().find(now->host, now->identity);
+}
+
 // The scan of a lookup, in the held lines when the file has held writes.
 std::optional<std::string> find_value(Runtime& rt, std::string_view section, std::string_view key,
                                       std::string_view path) {
   if (const HeldLines* held = held_file(rt, path); held && held->lines) return held->lines->value(section, key);
+  if (const SettingsLines* kept = kept_lines(rt, path)) return kept->value(section, key);
   SettingsReader in(rt, path);
   const SettingsLines* lines = in.lines();
   return lines ? lines->value(section, key) : std::nullopt;

@@ -115,8 +115,7 @@ std::int64_t File::size() const {
 FileIdentity File::identity() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) throw_errno();
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), st.st_size,
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  return identity_of(st);
 }
 
 void File::sync() {

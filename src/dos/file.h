@@ -13,17 +13,6 @@
 
 namespace dos {
 
-// What tells one version of a file from another: a write in place changes its
-// size or its modification time, a replacement (a new file renamed over it) its
-// inode.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::int64_t size = 0;
-  std::int64_t mtime_ns = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 class File {
  public:
   static File open_read(const FileSystem& fs, std::string_view path);

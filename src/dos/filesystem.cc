@@ -22,6 +22,21 @@ struct FileSystem::Resolved {
   char drive;
   std::vector<std::string> parts;  // the DOS components, "." and ".." resolved
   fs::path host;
+  std::optional<struct stat> exact;  // lstat(2) of the host path when it exists spelt as given
+  bool absent = false;               // no entry matches the last part
+
+  // stat(2) of the host path, asking the system only when resolving did not.
+  bool stat(struct stat& st) const {
+    if (absent) {
+      errno = ENOENT;
+      return false;
+    }
+    if (exact && !S_ISLNK(exact->st_mode)) {
+      st = *exact;
+      return true;
+    }
+    return ::stat(host.c_str(), &st) == 0;
+  }
 };
 
 namespace {
@@ -147,11 +162,16 @@ int unlink_freeing_later(const fs::path& host) {
 // removing the old file, now under `from`. The name `to` shows the old or the new
 // file at every moment, as with a rename, but a disk file system that starts
 // writing the new file out when a rename replaces a file does not here. False
-// when the file system cannot exchange names or `to` is no regular file: the
-// caller renames instead.
-bool exchange_with_file(const fs::path& from, const fs::path& to) {
+// when the file system cannot exchange names or `to` is no regular file (as
+// `to_stat`, its lstat(2) if the caller holds one, tells): the caller renames instead.
+bool exchange_with_file(const fs::path& from, const fs::path& to, const std::optional<struct stat>& to_stat) {
   struct stat st;
-  if (::lstat(to.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (to_stat) {
+    st = *to_stat;
+  } else if (::lstat(to.c_str(), &st) != 0) {
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) return false;
   // The replacement is done even if the old file cannot be removed.
   unlink_freeing_later(from);
@@ -203,7 +223,7 @@ std::string FileSystem::current_dir(char drive) const {
 }
 
 FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
-  Resolved r{current_drive_, {}, {}};
+  Resolved r{current_drive_, {}, {}, {}};
   if (path.size() >= 2 && path[1] == ':') {
     r.drive = upper(path[0]);
     path.remove_prefix(2);
@@ -217,14 +237,25 @@ FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
   std::size_t exact = r.parts.size();
   fs::path host = drive->second;
   for (const auto& part : r.parts) host /= to_utf8(part);
-  std::error_code ec;
-  while (exact > 0 && !fs::exists(fs::symlink_status(host, ec))) {
+  struct stat st;
+  bool found = false;
+  while (exact > 0 && !(found = ::lstat(host.c_str(), &st) == 0)) {
     --exact;
     host = host.parent_path();
   }
   r.host = host;
-  for (std::size_t i = exact; i < r.parts.size(); ++i)
-    r.host = names_.match(r.host, r.parts[i]).value_or(r.host / to_utf8(r.parts[i]));
+  if (exact == r.parts.size()) {
+    if (found) r.exact = st;
+    return r;
+  }
+  // The first missing part lies in a folder looked at just now.
+  for (std::size_t i = exact; i < r.parts.size(); ++i) {
+    const bool looked_at = i == exact && found && S_ISDIR(st.st_mode);
+    const std::optional<fs::path> match =
+        looked_at ? names_.match_other_spelling(r.host, r.parts[i], st) : names_.match(r.host, r.parts[i]);
+    r.host = match.value_or(r.host / to_utf8(r.parts[i]));
+    r.absent = !match;
+  }
   return r;
 }
 
@@ -323,18 +354,17 @@ void FileSystem::rename_file(std::string_view from, std::string_view to) {
     if (fs::exists(fs::symlink_status(target.host, ec))) throw Error(58);
     if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
   }
-  names_.removed(source.host);
-  names_.added(target.host);
+  names_.renamed(source.host, target.host);
 }
 
 void FileSystem::replace_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
   if (source.drive != target.drive) throw Error(74);
   if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
-  if (!exchange_with_file(source.host, target.host) && ::rename(source.host.c_str(), target.host.c_str()) != 0)
+  const bool exchanged = !target.absent && exchange_with_file(source.host, target.host, target.exact);
+  if (!exchanged && ::rename(source.host.c_str(), target.host.c_str()) != 0)
     throw_rename_errno(source.host, target.host);
-  names_.removed(source.host);
-  names_.added(target.host);
+  names_.renamed(source.host, target.host);
 }
 
 std::int64_t FileSystem::file_size(std::string_view path) const {
@@ -345,11 +375,25 @@ std::int64_t FileSystem::file_size(std::string_view path) const {
   return st.st_size;
 }
 
-bool FileSystem::writable(std::string_view path) const {
-  const fs::path host = resolve(path).host;
+FileIdentity identity_of(const struct stat& st) {
+  constexpr std::int64_t kNano = 1000000000;
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNano + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNano + st.st_ctim.tv_nsec};
+}
+
+std::optional<FileStatus> FileSystem::status(std::string_view path) const {
+  const Resolved r = resolve(path);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return errno == ENOENT;
-  return (st.st_mode & S_IWUSR) != 0 && ::access(host.c_str(), W_OK) == 0;
+  if (!r.stat(st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStatus{r.host, identity_of(st)};
+}
+
+bool FileSystem::writable(std::string_view path) const {
+  const Resolved r = resolve(path);
+  struct stat st;
+  if (!r.stat(st)) return errno == ENOENT;
+  return (st.st_mode & S_IWUSR) != 0 && ::access(r.host.c_str(), W_OK) == 0;
 }
 
 std::optional<int> FileSystem::fault(Op op, const fs::path& host) const {

@@ -14,6 +14,8 @@
 // Failures throw dos::Error with the code of the host failure (error.h).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +33,25 @@ namespace dos {
 // A fault hook lets tests fail one operation on one path with an error code.
 enum class Op { Open, Create, Read, Write, Rename, Remove };
 using FaultHook = std::function<std::optional<int>(Op op, const std::string& host_path)>;
+
+// What tells one version of a file from another: a write in place changes its
+// size or its modification time, a replacement (a new file renamed over it) its
+// inode, a change of its access rights its change time.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::int64_t ctime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identity_of(const struct stat& st);
+
+// A regular file as the file system finds it now, without opening it.
+struct FileStatus {
+  std::filesystem::path host;
+  FileIdentity identity;
+};
 
 class FileSystem {
  public:
@@ -78,6 +99,8 @@ class FileSystem {
   // Whether the user may write the file (false for a read-only file; true where
   // no file exists yet, as one can be created there).
   bool writable(std::string_view path) const;
+  // The path's host file and identity when it names a regular file.
+  std::optional<FileStatus> status(std::string_view path) const;
 
   // Files report the entries they create, so that the names kept for their
   // folder stay right (folder_names.h).

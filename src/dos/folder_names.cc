@@ -40,16 +40,22 @@ std::optional<fs::path> FolderNames::match(const fs::path& folder, std::string_v
   std::error_code ec;
   const fs::path exact = folder / to_utf8(name);
   if (fs::exists(fs::symlink_status(exact, ec))) return exact;
-  const Folder* names = current(folder);
+  struct stat st;
+  if (!stat_folder(folder, st)) return std::nullopt;
+  return match_other_spelling(folder, name, st);
+}
+
+std::optional<fs::path> FolderNames::match_other_spelling(const fs::path& folder, std::string_view name,
+                                                          const struct stat& folder_stat) {
+  if (!valid_entry_name(name)) return std::nullopt;
+  const Folder* names = current(folder, folder_stat);
   if (!names) return std::nullopt;
   const auto found = names->names.find(upper(name));
   if (found == names->names.end() || found->second.empty()) return std::nullopt;
   return folder / *found->second.begin();
 }
 
-FolderNames::Folder* FolderNames::current(const fs::path& folder) {
-  struct stat st;
-  if (!stat_folder(folder, st)) return nullptr;
+FolderNames::Folder* FolderNames::current(const fs::path& folder, const struct stat& st) {
   auto it = folders_.find(folder.string());
   if (it != folders_.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
       same_time(it->second.mtime, st.st_mtim))
@@ -70,25 +76,37 @@ FolderNames::Folder* FolderNames::current(const fs::path& folder) {
   return &entry;
 }
 
-void FolderNames::added(const fs::path& host) { update(host, true); }
+void FolderNames::added(const fs::path& host) { update(host.parent_path(), {{host.filename().string(), true}}); }
 
-void FolderNames::removed(const fs::path& host) { update(host, false); }
+void FolderNames::removed(const fs::path& host) {
+  update(host.parent_path(), {{host.filename().string(), false}});
+}
 
-void FolderNames::update(const fs::path& host, bool present) {
-  auto it = folders_.find(host.parent_path().string());
+void FolderNames::renamed(const fs::path& from, const fs::path& to) {
+  if (from.parent_path() != to.parent_path()) {
+    removed(from);
+    added(to);
+    return;
+  }
+  update(from.parent_path(), {{from.filename().string(), false}, {to.filename().string(), true}});
+}
+
+void FolderNames::update(const fs::path& folder, const std::vector<std::pair<std::string, bool>>& changes) {
+  auto it = folders_.find(folder.string());
   if (it == folders_.end()) return;
   struct stat st;
-  if (!stat_folder(host.parent_path(), st)) {
+  if (!stat_folder(folder, st)) {
     folders_.erase(it);
     return;
   }
   Folder& entry = it->second;
-  const std::string name = host.filename().string();
-  std::set<std::string>& names = entry.names[upper_dos_name(name)];
-  if (present)
-    names.insert(name);
-  else
-    names.erase(name);
+  for (const auto& [name, present] : changes) {
+    std::set<std::string>& names = entry.names[upper_dos_name(name)];
+    if (present)
+      names.insert(name);
+    else
+      names.erase(name);
+  }
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
   entry.mtime = st.st_mtim;

@@ -12,6 +12,7 @@
 // the starter runs).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace dos {
 
@@ -30,10 +33,16 @@ class FolderNames {
   // exact spelling, else the first name in byte order that matches upper-cased;
   // nothing when none does or the name is ".", ".." or holds a "/" or a NUL.
   std::optional<std::filesystem::path> match(const std::filesystem::path& folder, std::string_view name);
+  // The same for a name the caller found missing spelt exactly, in a folder whose
+  // stat(2) it holds: nothing is asked of the system twice.
+  std::optional<std::filesystem::path> match_other_spelling(const std::filesystem::path& folder,
+                                                            std::string_view name, const struct stat& folder_stat);
 
   // The file system made or removed the entry `host`.
   void added(const std::filesystem::path& host);
   void removed(const std::filesystem::path& host);
+  // The file system renamed the entry `from` to `to`.
+  void renamed(const std::filesystem::path& from, const std::filesystem::path& to);
 
  private:
   struct Folder {
@@ -42,8 +51,10 @@ class FolderNames {
     timespec mtime{};
     std::unordered_map<std::string, std::set<std::string>> names;  // upper-cased DOS name -> host names
   };
-  Folder* current(const std::filesystem::path& folder);
-  void update(const std::filesystem::path& host, bool present);
+  Folder* current(const std::filesystem::path& folder, const struct stat& st);
+  // Records the entries' changes in their folder's names, under the identity the
+  // folder has now.
+  void update(const std::filesystem::path& folder, const std::vector<std::pair<std::string, bool>>& changes);
 
   std::unordered_map<std::string, Folder> folders_;
 };
