@@ -23,12 +23,15 @@ class LateCloser {
   }
 
   void add(int fd) {
+    bool was_empty = false;
     {
       std::lock_guard lock(mutex_);
+      was_empty = fds_.empty();
       fds_.push_back(fd);
       if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
-    wake_.notify_one();
+    // The worker waits only for an empty queue to fill.
+    if (was_empty) wake_.notify_one();
   }
 
  private:

@@ -85,7 +85,8 @@ void Ui::serve(Form& form) {
 }
 
 void Ui::redraw() {
-  if (hidden_) return;
+  // Line mode draws nothing: the screen need not be composed either.
+  if (hidden_ || backend_->line_mode()) return;
   compose();
   present();
 }
