@@ -1,5 +1,7 @@
 // PKZIP.EXE archive pattern...: packs the ordinary files that the DOS patterns
 // designate into the archive; DOS paths are mapped through SWD_DRIVE_*.
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: PKZIP.EXE archive pattern...\n";
     return 2;
   }
+  // One heap for the deflating threads too: their freed buffers are used again
+  // instead of piling up in a heap per thread.
+  mallopt(M_ARENA_MAX, 1);
   std::vector<std::string> patterns;
   for (int i = 2; i < argc; ++i) patterns.push_back(dos::from_utf8(argv[i]));
   try {

@@ -4,12 +4,17 @@
 
 #include <memory>
 
+#include "archiver/parallel_deflate.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/file.h"
 
 namespace archiver {
 namespace {
+
+// The normal deflate level, that of zlib's and Info-ZIP's default; libzip's own
+// default is the maximum, much slower for a few bytes less.
+constexpr int kDeflateLevel = 6;
 
 struct ZipDiscard {
   void operator()(zip_t* za) const { zip_discard(za); }
@@ -73,8 +78,9 @@ ZipPtr open_archive(const std::filesystem::path& host, int flags) {
   return ZipPtr(za);
 }
 
-// Adds one file, or replaces the entry of the same name, deflated.
-void add_member(const dos::FileSystem& fs, zip_t* za, const Member& member) {
+// Adds one file, or replaces the entry of the same name, deflated (on the pool's
+// threads when it takes the file).
+void add_member(const dos::FileSystem& fs, zip_t* za, ParallelDeflate& pool, const Member& member) {
   const std::string shown = dos::to_utf8(member.name);
   try {
     dos::File::open_read(fs, member.path).close();
@@ -83,7 +89,10 @@ void add_member(const dos::FileSystem& fs, zip_t* za, const Member& member) {
   }
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src = zip_source_file_create(fs.host_path(member.path).c_str(), 0, -1, &error);
+  const std::filesystem::path host = fs.host_path(member.path);
+  zip_source_t* src = pool.add(host, &error);
+  if (src == nullptr && zip_error_code_zip(&error) == ZIP_ER_OK)
+    src = zip_source_file_create(host.c_str(), 0, -1, &error);
   if (src == nullptr) {
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
@@ -99,7 +108,7 @@ void add_member(const dos::FileSystem& fs, zip_t* za, const Member& member) {
     index = zip_file_add(za, shown.c_str(), src, ZIP_FL_ENC_UTF_8);
     ok = index >= 0;
   }
-  if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 0) != 0) {
+  if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(kDeflateLevel)) != 0) {
     if (!ok) zip_source_free(src);
     throw Failure{"cannot add " + shown + ": " + zip_strerror(za)};
   }
@@ -134,14 +143,15 @@ void remove_quietly(dos::FileSystem& fs, const std::string& path) {
 }
 
 // Writes the entry into a temporary file and puts it in the target's place only
-// once all of it was read with a matching CRC.
+// once all of it was read with a matching CRC. As with the starter's copies, the
+// rename alone keeps the target whole against a killed program; the file is not
+// flushed to the disk first.
 void extract_entry(dos::FileSystem& fs, zip_t* za, zip_uint64_t index,
                    const std::string& name) {
   const std::string temp = temp_name(fs);
   dos::File out = dos::File::create_new(fs, temp);
   try {
     copy_entry(za, index, out);
-    out.sync();
     out.close();
     fs.replace_file(temp, dos::from_utf8(name));
   } catch (...) {
@@ -177,10 +187,12 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
   const bool ok = run_reported(err, "PKZIP: " + dos::to_utf8(archive), [&] {
     const std::vector<Member> found = members(fs, archive, patterns);
     if (found.empty()) throw Failure{"nothing to add"};
+    // The pool outlives the archive, whose sources it feeds.
+    ParallelDeflate pool(kDeflateLevel);
     ZipPtr za = open_archive(fs.host_path(archive), ZIP_CREATE);
     for (const Member& member : found) {
       out << "  adding: " << dos::to_utf8(member.name) << '\n';
-      add_member(fs, za.get(), member);
+      add_member(fs, za.get(), pool, member);
     }
     if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
     za.release();
