@@ -12,17 +12,20 @@ namespace archiver {
 
 namespace {
 
-// The memory held for deflated data stays under this many bytes, counting a file
-// being deflated at its size and a deflated one at its deflated size (one file
-// always fits); larger files are left to libzip.
-constexpr std::uint64_t kBudget = 3 << 20;
+// Deflated data that libzip has not read yet stays under this many bytes (one
+// file always fits), a file being deflated counted as its first buffer; with at
+// most one file of at most kLargestFile per thread being deflated, that bounds
+// the memory. Larger files are left to libzip.
+constexpr std::uint64_t kBudget = 1 << 20;
 constexpr std::uint64_t kLargestFile = 1 << 20;
-constexpr unsigned kMostThreads = 4;
-constexpr std::size_t kChunk = 1 << 16;
+constexpr unsigned kMostThreads = 3;
+constexpr std::uint64_t kRunning = 2 * ParallelDeflate::kBlock;
 
-// Deflates the file into job.data with its CRC and size; sets job.error when the
-// file cannot be read.
+// Deflates the file into job.blocks with its CRC and size; sets job.error when
+// the file cannot be read. Blocks of a fixed size keep the memory at what the
+// deflated data needs, without the copies a growing buffer makes.
 void deflate_file(ParallelDeflate::Job& job, int level) {
+  constexpr std::size_t kBlock = ParallelDeflate::kBlock;
   const int fd = ::open(job.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     job.error = ZIP_ER_OPEN;
@@ -34,9 +37,7 @@ void deflate_file(ParallelDeflate::Job& job, int level) {
     job.error = ZIP_ER_MEMORY;
     return;
   }
-  // Grown as needed: text deflates to a third or less of its size.
-  job.data.resize(std::min<std::uint64_t>(deflateBound(&zs, job.expected_size), kChunk) + kChunk);
-  std::vector<unsigned char> in(kChunk);
+  std::vector<unsigned char> in(kBlock);
   uLong crc = crc32(0, Z_NULL, 0);
   std::uint64_t size = 0;
   int flush = Z_NO_FLUSH;
@@ -54,14 +55,13 @@ void deflate_file(ParallelDeflate::Job& job, int level) {
       zs.next_in = in.data();
       zs.avail_in = static_cast<uInt>(got);
     }
-    if (job.data.size() - zs.total_out < kChunk) job.data.resize(job.data.size() * 2);
-    zs.next_out = reinterpret_cast<Bytef*>(job.data.data() + zs.total_out);
-    zs.avail_out = static_cast<uInt>(job.data.size() - zs.total_out);
+    if (zs.total_out == job.blocks.size() * kBlock) job.blocks.emplace_back(new char[kBlock]);
+    const std::size_t used = zs.total_out % kBlock;
+    zs.next_out = reinterpret_cast<Bytef*>(job.blocks.back().get() + used);
+    zs.avail_out = static_cast<uInt>(kBlock - used);
     result = deflate(&zs, flush);
   }
-  job.data.resize(zs.total_out);
-  job.data.shrink_to_fit();
-  job.compressed_size = job.data.size();
+  job.compressed_size = zs.total_out;
   deflateEnd(&zs);
   ::close(fd);
   job.size = size;
@@ -107,14 +107,16 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
       s.read = 0;
       return 0;
     case ZIP_SOURCE_READ: {
-      const std::string& bytes = s.job->data;
-      const std::uint64_t n = std::min<std::uint64_t>(length, bytes.size() - s.read);
-      std::memcpy(data, bytes.data() + s.read, n);
+      // Up to the end of the block the next byte lies in; libzip asks again.
+      constexpr std::size_t kBlock = ParallelDeflate::kBlock;
+      const std::uint64_t left = s.job->compressed_size - s.read;
+      const std::uint64_t n = std::min<std::uint64_t>({length, left, kBlock - s.read % kBlock});
+      if (n > 0) std::memcpy(data, s.job->blocks[s.read / kBlock].get() + s.read % kBlock, n);
       s.read += n;
       return static_cast<zip_int64_t>(n);
     }
     case ZIP_SOURCE_CLOSE:
-      if (s.read == s.job->data.size()) s.pool->release(*s.job);
+      if (s.read == s.job->compressed_size) s.pool->release(*s.job);
       return 0;
     case ZIP_SOURCE_ERROR:
       return zip_error_to_data(&s.error, data, length);
@@ -155,8 +157,7 @@ zip_source_t* ParallelDeflate::add(const std::filesystem::path& host, zip_error_
   {
     std::lock_guard lock(mutex_);
     job = &jobs_.emplace_back();
-    job->host = host;
-    job->expected_size = static_cast<std::uint64_t>(st.st_size);
+    job->host = host.string();
     job->mtime = st.st_mtime;
   }
   changed_.notify_one();
@@ -184,6 +185,7 @@ ParallelDeflate::Job& ParallelDeflate::readable(Job& job) {
       // To be read once more after its data was freed: deflated again.
       job.released = false;
       job.state = Job::State::Waiting;
+      job.compressed_size = 0;
     }
   }
   return finished(job);
@@ -194,7 +196,8 @@ void ParallelDeflate::release(Job& job) {
     std::lock_guard lock(mutex_);
     if (job.released) return;
     job.released = true;
-    std::string().swap(job.data);
+    job.blocks.clear();
+    job.blocks.shrink_to_fit();
     held_bytes_ -= job.compressed_size;
   }
   changed_.notify_all();
@@ -214,16 +217,16 @@ ParallelDeflate::Job* ParallelDeflate::next_job() {
   while (next_ < jobs_.size() && jobs_[next_].state != Job::State::Waiting) ++next_;
   if (next_ == jobs_.size()) return nullptr;
   Job& job = jobs_[next_];
-  return held_bytes_ == 0 || held_bytes_ + job.expected_size <= kBudget ? &job : nullptr;
+  return held_bytes_ == 0 || held_bytes_ + kRunning <= kBudget ? &job : nullptr;
 }
 
 void ParallelDeflate::run(Job& job, std::unique_lock<std::mutex>& lock) {
   job.state = Job::State::Running;
-  held_bytes_ += job.expected_size;
+  held_bytes_ += kRunning;
   lock.unlock();
   deflate_file(job, level_);
   lock.lock();
-  held_bytes_ = held_bytes_ - job.expected_size + job.compressed_size;
+  held_bytes_ = held_bytes_ - kRunning + job.compressed_size;
   job.state = Job::State::Done;
   changed_.notify_all();
 }

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,8 @@ namespace archiver {
 
 class ParallelDeflate {
  public:
+  static constexpr std::size_t kBlock = 1 << 16;
+
   explicit ParallelDeflate(int level);
   ParallelDeflate(const ParallelDeflate&) = delete;
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
@@ -38,11 +41,11 @@ class ParallelDeflate {
   // One file to deflate; for the sources.
   struct Job {
     enum class State { Waiting, Running, Done };
-    std::filesystem::path host;
-    std::uint64_t expected_size = 0;  // its size when added, for the budget
+    std::string host;  // kept as text: a path object costs far more memory
     std::time_t mtime = 0;
     State state = State::Waiting;
-    std::string data;  // the deflated bytes, until libzip has read them
+    // The deflated bytes, in blocks of kBlock, until libzip has read them.
+    std::vector<std::unique_ptr<char[]>> blocks;
     std::uint64_t compressed_size = 0;
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
