@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -23,36 +24,49 @@ class LateCloser {
   }
 
   void add(int fd) {
-    bool was_empty = false;
+    bool sleeping = false;
     {
       std::lock_guard lock(mutex_);
-      was_empty = fds_.empty();
       fds_.push_back(fd);
       if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+      sleeping = waiting_;
     }
-    // The worker waits only for an empty queue to fill.
-    if (was_empty) wake_.notify_one();
+    if (sleeping) wake_.notify_one();
   }
 
  private:
-  // Closes descriptors as they come, and those left when stopping.
+  // Closes descriptors as they come, and those left when stopping. Having
+  // emptied the queue it pauses before it waits, so that while descriptors keep
+  // coming they are taken a few at a time without a wake-up for each.
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
+      if (fds_.empty() && !stopping_) {
+        lock.unlock();
+        std::this_thread::sleep_for(kPause);
+        lock.lock();
+      }
+      waiting_ = true;
       wake_.wait(lock, [this] { return stopping_ || !fds_.empty(); });
+      waiting_ = false;
       if (fds_.empty()) return;
-      const int fd = fds_.front();
-      fds_.pop_front();
-      lock.unlock();
-      ::close(fd);
-      lock.lock();
+      while (!fds_.empty()) {
+        const int fd = fds_.front();
+        fds_.pop_front();
+        lock.unlock();
+        ::close(fd);
+        lock.lock();
+      }
     }
   }
+
+  static constexpr std::chrono::milliseconds kPause{1};
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<int> fds_;
   bool stopping_ = false;
+  bool waiting_ = false;  // the worker waits to be woken
   std::thread worker_;
 };
 
