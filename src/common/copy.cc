@@ -17,6 +17,7 @@ constexpr std::size_t kBlockSize = 30000;
 constexpr std::size_t kLineBufferSize = 4096;
 constexpr int kPermissionDenied = 70;
 constexpr int kInputPastEnd = 62;
+constexpr std::string_view kTempSuffix = ".$sw";
 
 // Reads exactly n bytes; a source that ends early (it shrank while copied) fails.
 void read_block(dos::File& in, char* buffer, std::size_t n) {
@@ -33,16 +34,19 @@ void read_block(dos::File& in, char* buffer, std::size_t n) {
 class Copier {
  public:
   Copier(Runtime& rt, std::string_view source, std::string_view destination)
-      : rt_(rt), source_(source), destination_(destination), temp_(rt, std::string(destination) + ".$sw") {}
+      : rt_(rt), source_(source), destination_(destination) {}
 
   // Each step returns 0 or the code of the failure, reported already.
   int open_source() { return on(source_, [&] { in_.emplace(dos::File::open_read(rt_.fs, source_)); }); }
 
+  // The destination is looked up once, for the write test, the temporary
+  // file beside it and the replacement.
   int create_temp() {
-    bool writable = true;
-    if (int code = on(destination_, [&] { writable = rt_.fs.writable(destination_); })) return code;
-    if (!writable) return report(kPermissionDenied, destination_);
-    return on(destination_, [&] { temp_.create(); });
+    std::optional<dos::FoundPath> found;
+    if (int code = on(destination_, [&] { found = rt_.fs.find(destination_); })) return code;
+    if (!rt_.fs.writable(*found)) return report(kPermissionDenied, destination_);
+    temp_.emplace(rt_, destination_, std::move(*found), kTempSuffix);
+    return on(destination_, [&] { temp_->create(); });
   }
 
   int copy_binary() {
@@ -50,13 +54,13 @@ class Copier {
     if (int code = on(source_, [&] { left = in_->size(); })) return code;
     // The system copies what it can of the whole file at once; the rest goes
     // through the buffer, block by block.
-    left -= static_cast<std::int64_t>(in_->copy_to(temp_.file(), static_cast<std::size_t>(left)));
+    left -= static_cast<std::int64_t>(in_->copy_to(temp_->file(), static_cast<std::size_t>(left)));
     std::vector<char> buffer(kBlockSize);
     while (left > 0) {
       const std::size_t n = left >= static_cast<std::int64_t>(kBlockSize) ? kBlockSize
                                                                            : static_cast<std::size_t>(left);
       if (int code = on(source_, [&] { read_block(*in_, buffer.data(), n); })) return code;
-      if (int code = on(destination_, [&] { temp_.file().write(buffer.data(), n); })) return code;
+      if (int code = on(destination_, [&] { temp_->file().write(buffer.data(), n); })) return code;
       left -= static_cast<std::int64_t>(n);
     }
     return 0;
@@ -64,7 +68,7 @@ class Copier {
 
   int copy_without_group_lines() {
     dos::LineReader reader(*in_, kLineBufferSize);
-    dos::LineWriter writer(temp_.file(), kLineBufferSize);
+    dos::LineWriter writer(temp_->file(), kLineBufferSize);
     std::string line;
     for (;;) {
       bool more = false;
@@ -78,7 +82,7 @@ class Copier {
 
   // Puts the complete temporary file in the destination's place.
   int commit() {
-    return on(destination_, [&] { temp_.commit(destination_); });
+    return on(destination_, [&] { temp_->commit(); });
   }
 
  private:
@@ -100,7 +104,7 @@ class Copier {
 
   Runtime& rt_;
   std::string_view source_, destination_;
-  ReplacementFile temp_;
+  std::optional<ReplacementFile> temp_;
   std::optional<dos::File> in_;
 };
 

@@ -16,6 +16,10 @@ namespace common {
 class ReplacementFile {
  public:
   ReplacementFile(Runtime& rt, std::string path) : rt_(rt), path_(std::move(path)) {}
+  // A file beside `target`, which one look-up found as `found`, named on the host
+  // as the target followed by `suffix`: a name of the program's own that needs no
+  // look-up of its own. commit() puts it in the found target's place.
+  ReplacementFile(Runtime& rt, std::string_view target, dos::FoundPath found, std::string_view suffix);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();
@@ -29,10 +33,17 @@ class ReplacementFile {
   // the new one whole, so the file is not flushed to the disk first: a flush per
   // file cost a switch more than all its copying. Throws dos::Error.
   void commit(std::string_view target);
+  void commit();
 
  private:
+  struct Beside {
+    dos::FoundPath target;
+    std::filesystem::path host;
+  };
+
   Runtime& rt_;
   std::string path_;
+  std::optional<Beside> beside_;
   std::optional<dos::File> file_;
   bool committed_ = false;
 };

@@ -48,8 +48,9 @@ File File::create(const FileSystem& fs, std::string_view path) {
   return file;
 }
 
-File File::create_new(const FileSystem& fs, std::string_view path) {
-  const auto host = fs.host_path(path);
+File File::create_new(const FileSystem& fs, std::string_view path) { return create_new_host(fs, fs.host_path(path)); }
+
+File File::create_new_host(const FileSystem& fs, const std::filesystem::path& host) {
   File file(fs, open_host(fs, Op::Create, host, O_WRONLY | O_CREAT | O_EXCL), host);
   fs.note_added(host);
   return file;

@@ -20,6 +20,8 @@ class File {
   static File create(const FileSystem& fs, std::string_view path);
   // Creates a file that must not exist yet (58 when it does).
   static File create_new(const FileSystem& fs, std::string_view path);
+  // The same for a host path the caller chose.
+  static File create_new_host(const FileSystem& fs, const std::filesystem::path& host);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

@@ -18,26 +18,22 @@ namespace fs = std::filesystem;
 
 namespace dos {
 
-struct FileSystem::Resolved {
+struct FileSystem::Resolved : FoundPath {
   char drive;
   std::vector<std::string> parts;  // the DOS components, "." and ".." resolved
-  fs::path host;
-  std::optional<struct stat> exact;  // lstat(2) of the host path when it exists spelt as given
-  bool absent = false;               // no entry matches the last part
-
-  // stat(2) of the host path, asking the system only when resolving did not.
-  bool stat(struct stat& st) const {
-    if (absent) {
-      errno = ENOENT;
-      return false;
-    }
-    if (exact && !S_ISLNK(exact->st_mode)) {
-      st = *exact;
-      return true;
-    }
-    return ::stat(host.c_str(), &st) == 0;
-  }
 };
+
+bool FoundPath::stat(struct stat& st) const {
+  if (absent) {
+    errno = ENOENT;
+    return false;
+  }
+  if (exact && !S_ISLNK(exact->st_mode)) {
+    st = *exact;
+    return true;
+  }
+  return ::stat(host.c_str(), &st) == 0;
+}
 
 namespace {
 
@@ -223,7 +219,8 @@ std::string FileSystem::current_dir(char drive) const {
 }
 
 FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
-  Resolved r{current_drive_, {}, {}, {}};
+  Resolved r;
+  r.drive = current_drive_;
   if (path.size() >= 2 && path[1] == ':') {
     r.drive = upper(path[0]);
     path.remove_prefix(2);
@@ -360,12 +357,17 @@ void FileSystem::rename_file(std::string_view from, std::string_view to) {
 void FileSystem::replace_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
   if (source.drive != target.drive) throw Error(74);
-  if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
-  const bool exchanged = !target.absent && exchange_with_file(source.host, target.host, target.exact);
-  if (!exchanged && ::rename(source.host.c_str(), target.host.c_str()) != 0)
-    throw_rename_errno(source.host, target.host);
-  names_.renamed(source.host, target.host);
+  replace_file(source.host, target);
 }
+
+void FileSystem::replace_file(const fs::path& from, const FoundPath& to) {
+  if (auto code = fault(Op::Rename, from)) throw Error(*code);
+  const bool exchanged = !to.absent && exchange_with_file(from, to.host, to.exact);
+  if (!exchanged && ::rename(from.c_str(), to.host.c_str()) != 0) throw_rename_errno(from, to.host);
+  names_.renamed(from, to.host);
+}
+
+FoundPath FileSystem::find(std::string_view path) const { return resolve(path); }
 
 std::int64_t FileSystem::file_size(std::string_view path) const {
   const fs::path host = resolve(path).host;
@@ -389,11 +391,12 @@ std::optional<FileStatus> FileSystem::status(std::string_view path) const {
   return FileStatus{r.host, identity_of(st)};
 }
 
-bool FileSystem::writable(std::string_view path) const {
-  const Resolved r = resolve(path);
+bool FileSystem::writable(std::string_view path) const { return writable(find(path)); }
+
+bool FileSystem::writable(const FoundPath& path) const {
   struct stat st;
-  if (!r.stat(st)) return errno == ENOENT;
-  return (st.st_mode & S_IWUSR) != 0 && ::access(r.host.c_str(), W_OK) == 0;
+  if (!path.stat(st)) return errno == ENOENT;
+  return (st.st_mode & S_IWUSR) != 0 && ::access(path.host.c_str(), W_OK) == 0;
 }
 
 std::optional<int> FileSystem::fault(Op op, const fs::path& host) const {

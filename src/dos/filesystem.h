@@ -47,6 +47,16 @@ struct FileIdentity {
 };
 FileIdentity identity_of(const struct stat& st);
 
+// A DOS path as one look-up found it on the host, for a caller that asks
+// several things of the same path.
+struct FoundPath {
+  std::filesystem::path host;
+  std::optional<struct stat> exact;  // lstat(2) of the host path when it exists spelt as given
+  bool absent = false;               // no entry matches the last part
+  // stat(2) of the host path, asking the system only when the look-up did not.
+  bool stat(struct stat& st) const;
+};
+
 // A regular file as the file system finds it now, without opening it.
 struct FileStatus {
   std::filesystem::path host;
@@ -95,10 +105,14 @@ class FileSystem {
   void rename_file(std::string_view from, std::string_view to);  // 58 when `to` exists
   // Puts `from` in the place of `to` in one atomic step, replacing `to`.
   void replace_file(std::string_view from, std::string_view to);
+  // The same for the host file `from` that the caller made beside `to`.
+  void replace_file(const std::filesystem::path& from, const FoundPath& to);
+  FoundPath find(std::string_view path) const;
   std::int64_t file_size(std::string_view path) const;
   // Whether the user may write the file (false for a read-only file; true where
   // no file exists yet, as one can be created there).
   bool writable(std::string_view path) const;
+  bool writable(const FoundPath& path) const;
   // The path's host file and identity when it names a regular file.
   std::optional<FileStatus> status(std::string_view path) const;
 
