@@ -3,14 +3,19 @@
 // of F files from configuration 2) against the same file work done by cp, and with
 // compression on against Info-ZIP zip -q and unzip -oq at the same (default)
 // level. Runs alternate, starter and baseline, and each time is the median of the
-// runs. After every run of the starter the drive is checked: every file restored
-// with configuration 2's content, the file list of configuration 1 complete.
+// runs. Each run starts with everything written before it on the disk (sync), as
+// when a switch replaces files written long ago, so that no run pays for writing
+// out the data of the run before it. After every run of the starter the drive is
+// checked: every file restored with configuration 2's content, the file list of
+// configuration 1 complete.
 //
 //   switch_bench DSWSTRT [--runs N] [--counts 200,2000,4000] [--work DIR]
 //
 // The ratios printed are starter/baseline at each count below the largest, and the
 // growth (time at the largest count / time at the one before); the peak memory of
 // the starter (its archiver children included) is the largest seen at the largest count.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +92,7 @@ class Baseline {
     fs::remove_all(saved_);
     fs::remove(zip(saved_));
     fs::create_directories(saved_);
+    ::sync();
     const fs::path windows = drive_.windows_dir();
     if (!compressed_) {
       std::vector<std::string> save = with_files({"cp"}, windows);
@@ -125,6 +131,7 @@ Measured measure(const Options& o, std::size_t count, bool compressed) {
   Measured m;
   for (int r = 0; r < o.runs; ++r) {
     drive.make_config1_current();
+    ::sync();
     const ChildResult run = checked(bench::run_measured({o.dswstrt.string(), "/2P"}, drive.environment(), drive.root()), "DSWSTRT /2P");
     if (!run.output.empty()) throw std::runtime_error("DSWSTRT /2P reported: " + run.output);
     if (const std::string fault = drive.check_switched(); !fault.empty()) throw std::runtime_error("after DSWSTRT /2P: " + fault);

@@ -3,6 +3,9 @@
 #include <zip.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "archiver/parallel_deflate.h"
 #include "dos/cp850.h"
@@ -78,9 +81,38 @@ ZipPtr open_archive(const std::filesystem::path& host, int flags) {
   return ZipPtr(za);
 }
 
+// The archive's entries by name compared as libzip's ZIP_FL_NOCASE compares them
+// (ASCII letters folded), the first of equal names kept, updated as files are
+// added: finding the entry a file replaces then costs the same in an archive of
+// ten entries or of ten thousand.
+class EntryIndex {
+ public:
+  explicit EntryIndex(zip_t* za) {
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      if (const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0)) added(name, i);
+    }
+  }
+  std::optional<zip_int64_t> find(std::string_view name) const {
+    const auto it = by_name_.find(fold(name));
+    return it == by_name_.end() ? std::nullopt : std::optional<zip_int64_t>(it->second);
+  }
+  void added(std::string_view name, zip_int64_t index) { by_name_.emplace(fold(name), index); }
+
+ private:
+  static std::string fold(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+  }
+  std::unordered_map<std::string, zip_int64_t> by_name_;
+};
+
 // Adds one file, or replaces the entry of the same name, deflated (on the pool's
 // threads when it takes the file).
-void add_member(const dos::FileSystem& fs, zip_t* za, ParallelDeflate& pool, const Member& member) {
+void add_member(const dos::FileSystem& fs, zip_t* za, EntryIndex& entries, ParallelDeflate& pool,
+                const Member& member) {
   const std::string shown = dos::to_utf8(member.name);
   try {
     dos::File::open_read(fs, member.path).close();
@@ -99,14 +131,16 @@ void add_member(const dos::FileSystem& fs, zip_t* za, ParallelDeflate& pool, con
     throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + text};
   }
   zip_error_fini(&error);
-  zip_int64_t index = zip_name_locate(za, shown.c_str(), ZIP_FL_NOCASE);
+  const std::optional<zip_int64_t> existing = entries.find(shown);
+  zip_int64_t index = existing.value_or(-1);
   bool ok;
-  if (index >= 0) {
-    ok = zip_file_replace(za, index, src, 0) == 0 &&
-         zip_file_rename(za, index, shown.c_str(), ZIP_FL_ENC_UTF_8) == 0;
+  if (existing) {
+    ok = zip_file_replace(za, static_cast<zip_uint64_t>(index), src, 0) == 0 &&
+         zip_file_rename(za, static_cast<zip_uint64_t>(index), shown.c_str(), ZIP_FL_ENC_UTF_8) == 0;
   } else {
     index = zip_file_add(za, shown.c_str(), src, ZIP_FL_ENC_UTF_8);
     ok = index >= 0;
+    if (ok) entries.added(shown, index);
   }
   if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(kDeflateLevel)) != 0) {
     if (!ok) zip_source_free(src);
@@ -190,9 +224,10 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
     // The pool outlives the archive, whose sources it feeds.
     ParallelDeflate pool(kDeflateLevel);
     ZipPtr za = open_archive(fs.host_path(archive), ZIP_CREATE);
+    EntryIndex entries(za.get());
     for (const Member& member : found) {
       out << "  adding: " << dos::to_utf8(member.name) << '\n';
-      add_member(fs, za.get(), pool, member);
+      add_member(fs, za.get(), entries, pool, member);
     }
     if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
     za.release();

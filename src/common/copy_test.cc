@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/test_drive.h"
 
@@ -55,6 +57,21 @@ TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
 INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
                          testing::Values(SizeCase{0, 0}, SizeCase{30000, 1}, SizeCase{30001, 2},
                                          SizeCase{65000, 3}));
+
+// Without a fault hook the system copies the file; a destination whose host name
+// is spelt otherwise is replaced under that name, its temporary file beside it.
+TEST(BinaryCopy, SystemCopyOntoADestinationSpeltOtherwise) {
+  TestDrive drive(starter_flavor());
+  const std::string bytes = pattern(200000);
+  drive.put("SRC.BIN", bytes);
+  drive.put("dst.bin", "old content");
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.get("dst.bin"), bytes);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(drive.root)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SRC.BIN", "dst.bin"}));
+}
 
 TEST(BinaryCopy, OntoItselfKeepsTheFile) {
   TestDrive drive(starter_flavor());
