@@ -119,11 +119,6 @@ FileIdentity File::identity() const {
   return identity_of(st);
 }
 
-void File::sync() {
-  check_fault(*fs_, Op::Write, host_);
-  if (::fsync(fd_) != 0) throw_errno();
-}
-
 void File::close() {
   if (fd_ < 0) return;
   // The descriptor is gone after close(2) even when it reports a failure.

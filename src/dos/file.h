@@ -43,8 +43,6 @@ class File {
   FileIdentity identity() const;
   // The host file the DOS path designated when the file was opened.
   const std::filesystem::path& host_path() const { return host_; }
-  // Flushes to the disk; a later rename then never exposes a partial file.
-  void sync();
   void close();  // reports a failure of the final close
   bool is_open() const { return fd_ >= 0; }
 
