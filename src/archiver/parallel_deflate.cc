@@ -16,7 +16,7 @@ namespace {
 // file always fits), a file being deflated counted as its first buffer; with at
 // most one file of at most kLargestFile per thread being deflated, that bounds
 // the memory. Larger files are left to libzip.
-constexpr std::uint64_t kBudget = 1 << 20;
+constexpr std::uint64_t kBudget = 3 << 18;
 constexpr std::uint64_t kLargestFile = 1 << 20;
 constexpr unsigned kMostThreads = 3;
 constexpr std::uint64_t kRunning = 2 * ParallelDeflate::kBlock;
