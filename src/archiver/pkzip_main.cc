@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archiver/parallel_deflate.h"
 #include "archiver/zip_archive.h"
 #include "dos/cp850.h"
 #include "dos/environment.h"
@@ -16,9 +17,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: PKZIP.EXE archive pattern...\n";
     return 2;
   }
-  // One heap for the deflating threads too: their freed buffers are used again
-  // instead of piling up in a heap per thread.
+  // One heap for the deflating threads too, and their blocks of deflated data
+  // mapped on their own: freed blocks go back to the system instead of staying
+  // between the small allocations of later entries.
   mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(archiver::ParallelDeflate::kBlock));
   std::vector<std::string> patterns;
   for (int i = 2; i < argc; ++i) patterns.push_back(dos::from_utf8(argv[i]));
   try {
