@@ -12,6 +12,7 @@
 #include "common/ktomod1.h"
 #include "common/replacement.h"
 #include "common/settings_lines.h"
+#include "dos/cp850.h"
 #include "dos/file.h"
 
 namespace common {
@@ -189,11 +190,18 @@ struct HeldLines {
   std::optional<std::filesystem::path> host;
   std::optional<SettingsLines> lines;
 
-  // Whether `other` names the held file, spelt in any way.
+  // Whether `other` names the held file, spelt in any way. Only a path whose
+  // file name is the held one's, upper-cased, is looked up on the host: the
+  // settings files a save reads meanwhile cost no look-up more.
   bool holds(Runtime& rt, std::string_view other) const {
     if (other == path) return true;
+    if (!host || dos::upper(file_name(other)) != dos::upper(file_name(path))) return false;
     std::filesystem::path other_host;
-    return host && ignore_errors([&] { other_host = rt.fs.host_path(other); }) == 0 && other_host == *host;
+    return ignore_errors([&] { other_host = rt.fs.host_path(other); }) == 0 && other_host == *host;
+  }
+
+  static std::string_view file_name(std::string_view dos_path) {
+    return dos_path.substr(dos_path.find_last_of("\\/:") + 1);
   }
 
   void write(Runtime& rt, std::string_view section, std::string_view key, std::string_view value) {

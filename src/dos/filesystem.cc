@@ -142,7 +142,6 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-
 // Removes the name `host` at once, like unlink(2); the file's blocks, freed when
 // nothing holds it any more, are freed on the background thread.
 int unlink_freeing_later(const fs::path& host) {
