@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <system_error>
 
 #include "dos/cp850.h"
@@ -173,6 +174,14 @@ bool exchange_with_file(const fs::path& from, const fs::path& to, const std::opt
   return true;
 }
 
+// The process's working directory; empty, which lies in no drive, when it was
+// removed.
+fs::path working_dir() {
+  std::error_code ec;
+  fs::path cwd = fs::current_path(ec);
+  return ec ? fs::path() : cwd;
+}
+
 }  // namespace
 
 std::optional<fs::path> match_name(const fs::path& folder, std::string_view name) {
@@ -200,7 +209,7 @@ FileSystem::FileSystem(const Environment& env, const fs::path& host_cwd) {
   }
 }
 
-FileSystem::FileSystem(const Environment& env) : FileSystem(env, fs::current_path()) {}
+FileSystem::FileSystem(const Environment& env) : FileSystem(env, working_dir()) {}
 
 bool FileSystem::has_drive(char letter) const { return drives_.count(upper(letter)) != 0; }
 
@@ -338,6 +347,13 @@ void FileSystem::remove_file(std::string_view path) {
   names_.removed(host);
 }
 
+void FileSystem::remove_dir(std::string_view path) {
+  const fs::path host = resolve(path).host;
+  if (auto code = fault(Op::Remove, host)) throw Error(*code);
+  if (::rmdir(host.c_str()) != 0) throw_path_errno(host, true);
+  names_.removed(host);
+}
+
 void FileSystem::rename_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
   if (source.drive != target.drive) throw Error(74);
@@ -396,6 +412,22 @@ bool FileSystem::writable(const FoundPath& path) const {
   struct stat st;
   if (!path.stat(st)) return errno == ENOENT;
   return (st.st_mode & S_IWUSR) != 0 && ::access(path.host.c_str(), W_OK) == 0;
+}
+
+void FileSystem::flush_drives() const {
+  std::set<dev_t> flushed;
+  for (const auto& [letter, folder] : drives_) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) throw_path_errno(folder, true);
+    if (!flushed.insert(st.st_dev).second) continue;
+    if (auto code = fault(Op::Flush, folder)) throw Error(*code);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw_path_errno(folder, true);
+    const int result = ::syncfs(fd);
+    const int err = errno;
+    ::close(fd);
+    if (result != 0) throw Error(map_errno(err, true));
+  }
 }
 
 std::optional<int> FileSystem::fault(Op op, const fs::path& host) const {

@@ -31,7 +31,7 @@
 namespace dos {
 
 // A fault hook lets tests fail one operation on one path with an error code.
-enum class Op { Open, Create, Read, Write, Rename, Remove };
+enum class Op { Open, Create, Read, Write, Rename, Remove, Flush };
 using FaultHook = std::function<std::optional<int>(Op op, const std::string& host_path)>;
 
 // What tells one version of a file from another: a write in place changes its
@@ -102,6 +102,8 @@ class FileSystem {
   bool dir_exists(std::string_view path) const;
 
   void remove_file(std::string_view path);                  // 53 when missing
+  // RMDIR of an empty directory. The fault hook sees it as Op::Remove.
+  void remove_dir(std::string_view path);
   void rename_file(std::string_view from, std::string_view to);  // 58 when `to` exists
   // Puts `from` in the place of `to` in one atomic step, replacing `to`.
   void replace_file(std::string_view from, std::string_view to);
@@ -119,6 +121,11 @@ class FileSystem {
   // Files report the entries they create, so that the names kept for their
   // folder stay right (folder_names.h).
   void note_added(const std::filesystem::path& host) const { names_.added(host); }
+
+  // Writes everything changed on the file systems of the mapped drives out to
+  // the disk (syncfs(2) once for each file system), so that it survives a reboot
+  // that follows. The fault hook sees each as Op::Flush on that drive's folder.
+  void flush_drives() const;
 
   void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
   // The code the fault hook gives for this operation on this host path, if any.

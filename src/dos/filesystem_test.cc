@@ -1,6 +1,7 @@
 #include "dos/filesystem.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,54 @@ TEST_F(FileSystemTest, SizeAndWritable) {
   EXPECT_TRUE(fsys.writable("NONE.INI"));
   fs::permissions(c() / "Windows" / "WIN.INI", fs::perms::owner_read | fs::perms::group_read);
   EXPECT_FALSE(fsys.writable("WIN.INI"));
+}
+
+TEST_F(FileSystemTest, RemovedWorkingDirectoryLeavesTheLowestDriveAtItsRoot) {
+  const fs::path before = fs::current_path();
+  const fs::path gone = dir.make_dir("c/Windows/Gone");
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  fs::remove(gone);
+  const FileSystem fsys(env);
+  ASSERT_EQ(::chdir(before.c_str()), 0);
+  EXPECT_EQ(fsys.current_drive(), 'C');
+  EXPECT_EQ(fsys.current_dir(), "\\");
+}
+
+// A folder on another file system than the temporary folder (tmpfs).
+class ShmDir {
+ public:
+  ShmDir() {
+    char name[] = "/dev/shm/swd-flush-XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~ShmDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST_F(FileSystemTest, FlushOnceForEachFileSystemOfTheDrives) {
+  const ShmDir shm;
+  ASSERT_FALSE(shm.path().empty());
+  struct stat a, b;
+  ASSERT_EQ(::stat(c().c_str(), &a), 0);
+  ASSERT_EQ(::stat(shm.path().c_str(), &b), 0);
+  ASSERT_NE(a.st_dev, b.st_dev);
+  env.set("SWD_DRIVE_E", shm.path().string());
+  FileSystem fsys = in_windows();
+  fsys.flush_drives();  // the system's own flush succeeds
+
+  std::vector<std::string> flushed;
+  fsys.set_fault_hook([&](Op op, const std::string& host) -> std::optional<int> {
+    if (op == Op::Flush) flushed.push_back(host);
+    return std::nullopt;
+  });
+  fsys.flush_drives();
+  EXPECT_EQ(flushed, (std::vector<std::string>{c().string(), shm.path().string()}));  // D: shares C:'s
+
+  fsys.set_fault_hook([](Op op, const std::string&) { return op == Op::Flush ? std::optional<int>(57) : std::nullopt; });
+  EXPECT_EQ(thrown_code([&] { fsys.flush_drives(); }), 57);
 }
 
 TEST_F(FileSystemTest, FaultHookFailsTheNamedOperation) {
