@@ -1,0 +1,119 @@
+#include "dos/dir_lock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "dos/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace dos {
+namespace {
+
+// Drive C: with an empty directory C:\SWD.
+class DirLockTest : public ::testing::Test {
+ protected:
+  DirLockTest() : swd(dir.make_dir("c/SWD")) {
+    env.set("SWD_DRIVE_C", (dir.path() / "c").string());
+    fsys = FileSystem(env, dir.path());
+  }
+
+  // Whether another open description of the directory can take the lock now.
+  bool free_now() const {
+    const int fd = ::open(swd.c_str(), O_RDONLY | O_DIRECTORY);
+    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return taken;
+  }
+
+  TempDir dir;
+  fs::path swd;
+  MapEnvironment env;
+  FileSystem fsys{env, dir.path()};
+};
+
+TEST_F(DirLockTest, HeldUntilItsEndAndLeavesNoFile) {
+  std::optional<DirLock> lock = DirLock::acquire(fsys, "c:\\swd", 0ms);
+  ASSERT_TRUE(lock);
+  EXPECT_FALSE(free_now());
+  DirLock moved = std::move(*lock);
+  lock.reset();
+  EXPECT_FALSE(free_now());
+  EXPECT_TRUE(fs::is_empty(swd));
+  moved = *DirLock::acquire(fsys, "C:\\", 0ms);  // gives up C:\SWD
+  EXPECT_TRUE(free_now());
+}
+
+TEST_F(DirLockTest, WaitsWhileAnotherHoldsItThenGivesUp) {
+  const int other = ::open(swd.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(DirLock::acquire(fsys, "C:\\SWD", 200ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+
+  std::thread release([&] {
+    std::this_thread::sleep_for(150ms);
+    ::close(other);
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(DirLock::acquire(fsys, "C:\\SWD", 5s));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  release.join();
+  EXPECT_GE(waited, 150ms);
+  EXPECT_LT(waited, 1s);
+}
+
+TEST_F(DirLockTest, ReleasedWhenItsHolderIsKilled) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const std::optional<DirLock> lock = DirLock::acquire(fsys, "C:\\SWD", 0ms);
+    if (::write(ready[1], lock ? "y" : "n", 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+  EXPECT_FALSE(DirLock::acquire(fsys, "C:\\SWD", 100ms));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(DirLock::acquire(fsys, "C:\\SWD", 0ms));
+  ::close(ready[0]);
+}
+
+TEST_F(DirLockTest, NotInheritedByStartedPrograms) {
+  std::optional<DirLock> lock = DirLock::acquire(fsys, "C:\\SWD", 0ms);
+  ASSERT_TRUE(lock);
+  pid_t child = 0;
+  char sleep_name[] = "sleep";
+  char seconds[] = "10";
+  char* argv[] = {sleep_name, seconds, nullptr};
+  ASSERT_EQ(::posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+  lock.reset();
+  EXPECT_TRUE(free_now());
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(DirLockTest, MissingDirectoryThrows) {
+  EXPECT_EQ(thrown_code([&] { DirLock::acquire(fsys, "C:\\NOWHERE", 0ms); }), 76);
+  EXPECT_EQ(thrown_code([&] { DirLock::acquire(fsys, "D:\\", 0ms); }), 76);
+  dir.write("c/SWD/KTOSWD.INI");
+  EXPECT_EQ(thrown_code([&] { DirLock::acquire(fsys, "C:\\SWD\\KTOSWD.INI", 0ms); }), 76);
+}
+
+}  // namespace
+}  // namespace dos
