@@ -1,6 +1,14 @@
 #include "setup/commands.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
+
+#include "dos/dir_lock.h"
 
 #include "setup/setup_fixture.h"
 
@@ -127,6 +135,24 @@ TEST(SetupList, ShowsEveryConfigurationWithSettings) {
             "12 * \"Games\"  password: no  files: 2  kept: archive  reboot: to (asks)  save on switch: no\n"
             "40   (inactive) \"Left over\"  password: no  files: 0  kept: plain  reboot: no  save on "
             "switch: yes\n");
+}
+
+TEST(SetupLock, ChangesWaitForAnotherProgramAndRefuseWhileItKeepsTheDataDirectory) {
+  SetupDrive d;
+  const int other = ::open(d.host("SWAPDESK").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(d.run({"new", "3", "First", "C:\\WINDOWS\\*.INI"}), kRefused);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, dos::kLockWait);
+  EXPECT_EQ(d.err(),
+            "swdsetup: C:\\SWAPDESK\\ is in use by another Swapdesk program.  Try again when it has finished.\n");
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/KTOSWD.INI")));
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/INCL3.INI")));
+  EXPECT_EQ(d.run({"list"}), kOk) << "reading needs no lock";
+  EXPECT_EQ(d.run({"new", "3", "First", "--help"}), kOk);
+  ::close(other);
+  EXPECT_EQ(d.run({"new", "3", "First", "C:\\WINDOWS\\*.INI"}), kOk) << d.err();
+  EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/INCL3.INI")));
 }
 
 }  // namespace

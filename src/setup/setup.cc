@@ -6,6 +6,8 @@
 
 #include "common/catalog.h"
 #include "common/password_form.h"
+#include "common/run_lock.h"
+#include "dos/dir_lock.h"
 #include "dos/error.h"
 #include "setup/commands.h"
 
@@ -38,35 +40,36 @@ std::optional<int> password_constant(const std::optional<std::string>& value, in
 
 struct Command {
   int (*run)(Context&, const Args&);
+  bool changes;  // writes into the data directory
   const char* usage;
   const char* help;
 };
 
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table{
-      {"list", {list_command, "list",
+      {"list", {list_command, false, "list",
                 "One line per configuration that is active or has settings: number, * for the\n"
                 "current one, description, password, saved file count, archive or plain copies,\n"
                 "reboot and save-on-switch flags."}},
-      {"new", {new_command, "new N \"description\" PATTERN...",
+      {"new", {new_command, true, "new N \"description\" PATTERN...",
                "Makes configuration N (0 to 99) active with its description and include list\n"
                "(full DOS file patterns such as C:\\WINDOWS\\*.INI) and creates its\n"
                "configuration directory. Refuses an N that is already active."}},
-      {"include", {include_command, "include N PATTERN... | include --global PATTERN...",
+      {"include", {include_command, true, "include N PATTERN... | include --global PATTERN...",
                    "Adds file patterns to the include list of configuration N, or to the\n"
                    "global include list that every configuration saves."}},
-      {"set", {set_command, "set N KEY VALUE",
+      {"set", {set_command, true, "set N KEY VALUE",
                "Sets a flag of configuration N to 1 or 0. KEY: sos, sosprompt, osgi, rebootfrom,\n"
                "rebootpromptfrom, rebootto, rebootpromptto, visible."}},
-      {"password", {password_command, "password N [--clear]",
+      {"password", {password_command, true, "password N [--clear]",
                     "Asks twice (without echo) for the password of configuration N and stores it\n"
                     "in the scrambled form the starter reads; one line of standard input when it\n"
                     "is not a terminal. Small letters count as capitals; 2 to 144 characters from\n"
                     "! to z, no blanks. --clear removes the password."}},
-      {"remove", {remove_command, "remove N [--delete-files]",
+      {"remove", {remove_command, true, "remove N [--delete-files]",
                   "Makes configuration N inactive; with --delete-files also deletes its file\n"
                   "list and its saved copies."}},
-      {"check", {check_command, "check",
+      {"check", {check_command, false, "check",
                  "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
                  "a problem."}},
   };
@@ -83,6 +86,13 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
   if (std::find(args.begin(), args.end(), "--help") != args.end()) {
     ctx.out << "usage: swdsetup " << command.usage << "\n\n" << command.help << '\n';
     return kOk;
+  }
+  // A change holds the data directory's lock throughout, so that no other
+  // Swapdesk program reads or writes its files half-way through.
+  std::optional<dos::DirLock> lock;
+  if (command.changes) {
+    lock = dos::DirLock::acquire(ctx.rt.fs, ctx.paths.data_path, dos::kLockWait);
+    if (!lock) return refuse(ctx, common::run_lock_message(ctx.paths.data_path));
   }
   const int status = command.run(ctx, args);
   if (status == kUsage) ctx.err << "usage: swdsetup " << command.usage << '\n';

@@ -2,7 +2,9 @@
 // only reads. It finds the directories as the starter does (SWD_DRIVE_*,
 // SWDWINPATH, SWDPATH, SWDDATAPATH, SWDPWDBASE, SWDPWDBIAS) and reads and writes
 // every setting through the shared settings module, so the starter reads back
-// exactly what it writes.
+// exactly what it writes. A command that changes anything holds the lock on the
+// data directory while it runs (common/run_lock.h) and refuses when another
+// Swapdesk program keeps it past the wait.
 //
 // Exit status: 0 on success, 1 on a refusal (or a problem found by check), 2 on
 // a usage error.
