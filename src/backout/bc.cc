@@ -1,12 +1,14 @@
 #include "backout/bc.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "backout/copy_files.h"
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
 #include "common/moveform.h"
+#include "common/run_lock.h"
 #include "dos/error.h"
 
 namespace backout {
@@ -117,6 +119,9 @@ void Bc::bc_Command1_Click() {
   common::Trap trap(b_.rt, "bc_Command1_Click");
   if (!trap.step(1, [&] { ui().set_mouse_pointer(11); })) return;
   if (!trap.step(2, [&] { enabled = false; })) return;
+  // No other Swapdesk program changes the Tweakpad folder's files meanwhile.
+  std::optional<dos::DirLock> lock;
+  if (!trap.step(3, [&] { lock.emplace(common::take_run_lock(b_.rt, b_.tweakpad_path)); })) return;
   // From here on a failing step is passed over; the tests below decide.
   forms::ListBox& lines = list();
   const int total = lines.count();
@@ -131,6 +136,7 @@ void Bc::bc_Command1_Click() {
       return;
     }
   }
+  lock.reset();  // the summary waits for the user, others need not
   ask(ui(),
       "Backed out" + number_text(total - failed) + " files successfully.  Unable to backout" +
           number_text(failed) + " files.",

@@ -1,10 +1,11 @@
 // The back-out form bc. Its load fills the sorted list "backout" with the
 // back-out entries of section "CHG" of the Tweakpad settings file (in order of
 // their numbers, stopping at the first empty one), sets the version line and
-// places the form where the user left it ("BACKOUT"). "&Backout Changes" copies
-// every listed back-out file over its target file, asking after each failure
-// whether to go on, and ends with a summary; "E&xit" and the control box unload
-// the form, which stores its position and ends the program.
+// places the form where the user left it ("BACKOUT"). "&Backout Changes" takes
+// the lock on the Tweakpad folder (common/run_lock.h: refused, it ends the
+// program), copies every listed back-out file over its target file, asking after
+// each failure whether to go on, and ends with a summary; "E&xit" and the
+// control box unload the form, which stores its position and ends the program.
 //
 // A back-out entry is a back-out file name, optionally followed by " --> " and a
 // remark. The text after the file name's first "." is its back-out code; the key

@@ -1,5 +1,9 @@
 #include "backout/bc.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -211,6 +215,26 @@ TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
   EXPECT_TRUE(session.bc().enabled);
   EXPECT_EQ(drive.read("WIN.INI"), "win");
   EXPECT_EQ(drive.read("SYSTEM.INI"), "system");
+}
+
+TEST(BcRestore, RefusedWhileAnotherProgramKeepsTheTweakpadFolder) {
+  TempDrive drive;
+  drive.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "X01=INI"});
+  drive.write("WIN.X01", "win");
+  Session session(drive, "\n");
+  session.start("C:\\TWPD3");
+  const int other = ::open(drive.host("TWPD3").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  try {
+    session.bc().bc_Command1_Click();
+    ADD_FAILURE() << "the refusal must end the program";
+  } catch (const common::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+  }
+  ::close(other);
+  EXPECT_THAT(session.err(),
+              HasSubstr("C:\\TWPD3\\ is in use by another Swapdesk program.  Try again when it has finished."));
+  EXPECT_FALSE(drive.read("WIN.INI"));
 }
 
 }  // namespace
