@@ -1,13 +1,19 @@
 #include "archiver/zip_archive.h"
 
+#include <sys/statvfs.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "archiver/archive_file.h"
+#include "archiver/entry_name.h"
 #include "archiver/parallel_deflate.h"
+#include "archiver/temp_name.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/file.h"
@@ -47,6 +53,21 @@ std::string dos_text(const dos::Error& e) {
   return dos::error_text(e.code()) + " (" + std::to_string(e.code()) + ")";
 }
 
+// Runs one step; a failure is reported on `err` as "<prefix>: <what failed>" and
+// gives false.
+template <typename Step>
+bool run_reported(std::ostream& err, const std::string& prefix, Step step) {
+  try {
+    step();
+    return true;
+  } catch (const Failure& f) {
+    err << prefix << ": " << f.text << '\n';
+  } catch (const dos::Error& e) {
+    err << prefix << ": " << dos_text(e) << '\n';
+  }
+  return false;
+}
+
 // The directory part of a DOS pattern, with its final "\" or ":" ("C:\SWD1\" of
 // "C:\SWD1\*.*", "C:" of "C:*.INI", empty for "*.INI").
 std::string dir_part(std::string_view pattern) {
@@ -59,16 +80,24 @@ struct Member {
   std::string name;  // its bare name
 };
 
-// Every file the patterns designate, the archive itself left out.
-std::vector<Member> members(const dos::FileSystem& fs, std::string_view archive,
+// Every file the patterns designate, the archive and its temporaries left out;
+// a file whose name PKUNZIP would refuse fails the pack before anything is
+// written, rather than making an archive that cannot be unpacked whole.
+std::vector<Member> members(const dos::FileSystem& fs, const std::filesystem::path& archive_host,
                             const std::vector<std::string>& patterns) {
-  const std::filesystem::path archive_host = fs.host_path(archive);
   std::vector<Member> found;
   for (const std::string& pattern : patterns) {
     const std::string dir = dir_part(pattern);
     for (const std::string& name : fs.find_files(pattern)) {
       std::string path = dir + name;
-      if (fs.host_path(path) != archive_host) found.push_back({std::move(path), name});
+      const std::filesystem::path host = fs.host_path(path);
+      if (host == archive_host || (host.parent_path() == archive_host.parent_path() &&
+                                   is_archive_temp(archive_host, host.filename().string()))) {
+        continue;
+      }
+      const std::string shown = dos::to_utf8(name);
+      if (auto why = name_refusal(shown)) throw Failure{"cannot add " + printable(shown) + ": " + *why};
+      found.push_back({std::move(path), name});
     }
   }
   return found;
@@ -78,6 +107,22 @@ ZipPtr open_archive(const std::filesystem::path& host, int flags) {
   int code = 0;
   zip_t* za = zip_open(host.c_str(), flags, &code);
   if (za == nullptr) throw Failure{"cannot open: " + zip_error_text(code)};
+  return ZipPtr(za);
+}
+
+// The archive PKZIP updates, through the source that writes it whole or not at all.
+ZipPtr open_for_update(const std::filesystem::path& host) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* src = archive_source(host, &error);
+  zip_t* za = src == nullptr ? nullptr : zip_open_from_source(src, ZIP_CREATE, &error);
+  if (za == nullptr) {
+    if (src != nullptr) zip_source_free(src);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw Failure{"cannot open: " + text};
+  }
+  zip_error_fini(&error);
   return ZipPtr(za);
 }
 
@@ -148,82 +193,158 @@ void add_member(const dos::FileSystem& fs, zip_t* za, EntryIndex& entries, Paral
   }
 }
 
-// Copies the data of entry `index` into `out`; libzip checks the CRC as the last
-// bytes are read.
-void copy_entry(zip_t* za, zip_uint64_t index, dos::File& out) {
-  ZipFilePtr zf(zip_fopen_index(za, index, 0));
+// An entry to write: its name (UTF-8, as libzip decodes it) and the size the
+// central directory declares for it.
+struct Entry {
+  zip_uint64_t index;
+  std::string name;
+  zip_uint64_t size;
+};
+
+// What an archive holds: the entries to write, in the archive's order, and the
+// upper-cased DOS names of all of them, refused ones included.
+struct Listing {
+  std::vector<Entry> accepted;
+  std::unordered_set<std::string> names;
+  bool refused = false;
+};
+
+// An entry name for a message: as stored when it is 7-bit (where libzip would
+// show a control character as a CP437 picture), else as decoded; control
+// characters escaped either way.
+std::string entry_label(std::string_view raw, const std::string& name) {
+  const bool seven_bit = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return printable(seven_bit ? raw : name);
+}
+
+// Why the entry is refused, or nothing. The checks look at the stored bytes, so
+// that no decoding hides a control character.
+std::optional<std::string> refusal(const dos::FileSystem& fs, const std::filesystem::path& archive_host,
+                                   std::string_view raw, const std::string& name) {
+  if (auto why = name_refusal(raw)) return why;
+  std::error_code ec;
+  if (std::filesystem::equivalent(fs.find(dos::from_utf8(name)).host, archive_host, ec)) {
+    return "names the archive itself";
+  }
+  return std::nullopt;
+}
+
+// Lists the archive's entries, reporting each refused one on `err`.
+Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem::path& archive_host,
+                     std::ostream& err) {
+  Listing listing;
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+    const char* decoded = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
+    const std::string name = decoded ? decoded : "";
+    listing.names.insert(dos::upper(dos::from_utf8(name)));
+    const std::string label = "PKUNZIP: " + entry_label(raw ? raw : "", name);
+    const bool ok = run_reported(err, label, [&] {
+      if (auto why = refusal(fs, archive_host, raw ? raw : "", name)) throw Failure{"refused: " + *why};
+      zip_stat_t st;
+      if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
+      listing.accepted.push_back({i, name, st.size});
+    });
+    if (!ok) listing.refused = true;
+  }
+  return listing;
+}
+
+// Refuses the whole archive, before anything is written, when its entries would
+// take more than kMostUnpacked bytes or more than the destination's disk has free.
+void check_room(const std::vector<Entry>& entries, const std::filesystem::path& folder) {
+  constexpr zip_uint64_t kOver = kMostUnpacked + 1;
+  zip_uint64_t total = 0;  // counts no further than kOver, so it cannot overflow
+  for (const Entry& e : entries) total = std::min(total + std::min(e.size, kOver), kOver);
+  if (total > kMostUnpacked) {
+    throw Failure{"refused: the entries would take more than the limit of " + std::to_string(kMostUnpacked) +
+                  " bytes"};
+  }
+  struct statvfs st;
+  if (::statvfs(folder.c_str(), &st) != 0) return;  // the writes report what fails
+  const zip_uint64_t free = static_cast<zip_uint64_t>(st.f_bavail) * st.f_frsize;
+  if (total > free) {
+    throw Failure{"refused: the entries would take " + std::to_string(total) + " bytes, the disk has " +
+                  std::to_string(free) + " free"};
+  }
+}
+
+// Copies the entry's data into `out`, stopping as soon as it grows beyond its
+// declared size (a header that lies about it must not fill the disk); libzip
+// checks the CRC as the last bytes are read.
+void copy_entry(zip_t* za, const Entry& entry, dos::File& out) {
+  ZipFilePtr zf(zip_fopen_index(za, entry.index, 0));
   if (!zf) throw Failure{zip_strerror(za)};
   char buffer[32768];
+  zip_uint64_t written = 0;
   zip_int64_t n;
-  while ((n = zip_fread(zf.get(), buffer, sizeof buffer)) > 0) out.write(buffer, n);
+  while ((n = zip_fread(zf.get(), buffer, sizeof buffer)) > 0) {
+    written += static_cast<zip_uint64_t>(n);
+    if (written > entry.size) {
+      throw Failure{"refused: inflates to more than the " + std::to_string(entry.size) + " bytes it declares"};
+    }
+    out.write(buffer, static_cast<std::size_t>(n));
+  }
   if (n < 0) throw Failure{zip_file_strerror(zf.get())};
   if (int code = zip_fclose(zf.release()); code != 0) throw Failure{zip_error_text(code)};
 }
 
-// A name in the current directory that nothing has yet, for a temporary file.
-std::string temp_name(const dos::FileSystem& fs) {
-  for (int n = 0;; ++n) {
-    std::string name = "~PKUNZIP." + std::to_string(n);
-    if (!fs.file_exists(name) && !fs.dir_exists(name)) return name;
+// A new temporary file in the folder, named unlike every entry of the archive
+// (DOS names compare upper-cased) and, being created exclusively, unlike any
+// file there, the archive included.
+dos::File create_temp(const dos::FileSystem& fs, const std::filesystem::path& folder,
+                      const std::unordered_set<std::string>& entry_names) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = temp_name("PKUNZIP");
+    if (entry_names.count(dos::upper(name)) != 0) continue;
+    try {
+      return dos::File::create_new_host(fs, folder / name);
+    } catch (const dos::Error& e) {
+      if (e.code() != 58 || attempt >= 100) throw;
+    }
   }
 }
 
-void remove_quietly(dos::FileSystem& fs, const std::string& path) {
+void remove_quietly(dos::FileSystem& fs, const std::filesystem::path& host) {
   try {
-    fs.remove_file(path);
+    if (const auto path = fs.dos_path(host)) fs.remove_file(*path);
   } catch (const dos::Error&) {
     // A temporary file left behind never replaces a target; the failure is reported.
   }
 }
 
-// Writes the entry into a temporary file and puts it in the target's place only
-// once all of it was read with a matching CRC. As with the starter's copies, the
-// rename alone keeps the target whole against a killed program; the file is not
-// flushed to the disk first.
-void extract_entry(dos::FileSystem& fs, zip_t* za, zip_uint64_t index,
-                   const std::string& name) {
-  const std::string temp = temp_name(fs);
-  dos::File out = dos::File::create_new(fs, temp);
+// Writes the entry into a temporary file beside its target and puts it in the
+// target's place only once all of it was read with a matching CRC. As with the
+// starter's copies, the rename alone keeps the target whole against a killed
+// program; the file is not flushed to the disk first.
+void extract_entry(dos::FileSystem& fs, zip_t* za, const Entry& entry,
+                   const std::unordered_set<std::string>& entry_names) {
+  const dos::FoundPath target = fs.find(dos::from_utf8(entry.name));
+  dos::File out = create_temp(fs, target.host.parent_path(), entry_names);
+  const std::filesystem::path temp = out.host_path();
   try {
-    copy_entry(za, index, out);
+    copy_entry(za, entry, out);
     out.close();
-    fs.replace_file(temp, dos::from_utf8(name));
+    fs.replace_file(temp, target);
   } catch (...) {
     remove_quietly(fs, temp);
     throw;
   }
 }
 
-// Runs one step; a failure is reported on `err` as "<prefix>: <what failed>" and
-// gives false.
-template <typename Step>
-bool run_reported(std::ostream& err, const std::string& prefix, Step step) {
-  try {
-    step();
-    return true;
-  } catch (const Failure& f) {
-    err << prefix << ": " << f.text << '\n';
-  } catch (const dos::Error& e) {
-    err << prefix << ": " << dos_text(e) << '\n';
-  }
-  return false;
-}
-
 }  // namespace
-
-bool is_bare_name(std::string_view entry) {
-  return !entry.empty() && entry != "." && entry != ".." &&
-         entry.find_first_of("/\\:") == std::string_view::npos;
-}
 
 int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err) {
-  const bool ok = run_reported(err, "PKZIP: " + dos::to_utf8(archive), [&] {
-    const std::vector<Member> found = members(fs, archive, patterns);
+  const bool ok = run_reported(err, "PKZIP: " + printable(dos::to_utf8(archive)), [&] {
+    const std::filesystem::path archive_host = fs.host_path(archive);
+    const std::vector<Member> found = members(fs, archive_host, patterns);
     if (found.empty()) throw Failure{"nothing to add"};
+    remove_stale_temps(archive_host);
     // The pool outlives the archive, whose sources it feeds.
     ParallelDeflate pool(kDeflateLevel);
-    ZipPtr za = open_archive(fs.host_path(archive), ZIP_CREATE);
+    ZipPtr za = open_for_update(archive_host);
     EntryIndex entries(za.get());
     for (const Member& member : found) {
       out << "  adding: " << dos::to_utf8(member.name) << '\n';
@@ -238,19 +359,19 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err) {
   ZipPtr za;
-  if (!run_reported(err, "PKUNZIP: " + dos::to_utf8(archive),
-                    [&] { za = open_archive(fs.host_path(archive), ZIP_RDONLY); })) {
-    return 1;
-  }
-  int status = 0;
-  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(za.get(), i, ZIP_FL_ENC_GUESS);
-    const std::string name = raw ? raw : "";
-    const bool ok = run_reported(err, "PKUNZIP: " + name, [&] {
-      if (!is_bare_name(name)) throw Failure{"refused: not a bare file name"};
-      extract_entry(fs, za.get(), i, name);
-      out << "  inflating: " << name << '\n';
+  Listing listing;
+  const bool opened = run_reported(err, "PKUNZIP: " + printable(dos::to_utf8(archive)), [&] {
+    const std::filesystem::path archive_host = fs.host_path(archive);
+    za = open_archive(archive_host, ZIP_RDONLY);
+    listing = list_entries(fs, za.get(), archive_host, err);
+    check_room(listing.accepted, fs.host_path("."));
+  });
+  if (!opened) return 1;
+  int status = listing.refused ? 1 : 0;
+  for (const Entry& entry : listing.accepted) {
+    const bool ok = run_reported(err, "PKUNZIP: " + entry.name, [&] {
+      extract_entry(fs, za.get(), entry, listing.names);
+      out << "  inflating: " << entry.name << '\n';
     });
     if (!ok) status = 1;
   }

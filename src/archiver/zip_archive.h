@@ -4,15 +4,21 @@
 // to UTF-8 (ASCII names stay plain ASCII, others get the ZIP UTF-8 flag).
 //
 // pack() is all or nothing: the new archive is written beside the old one and
-// renamed into its place, so a failure leaves the old archive (or none) and never
-// a partial one. unpack() writes each entry into a temporary file in the current
-// directory and renames it over its target only after the data read back with a
-// matching CRC; an entry whose name is not a bare file name is refused.
+// renamed into its place (archive_file.h), so a failure leaves the old archive (or
+// none) and never a partial one. unpack() writes each entry into a temporary file
+// beside its target and renames it over the target only after the data read back
+// with a matching CRC and no larger than its header declares. It refuses an entry
+// whose name is not a bare file name, holds a control character or names the
+// archive itself (entry_name.h), and refuses the whole archive, writing nothing,
+// when its entries would take more than kMostUnpacked bytes or more than the
+// destination's disk has free.
 //
-// Both report each file on `out` and failures on `err` (UTF-8 texts) and return
-// the program's exit status: 0 when every file was handled, 1 otherwise.
+// Both report each file on `out` and failures on `err` (UTF-8 texts, control
+// characters escaped) and return the program's exit status: 0 when every file was
+// handled, 1 when anything failed or was refused.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,10 +28,16 @@
 
 namespace archiver {
 
+// The most all entries of one archive may unpack to: an archive that declares more
+// is taken for a damaged or hostile one (a zip bomb), whatever room the disk has.
+inline constexpr std::uint64_t kMostUnpacked = std::uint64_t{4} << 30;
+
 // Adds the ordinary files that each DOS wildcard pattern designates to the archive,
 // by bare name, deflated; creates the archive when missing and replaces entries of
-// the same name (compared case-insensitively). The archive itself is never added.
-// Nothing matched at all is a failure (there is nothing to pack).
+// the same name (compared case-insensitively). The archive itself and its
+// temporary files are never added, and temporaries of dead runs beside it are
+// removed. Nothing matched at all is a failure (there is nothing to pack), and so
+// is a file whose name unpack() would refuse.
 int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err);
 
@@ -33,9 +45,5 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
 // overwriting files of the same name (compared case-insensitively).
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err);
-
-// Whether an entry name (UTF-8, as stored) is a bare file name: not empty, not "."
-// or "..", without "/", "\" or ":" (so no folder, drive or absolute path).
-bool is_bare_name(std::string_view entry);
 
 }  // namespace archiver

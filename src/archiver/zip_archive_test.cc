@@ -1,17 +1,26 @@
 // Runs the real PKZIP.EXE and PKUNZIP.EXE as child processes on a temporary drive
 // C: and checks their archives against Info-ZIP zip and unzip.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,12 +32,16 @@ struct Outcome {
   std::string output;  // standard output and standard error together
 };
 
-// Runs a program (a path, or a name looked up on PATH) in `cwd` and waits for it.
-Outcome spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
+// Runs a program (a path, or a name looked up on PATH) in `cwd` and waits for it;
+// `file_limit` bounds the size of every file it writes (a larger write kills it).
+Outcome spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+              rlim_t file_limit = RLIM_INFINITY) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {-1, "pipe failed"};
   pid_t pid = fork();
   if (pid == 0) {
+    const rlimit limit{file_limit, file_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
     dup2(pipe_fds[1], 1);
     dup2(pipe_fds[1], 2);
     close(pipe_fds[0]);
@@ -88,6 +101,36 @@ std::map<std::string, std::string> entries(const fs::path& archive) {
   return result;
 }
 
+// Writes an archive with libzip: entries (name, content), deflated or stored.
+void make_zip(const fs::path& archive, const std::vector<std::pair<std::string, std::string>>& files,
+              bool deflate = true) {
+  zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+  ASSERT_NE(za, nullptr);
+  for (const auto& [name, content] : files) {
+    zip_source_t* src = zip_source_buffer(za, content.data(), content.size(), 0);
+    const zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
+    ASSERT_GE(index, 0) << name;
+    zip_set_file_compression(za, index, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+  }
+  ASSERT_EQ(zip_close(za), 0);
+}
+
+// Sets the uncompressed size that every header with the signature declares
+// (field offset 24 in a central directory header, 22 in a local header).
+void declare_size(std::string& bytes, std::string_view signature, std::size_t field, std::uint32_t size) {
+  for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+    for (int i = 0; i < 4; ++i) bytes[at + field + i] = static_cast<char>(size >> (8 * i));
+  }
+}
+
+// Bytes that do not compress.
+std::string noise(std::size_t n) {
+  std::string bytes(n, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : bytes) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  return bytes;
+}
+
 class ArchiverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,6 +146,19 @@ class ArchiverTest : public ::testing::Test {
       if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
     }
     fs::remove_all(top_);
+  }
+
+  // Runs the program as an unprivileged user, so that permissions bind even when
+  // the tests run as root: then the drive is handed to user 65534 and the program
+  // started through setpriv.
+  Outcome spawn_unprivileged(const std::string& program, const std::vector<std::string>& args,
+                             const fs::path& cwd) {
+    if (geteuid() != 0) return spawn(program, args, cwd);
+    lchown(top_.c_str(), 65534, 65534);
+    for (const auto& e : fs::recursive_directory_iterator(top_)) lchown(e.path().c_str(), 65534, 65534);
+    std::vector<std::string> all{"--reuid=65534", "--regid=65534", "--clear-groups", program};
+    all.insert(all.end(), args.begin(), args.end());
+    return spawn("setpriv", all, cwd);
   }
 
   fs::path top_, drive_;
@@ -213,7 +269,6 @@ TEST_F(ArchiverTest, UnwritableArchiveLeavesNoPartialArchive) {
 }
 
 TEST_F(ArchiverTest, ArchiveInReadOnlyFolderStaysAsItWas) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes";
   const fs::path dir = drive_ / "SWD1";
   write_text(dir / "A.INI", "a");
   ASSERT_EQ(spawn(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\A.INI"}, drive_).status, 0);
@@ -222,7 +277,7 @@ TEST_F(ArchiverTest, ArchiveInReadOnlyFolderStaysAsItWas) {
   fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
 
-  Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_);
+  Outcome r = spawn_unprivileged(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_);
   EXPECT_NE(r.status, 0) << r.output;
   EXPECT_EQ(read_text(dir / "X.ZIP"), before);
   EXPECT_EQ(names_in(dir), (std::set<std::string>{"A.INI", "B.INI", "X.ZIP"}));
@@ -247,6 +302,180 @@ TEST_F(ArchiverTest, NothingToPackIsAFailureWithoutArchive) {
   Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(fs::is_empty(drive_ / "SWD1"));
+}
+
+// A cut-off copy of a real archive, flipped bytes in its deflated data, a missing
+// or unreadable archive: each fails and leaves the current directory as it was.
+TEST_F(ArchiverTest, DamagedOrUnreadableArchivesFailAndReplaceNothing) {
+  const fs::path dir = drive_ / "SWD1";
+  make_zip(drive_ / "GOOD.ZIP", {{"A.TXT", noise(20000)}, {"B.TXT", std::string(30000, 'b')}});
+  const std::string good = read_text(drive_ / "GOOD.ZIP");
+  write_text(drive_ / "CUT.ZIP", good.substr(0, good.size() / 2));
+  write_text(drive_ / "SHORT.ZIP", good.substr(0, good.size() - 1));
+  std::string flipped = good;
+  for (std::size_t at : {std::size_t{100}, std::size_t{10000}, good.size() / 2 + 200}) flipped[at] ^= 0x5a;
+  write_text(drive_ / "FLIP.ZIP", flipped);
+  write_text(drive_ / "LOCKED.ZIP", good);
+  fs::permissions(drive_ / "LOCKED.ZIP", fs::perms::none);
+  write_text(dir / "A.TXT", "good a");
+  write_text(dir / "B.TXT", "good b");
+
+  for (const std::string archive : {"CUT.ZIP", "SHORT.ZIP", "FLIP.ZIP", "MISSING.ZIP", "SWD1", "LOCKED.ZIP"}) {
+    Outcome r = spawn_unprivileged(program("PKUNZIP.EXE"), {"-o", "C:\\" + archive}, dir);
+    EXPECT_EQ(r.status, 1) << archive << ": " << r.output;
+    EXPECT_NE(r.output.find("PKUNZIP: "), std::string::npos) << archive << ": " << r.output;
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"A.TXT", "B.TXT"})) << archive;
+    EXPECT_EQ(read_text(dir / "A.TXT"), "good a") << archive;
+  }
+}
+
+// An entry that cannot be written fails the run and keeps what was there; the
+// other entries are still written.
+TEST_F(ArchiverTest, EntryThatCannotBeWrittenFailsAndKeepsTheOldFile) {
+  make_zip(drive_ / "X.ZIP", {{"A.TXT", "new a"}, {"SUB", "a file"}, {"C.TXT", "new c"}});
+  fs::create_directories(drive_ / "OUT" / "SUB" / "KEPT");
+  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, drive_ / "OUT");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("PKUNZIP: SUB: "), std::string::npos) << r.output;
+  EXPECT_EQ(names_in(drive_ / "OUT"), (std::set<std::string>{"A.TXT", "SUB", "C.TXT"}));
+  EXPECT_TRUE(fs::is_directory(drive_ / "OUT" / "SUB" / "KEPT"));
+
+  const fs::path locked = drive_ / "LOCKED";
+  fs::create_directories(locked);
+  write_text(locked / "A.TXT", "old a");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  r = spawn_unprivileged(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, locked);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(names_in(locked), (std::set<std::string>{"A.TXT"}));
+  EXPECT_EQ(read_text(locked / "A.TXT"), "old a");
+}
+
+// Entries named like temporary files of any form are written like any other.
+TEST_F(ArchiverTest, EntriesNamedLikeTemporaryFilesAreWrittenWhole) {
+  const std::vector<std::pair<std::string, std::string>> files{
+      {"~PKUNZIP.0", "zero"}, {"~PKUNZIP.1", "one"}, {".PKUNZIP-000000", "hidden"}, {"SWD1.ZIP.abc123", "x"}};
+  make_zip(drive_ / "X.ZIP", files);
+  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, drive_ / "SWD1");
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::set<std::string> expected;
+  for (const auto& [name, content] : files) {
+    expected.insert(name);
+    EXPECT_EQ(read_text(drive_ / "SWD1" / name), content) << name;
+  }
+  EXPECT_EQ(names_in(drive_ / "SWD1"), expected);
+}
+
+// Names with control characters, and names of the archive itself, are refused
+// with a message that shows them escaped; no output line holds a raw one.
+TEST_F(ArchiverTest, RefusesControlCharactersAndTheArchiveItself) {
+  const fs::path dir = drive_ / "SWD1";
+  make_zip(dir / "SWD1.ZIP", {{"A\nB", "nl"}, {"TAB\tX", "tab"}, {"DEL\x7f", "del"}, {"\x01SMILE", "smile"},
+                              {"SWD1.ZIP", "not an archive"}, {"swd1.zip", "nor this"}, {"GOOD.TXT", "good"}});
+  const std::string archive = read_text(dir / "SWD1.ZIP");
+
+  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\SWD1.ZIP"}, dir);
+  EXPECT_EQ(r.status, 1) << r.output;
+  for (const std::string shown : {"A\\x0aB", "TAB\\x09X", "DEL\\x7f", "\\x01SMILE", "SWD1.ZIP", "swd1.zip"}) {
+    EXPECT_NE(r.output.find("PKUNZIP: " + shown + ": refused"), std::string::npos) << shown << "\n" << r.output;
+  }
+  EXPECT_EQ(r.output.find_first_of(std::string("\x01\t\x7f\r", 4)), std::string::npos) << r.output;
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"SWD1.ZIP", "GOOD.TXT"}));
+  EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
+
+  // PKZIP never makes an entry that PKUNZIP would refuse.
+  write_text(dir / "LINE\nBREAK.INI", "x");
+  r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("LINE\\x0aBREAK.INI: holds control characters"), std::string::npos) << r.output;
+  EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
+}
+
+// An archive whose central directory declares more than the limit in all is
+// refused before anything is written (the declared sizes here are false: the
+// entries themselves are small).
+TEST_F(ArchiverTest, RefusesAnArchiveDeclaringMoreThanTheLimit) {
+  make_zip(drive_ / "BOMB.ZIP", {{"A.TXT", "a"}, {"B.TXT", "b"}});
+  std::string bytes = read_text(drive_ / "BOMB.ZIP");
+  declare_size(bytes, "PK\x01\x02", 24, 0xF0000000u);
+  write_text(drive_ / "BOMB.ZIP", bytes);
+  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\BOMB.ZIP"}, drive_ / "SWD1");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("more than the limit of 4294967296 bytes"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::is_empty(drive_ / "SWD1"));
+}
+
+// An entry that inflates beyond the size its headers declare is stopped at once:
+// the run may write no file larger than 1 MB here, while the entry inflates to 8.
+TEST_F(ArchiverTest, StopsAnEntryThatInflatesBeyondItsDeclaredSize) {
+  make_zip(drive_ / "LIE.ZIP", {{"A.TXT", std::string(8 << 20, 'a')}});
+  std::string bytes = read_text(drive_ / "LIE.ZIP");
+  declare_size(bytes, "PK\x01\x02", 24, 1000);
+  declare_size(bytes, "PK\x03\x04", 22, 1000);
+  write_text(drive_ / "LIE.ZIP", bytes);
+  write_text(drive_ / "SWD1" / "A.TXT", "old");
+  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\LIE.ZIP"}, drive_ / "SWD1", 1 << 20);
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("A.TXT: refused: inflates to more than the 1000 bytes it declares"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"A.TXT"}));
+  EXPECT_EQ(read_text(drive_ / "SWD1" / "A.TXT"), "old");
+}
+
+// Entries that need more room than the destination's disk has are refused before
+// any is written, the small first one too. The disk is a 64 KB tmpfs mounted in
+// a mount namespace of the run's own.
+TEST_F(ArchiverTest, RefusesAnArchiveLargerThanTheFreeSpace) {
+  make_zip(drive_ / "BIG.ZIP", {{"SMALL.TXT", "small"}, {"LARGE.TXT", std::string(1 << 20, 'x')}});
+  fs::create_directories(drive_ / "TINY");
+  const std::string script = "mount -t tmpfs -o size=64k tmpfs TINY && cd TINY && \"$0\" -o 'C:\\BIG.ZIP'; "
+                             "echo \"status=$?\"; ls -A";
+  Outcome r = spawn("unshare", {"-rm", "sh", "-c", script, program("PKUNZIP.EXE")}, drive_);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("the disk has"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("status=1\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.substr(r.output.find("status=1\n") + 9), "") << "files written:\n" << r.output;
+}
+
+// A PKZIP killed while it writes leaves its temporary archive behind; the next
+// pack removes it and never packs it. Temporaries that a living run holds, and
+// names that only resemble the form, stay.
+TEST_F(ArchiverTest, TemporaryArchiveOfAKilledRunIsRemovedAndNeverPacked) {
+  const fs::path dir = drive_ / "SWD1";
+  write_text(dir / "A.INI", "a");
+  write_text(dir / "BIG.DAT", noise(24 << 20));
+  const std::string pkzip = program("PKZIP.EXE");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(pkzip.c_str(), pkzip.c_str(), "C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*", nullptr);
+    _exit(127);
+  }
+  std::set<std::string> left;
+  for (int i = 0; i < 10000 && left.empty(); ++i) {
+    for (const std::string& name : names_in(dir))
+      if (name.rfind(".SWD1.ZIP.PKZIP-", 0) == 0) left.insert(name);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  ASSERT_EQ(left.size(), 1u) << "the killed run's temporary archive";
+  ASSERT_FALSE(fs::exists(dir / "SWD1.ZIP"));
+  fs::remove(dir / "BIG.DAT");
+  const std::vector<std::string> kept{".SWD1.ZIP.PKZIP-LIVE00", ".SWD1.ZIP.PKZIP-abc123", ".SWD1.ZIP.PKZIP-ABC12",
+                                      "SWD1.ZIP.PKZIP-ABC123"};
+  for (const std::string& name : kept) write_text(dir / name, "kept");
+  const int live = open((dir / kept[0]).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+  Outcome r = spawn(pkzip, {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
+  close(live);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(entries(dir / "SWD1.ZIP"),
+            (std::map<std::string, std::string>{{"A.INI", "a"}, {"SWD1.ZIP.PKZIP-ABC123", "kept"}}));
+  std::set<std::string> expected{"A.INI", "SWD1.ZIP"};
+  expected.insert(kept.begin(), kept.end());
+  EXPECT_EQ(names_in(dir), expected);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "archiver/entry_name.h"
+
+#include <algorithm>
+
+namespace archiver {
+namespace {
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+}  // namespace
+
+bool is_bare_name(std::string_view entry) {
+  return !entry.empty() && entry != "." && entry != ".." &&
+         entry.find_first_of("/\\:") == std::string_view::npos;
+}
+
+std::optional<std::string> name_refusal(std::string_view entry) {
+  if (std::any_of(entry.begin(), entry.end(), is_control)) return "holds control characters";
+  if (!is_bare_name(entry)) return "not a bare file name";
+  return std::nullopt;
+}
+
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (!is_control(c)) {
+      shown += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xf];
+  }
+  return shown;
+}
+
+}  // namespace archiver

@@ -1,0 +1,25 @@
+// The names of archive entries: which ones PKZIP writes and PKUNZIP accepts, and
+// how any name is shown. An entry is a bare file name (no folder, drive or
+// absolute path, so it lands in the current directory) without control
+// characters (bytes below 0x20 and 0x7f), which no DOS file name holds and which
+// would garble the report lines that show it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace archiver {
+
+// Whether a name (UTF-8, as stored) is a bare file name: not empty, not "." or
+// "..", without "/", "\" or ":".
+bool is_bare_name(std::string_view entry);
+
+// Why the entry name is refused ("holds control characters", "not a bare file
+// name"), or nothing for a name that may be written.
+std::optional<std::string> name_refusal(std::string_view entry);
+
+// The text with each control character written as \xNN ("A\x0aB"), for output.
+std::string printable(std::string_view text);
+
+}  // namespace archiver
