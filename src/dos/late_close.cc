@@ -1,5 +1,7 @@
 #include "dos/late_close.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,13 +30,23 @@ class LateCloser {
     {
       std::lock_guard lock(mutex_);
       fds_.push_back(fd);
-      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+      if (!worker_.joinable()) start_worker();
       sleeping = waiting_;
     }
     if (sleeping) wake_.notify_one();
   }
 
  private:
+  // The worker starts with every signal blocked, so that one the main thread
+  // holds back (signal_hold.h) is never delivered to the worker instead.
+  void start_worker() {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    worker_ = std::thread([this] { run(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
   // Closes descriptors as they come, and those left when stopping. Having
   // emptied the queue it pauses before it waits, so that while descriptors keep
   // coming they are taken a few at a time without a wake-up for each.

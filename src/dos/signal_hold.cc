@@ -3,29 +3,30 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <atomic>
 #include <initializer_list>
 
 namespace dos {
 namespace {
 
-sigset_t held_signals() {
+std::atomic<bool> g_arrived{false};
+
+// The held signals that `mask` does not block yet.
+sigset_t unblocked_held(const sigset_t& mask) {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&set, sig);
+  for (int sig : {SIGINT, SIGHUP, SIGTERM})
+    if (sigismember(&mask, sig) != 1) sigaddset(&set, sig);
   return set;
-}
-
-// Whether the held signals were blocked before this hold.
-bool already_held(const sigset_t& mask) {
-  return sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGHUP) == 1 && sigismember(&mask, SIGTERM) == 1;
 }
 
 }  // namespace
 
 SignalHold::SignalHold() {
-  const sigset_t set = held_signals();
-  pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  outermost_ = !already_held(previous_);
+  pthread_sigmask(SIG_SETMASK, nullptr, &previous_);
+  taken_ = unblocked_held(previous_);
+  outermost_ = !sigisemptyset(&taken_);
+  if (outermost_) pthread_sigmask(SIG_BLOCK, &taken_, nullptr);
 }
 
 SignalHold::~SignalHold() {
@@ -35,11 +36,13 @@ SignalHold::~SignalHold() {
 }
 
 bool SignalHold::take_arrived() {
-  const sigset_t set = held_signals();
   const timespec now{0, 0};
   bool arrived = false;
-  while (sigtimedwait(&set, nullptr, &now) > 0) arrived = true;
+  while (sigtimedwait(&taken_, nullptr, &now) > 0) arrived = true;
+  if (arrived) g_arrived = true;
   return arrived;
 }
+
+bool SignalHold::arrived() { return g_arrived; }
 
 }  // namespace dos

@@ -6,8 +6,11 @@
 //
 // The signals that arrive while the hold lives are taken, never delivered:
 // take_arrived() tells whether one came, and the end of the hold takes the rest
-// before it lets signals through again. Holds nest; only the outermost one
-// changes the signal mask. Only the thread that made the hold is covered.
+// before it lets signals through again; arrived() remembers for the whole
+// process that a hold took one. Holds nest; only the outermost one changes the
+// signal mask, and a signal the program blocked itself before stays pending.
+// Only the thread that made the hold is covered; the program's own background
+// threads never take these signals.
 #pragma once
 
 #include <signal.h>
@@ -24,8 +27,12 @@ class SignalHold {
   // Takes the held signals that arrived so far; true when at least one did.
   bool take_arrived();
 
+  // Whether any hold in this process took a signal.
+  static bool arrived();
+
  private:
   sigset_t previous_;
+  sigset_t taken_;  // the signals this hold blocked
   bool outermost_;
 };
 

@@ -1,9 +1,19 @@
 #include "dos/signal_hold.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#include "dos/late_close.h"
+#include "dos/process.h"
+#include "dos/test_support.h"
 
 namespace dos {
 namespace {
@@ -62,6 +72,88 @@ TEST(SignalHold, ChildrenInheritTheHold) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "the child was killed";
   EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// Programs the command interpreter starts during a hold have the signals
+// blocked, and the normal mask otherwise.
+TEST(SignalHold, StartedProgramsHaveTheSignalsBlockedOnlyDuringAHold) {
+  TempDir dir;
+  const Command blocked_signals{executable_dir() / "TestChild", {"blocked"}, dir.path()};
+  HostCommandRunner runner;
+  EXPECT_EQ(runner.run(blocked_signals), 0);
+  {
+    SignalHold hold;
+    EXPECT_EQ(runner.run(blocked_signals), 1 + 2 + 4);
+  }
+  EXPECT_EQ(runner.run(blocked_signals), 0);
+}
+
+bool pending(int sig) {
+  sigset_t set;
+  sigpending(&set);
+  return sigismember(&set, sig) == 1;
+}
+
+// Ends a death-test child: status 0, or 1 with what went wrong on standard error.
+[[noreturn]] void end_child(const char* failure) {
+  if (failure) std::fputs(failure, stderr);
+  std::exit(failure ? 1 : 0);
+}
+
+// Cases that run in a child process of their own, started afresh, where a signal
+// that got through ends the child and nothing has arrived yet.
+class SignalHoldAlone : public ::testing::Test {
+ protected:
+  SignalHoldAlone() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SignalHoldAlone, TheProcessRemembersThatAHoldTookASignal) {
+  EXPECT_EXIT(
+      {
+        if (SignalHold::arrived()) end_child("arrived before any signal");
+        { SignalHold hold; }
+        if (SignalHold::arrived()) end_child("arrived without a signal");
+        {
+          SignalHold hold;
+          raise(SIGHUP);
+        }
+        end_child(SignalHold::arrived() ? nullptr : "arrival not remembered");
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST_F(SignalHoldAlone, ASignalTheProgramBlockedItselfStaysPending) {
+  EXPECT_EXIT(
+      {
+        sigset_t hup;
+        sigemptyset(&hup);
+        sigaddset(&hup, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &hup, nullptr);
+        {
+          SignalHold hold;
+          raise(SIGHUP);
+          raise(SIGTERM);
+        }
+        if (pending(SIGTERM) || blocked(SIGTERM)) end_child("SIGTERM not taken at the end");
+        end_child(pending(SIGHUP) && blocked(SIGHUP) ? nullptr : "SIGHUP taken or let through");
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
+// A signal sent to the process goes to a thread that does not block it: the
+// late closer's thread must not be one.
+TEST_F(SignalHoldAlone, ASignalToTheProcessIsNotTakenByABackgroundThread) {
+  EXPECT_EXIT(
+      {
+        close_later(::open("/dev/null", O_RDONLY | O_CLOEXEC));  // starts the late closer's thread
+        {
+          SignalHold hold;
+          ::kill(::getpid(), SIGTERM);
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        end_child(SignalHold::arrived() ? nullptr : "arrival not remembered");
+      },
+      ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace
