@@ -2,7 +2,10 @@
 // drive's root and the current directory is C:\OUT\HERE, beside a file that must
 // survive. Property: no crash, and nothing is written anywhere but into the
 // current directory, and there only ordinary files that the run reports as
-// inflated (so no folders and no temporary files left behind).
+// inflated (so no folders and no temporary files left behind, and no entry whose
+// name holds a control character, as such names are refused); no report line
+// holds a control character; the status is 1 exactly when a failure was reported.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream out, err;
   const int status = archiver::unpack(drive.rt().fs, "C:\\ARC.ZIP", out, err);
   check(status == 0 || status == 1, "the status is 0 or 1");
+  check((status == 1) == !err.str().empty(), "the status is 1 exactly when a failure is reported");
+  for (const std::string& report : {out.str(), err.str()}) {
+    check(std::none_of(report.begin(), report.end(),
+                       [](char c) { return c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f); }),
+          "a report holds a control character");
+  }
 
   const std::set<std::string> names = inflated(out.str());
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(drive.root())) {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "archiver/function_source.h"
 #include "archiver/temp_name.h"
 
 namespace archiver {
@@ -41,6 +42,11 @@ bool pwrite_all(int fd, const char* data, std::size_t n, std::uint64_t offset) {
 // flushed; the write position is base + pos.
 class TempArchive {
  public:
+  TempArchive() = default;
+  TempArchive(const TempArchive&) = delete;
+  TempArchive& operator=(const TempArchive&) = delete;
+  ~TempArchive() { discard(); }
+
   // The temporary file is written through one descriptor and locked through
   // another, so that the lock outlives the final close of the written data.
   bool create(const fs::path& archive) {
@@ -131,7 +137,12 @@ class TempArchive {
   std::size_t pos_ = 0;
 };
 
+// The source's state; freeing the source closes the archive and removes a
+// temporary file not committed.
 struct ArchiveSource {
+  ~ArchiveSource() {
+    if (read_fd >= 0) ::close(read_fd);
+  }
   fs::path archive;
   int read_fd = -1;
   std::uint64_t read_size = 0;
@@ -234,31 +245,15 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
       return 0;
     case ZIP_SOURCE_REMOVE:
       return ::unlink(s.archive.c_str()) == 0 || errno == ENOENT ? 0 : fail(s, ZIP_ER_REMOVE);
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s.error, data, length);
-    case ZIP_SOURCE_FREE:
-      s.temp.discard();
-      if (s.read_fd >= 0) ::close(s.read_fd);
-      zip_error_fini(&s.error);
-      delete &s;
-      return 0;
     default:
-      zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+      return common_command(&s, data, length, command);
   }
 }
 
 }  // namespace
 
 zip_source_t* archive_source(const fs::path& archive, zip_error_t* error) {
-  auto* source = new ArchiveSource{archive, -1, 0, 0, {}, {}};
-  zip_error_init(&source->error);
-  zip_source_t* made = zip_source_function_create(source_callback, source, error);
-  if (made == nullptr) {
-    zip_error_fini(&source->error);
-    delete source;
-  }
-  return made;
+  return make_function_source(new ArchiveSource{archive, -1, 0, 0, {}, {}}, source_callback, error);
 }
 
 bool is_archive_temp(const fs::path& archive, std::string_view name) {

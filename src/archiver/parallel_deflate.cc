@@ -1,5 +1,7 @@
 #include "archiver/parallel_deflate.h"
 
+#include "archiver/function_source.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,15 +120,8 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
     case ZIP_SOURCE_CLOSE:
       if (s.read == s.job->compressed_size) s.pool->release(*s.job);
       return 0;
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&s.error, data, length);
-    case ZIP_SOURCE_FREE:
-      zip_error_fini(&s.error);
-      delete &s;
-      return 0;
     default:
-      zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+      return common_command(&s, data, length, command);
   }
 }
 
@@ -161,14 +156,7 @@ zip_source_t* ParallelDeflate::add(const std::filesystem::path& host, zip_error_
     job->mtime = st.st_mtime;
   }
   changed_.notify_one();
-  auto* source = new Source{this, job, 0, {}};
-  zip_error_init(&source->error);
-  zip_source_t* made = zip_source_function_create(source_callback, source, error);
-  if (made == nullptr) {
-    zip_error_fini(&source->error);
-    delete source;
-  }
-  return made;
+  return make_function_source(new Source{this, job, 0, {}}, source_callback, error);
 }
 
 ParallelDeflate::Job& ParallelDeflate::finished(Job& job) {

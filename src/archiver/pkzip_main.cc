@@ -1,7 +1,12 @@
 // PKZIP.EXE archive pattern...: packs the ordinary files that the DOS patterns
 // designate into the archive; DOS paths are mapped through SWD_DRIVE_*.
+// Exit status: 0 when the new archive, holding every file, is in place; 1 when
+// anything failed (nothing to pack, a file that cannot be read or whose name an
+// archive may not hold, an archive that cannot be read or written), in which case
+// the old archive (or none) is left as it was; 2 for a bad command line.
 #include <malloc.h>
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,6 +35,9 @@ int main(int argc, char** argv) {
     return archiver::pack(fs, dos::from_utf8(argv[1]), patterns, std::cout, std::cerr);
   } catch (const dos::Error& e) {
     std::cerr << "PKZIP: " << dos::error_text(e.code()) << '\n';
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "PKZIP: " << e.what() << '\n';
     return 1;
   }
 }
