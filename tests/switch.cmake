@@ -16,3 +16,8 @@ if(TARGET DSWSTRT AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/tmux_session.cc)
     REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
   add_dependencies(switch_terminal_test DSWSTRT)
 endif()
+if(TARGET starter_lib)
+  swd_test(switch_safety_test ${CMAKE_CURRENT_LIST_DIR}/switch_safety_test.cc LIBS starter_lib)
+  target_compile_definitions(switch_safety_test PRIVATE
+    REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
+endif()

@@ -78,6 +78,19 @@ std::string archive_name(KeyNumber n);  // "SWD" + n + ".ZIP"
 std::string files_ini(KeyNumber n);     // "FILES" + n + ".INI": the file list
 std::string incl_ini(KeyNumber n);      // "INCL" + n + ".INI": the include list
 inline constexpr std::string_view kGlobalIncludeFile = "INCLGLBL.INI";
+// A save builds its copies beside the saved ones before they take their place.
+std::string staged_dir(KeyNumber n);    // "SWD" + n + "\~NEW\"
+std::string staged_files(KeyNumber n);  // "FILES" + n + ".STG": the staged file list
+
+// The switch journal in the data directory.
+inline constexpr std::string_view kJournalFile = "SWDJRNL.INI";
+inline constexpr std::string_view kJournalSection = "Switch_Journal";
+inline constexpr std::string_view kJournalStep = "Step";
+inline constexpr std::string_view kJournalCommit = "Commit";
+inline constexpr std::string_view kJournalRestore = "Restore";
+inline constexpr std::string_view kJournalConfig = "Config";
+inline constexpr std::string_view kJournalSource = "Source";
+inline constexpr std::string_view kJournalPacked = "Packed";
 
 // The file list of a configuration.
 inline constexpr std::string_view kCopyFilesSection = "Copy_Files";

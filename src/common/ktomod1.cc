@@ -24,11 +24,13 @@ std::string code_text(int code) {
 
 // The first two steps of every end: unload the forms and clear the screen, with
 // errors ignored. An Unload procedure that ends the program itself ends it there.
-// Settings updates held in memory reach their file before anything else.
+// Settings updates held in memory reach their file before anything else, and
+// everything changed reaches the disk after everything else.
 void close_down(Runtime& rt) {
   ini_put_held_in_place(rt);
   if (rt.unload_forms) ignore_errors(rt.unload_forms);
   ignore_errors([&] { rt.ui.clear_screen(); });
+  if (rt.flush_at_end) ignore_errors([&] { rt.fs.flush_drives(); });
 }
 
 }  // namespace
@@ -80,6 +82,7 @@ int ignore_errors(const std::function<void()>& step) {
 // Both dialogs wait for the user, who may look at the files meanwhile: settings
 // updates held in memory are put in place first.
 int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure) {
+  ++rt.failures;
   ini_put_held_in_place(rt);
   ignore_errors([&] { rt.ui.set_mouse_pointer(0); });
   if (code == kOutOfMemory) {
@@ -97,16 +100,21 @@ int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_vie
 
 void ktomod1_file_error(Runtime& rt, int code, std::string_view path) {
   if (code == kFileNotFound && rt.flavor.silent_file_not_found) return;
+  ++rt.failures;
   ini_put_held_in_place(rt);
   Trap trap(rt, "ktomod1_file_error");
   int answer = 0;
-  trap.step(1, [&] { answer = rt.ui.msgbox(file_error_message(code, path), forms::kYesNo, "File Error"); });
+  // Without a terminal, the end of input stops here: an unattended run never
+  // pushes on past a failure.
+  trap.step(1, [&] {
+    answer = rt.ui.msgbox(file_error_message(code, path), forms::kYesNo | forms::kNoAtEndOfInput, "File Error");
+  });
   if (answer == forms::kNo) ktomod1_end_program(rt, 1);
 }
 
 void ktomod1_end_program(Runtime& rt, int status) {
   close_down(rt);
-  throw ProgramEnd{status, std::nullopt};
+  throw ProgramEnd{status == 0 && rt.failures > 0 ? 1 : status, std::nullopt};
 }
 
 void hand_over(Runtime& rt, const std::filesystem::path& program) {

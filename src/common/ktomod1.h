@@ -32,19 +32,24 @@ int current_error_code();
 
 // The common error dialog: "Unknown Error" with Abort, Retry and Ignore. Returns
 // 4 (Retry) or 5 (Ignore); ends the program (status 1) for Abort and for code 7.
+// A report counts as a failure of the run.
 int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure);
 
 // "Unable to access file: " + path, the error text, "Do you wish to continue?"
 // under "File Error" with Yes and No. Returns on Yes; No ends the program (status
-// 1). The starter passes over code 53 without a message.
+// 1); without a terminal the end of input answers No. The starter passes over
+// code 53 without a message. A report counts as a failure of the run.
 void ktomod1_file_error(Runtime& rt, int code, std::string_view path);
 
-// Unloads the program's forms (each Unload runs once), clears the screen and ends
-// the program by throwing ProgramEnd. Never returns.
+// Unloads the program's forms (each Unload runs once), clears the screen, flushes
+// the drives when rt.flush_at_end is set, and ends the program by throwing
+// ProgramEnd, with status 1 in place of 0 when the run had failures
+// (rt.failures). Never returns.
 [[noreturn]] void ktomod1_end_program(Runtime& rt, int status = 0);
 
-// Ends the program in the same way and hands over to the host executable, which
-// main() starts in the program's place once the terminal is restored.
+// Ends the program in the same way (the flush included) and hands over to the
+// host executable, which main() starts in the program's place once the terminal
+// is restored.
 [[noreturn]] void hand_over(Runtime& rt, const std::filesystem::path& program);
 
 // The messages of the two dialogs, as they are shown.

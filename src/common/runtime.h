@@ -48,6 +48,14 @@ struct Runtime {
   std::string position_file;
   std::string position_section;
 
+  // Failures of this run: errors reported to the user (also those passed with
+  // Yes, Retry or Ignore) and copies that a restore could not make. Any of them
+  // makes the exit status 1.
+  int failures = 0;
+  // Set once the run has begun to change the user's files: the end then flushes
+  // the drives, last of all, so that a reboot that follows loses nothing.
+  bool flush_at_end = false;
+
   // The program's own first step of the end routine: unload its forms in order.
   std::function<void()> unload_forms;
 };

@@ -103,14 +103,14 @@ int HostCommandRunner::run(const Command& command) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
+Command make_command(const FileSystem& fs, std::string_view program, std::vector<std::string> args) {
+  return Command{find_program(fs, std::string(program)), std::move(args), fs.host_path(".")};
+}
+
 Command parse_command(const FileSystem& fs, std::string_view command_line) {
   auto words = split_words(command_line);
   if (words.empty()) throw Error(5);
-  Command command;
-  command.program = find_program(fs, words.front());
-  command.args.assign(words.begin() + 1, words.end());
-  command.host_cwd = fs.host_path(".");
-  return command;
+  return make_command(fs, words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
 }
 
 int run_command(const FileSystem& fs, CommandRunner& runner, std::string_view command_line) {

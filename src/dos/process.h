@@ -42,6 +42,11 @@ class HostCommandRunner : public CommandRunner {
 // program is found nowhere, Error(5) for an empty line.
 Command parse_command(const FileSystem& fs, std::string_view command_line);
 
+// A command from its program word and its arguments as they are, none split at
+// blanks: for a program whose path or arguments may hold blanks. The program is
+// found as parse_command finds it; 53 when it is found nowhere.
+Command make_command(const FileSystem& fs, std::string_view program, std::vector<std::string> args);
+
 // Runs a command line through the interpreter: parse_command, then runner.run.
 int run_command(const FileSystem& fs, CommandRunner& runner, std::string_view command_line);
 

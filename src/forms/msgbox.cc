@@ -31,6 +31,7 @@ MessageBox::MessageBox(std::string_view text, int style, std::string_view title)
       break;
   }
   ok_only_ = buttons_.size() == 1;
+  no_at_end_ = (style & kNoAtEndOfInput) != 0 && (style & 15) == kYesNo;
   lines_ = wrap_text(text, kMaxWidth - 2 * kMargin);
   // Room for the frame, the blank line and the buttons.
   if (static_cast<int>(lines_.size()) > kScreenHeight - 4) lines_.resize(kScreenHeight - 4);
@@ -128,7 +129,8 @@ std::string MessageBox::line_text() const {
 }
 
 std::optional<int> MessageBox::line_answer(const std::optional<std::string>& line) const {
-  if (!line || line->empty()) return buttons_.front().answer;
+  if (!line) return no_at_end_ ? kNo : buttons_.front().answer;
+  if (line->empty()) return buttons_.front().answer;
   return answer_for_letter(static_cast<unsigned char>((*line)[0]));
 }
 

@@ -27,7 +27,7 @@ class MessageBox {
   // one), then the text, each line ended by "\n".
   std::string line_text() const;
   // The answer of a line of input: the default for an empty line or the end of
-  // input; else the button whose access letter (or first letter) is the line's
+  // input (No at the end of input for a style with kNoAtEndOfInput); else the button whose access letter (or first letter) is the line's
   // first character, case ignored; nothing when no button matches.
   std::optional<int> line_answer(const std::optional<std::string>& line) const;
 
@@ -47,6 +47,7 @@ class MessageBox {
   std::vector<std::string> lines_;  // the text wrapped to the box
   std::vector<Button> buttons_;
   bool ok_only_;
+  bool no_at_end_;
   int focus_ = 0;
 };
 

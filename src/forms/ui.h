@@ -15,7 +15,9 @@ namespace forms {
 class Form;
 
 // Message box styles and answers.
-enum MsgStyle { kOkOnly = 0, kAbortRetryIgnore = 2, kYesNo = 4, kQuestion = 32 };
+// kNoAtEndOfInput: without a terminal, the end of input answers No rather than
+// the default button.
+enum MsgStyle { kOkOnly = 0, kAbortRetryIgnore = 2, kYesNo = 4, kQuestion = 32, kNoAtEndOfInput = 1 << 16 };
 enum MsgAnswer { kOk = 1, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
 
 class Ui {

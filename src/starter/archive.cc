@@ -16,18 +16,12 @@ namespace catalog = common::catalog;
 
 namespace {
 
+// What a pack or unpack that failed is reported as.
+constexpr int kArchiverFailed = 57;  // Device I/O error
+
 // Every saved name is deleted from the working directory, errors ignored.
 void delete_saved(common::Runtime& rt, const WorkingConfig& w, const std::vector<std::string>& names) {
   for (const std::string& name : names) common::ignore_errors([&] { rt.fs.remove_file(w.dir + name); });
-}
-
-// Deletes the plain copies of the file list once the archive holds them all.
-bool delete_packed_copies(Starter& s, common::Trap& trap, const WorkingConfig& w, std::int32_t line) {
-  std::vector<std::string> names;
-  if (!trap.step(line, [&] { names = saved_names(s.rt, w); })) return false;
-  return trap.step(line + 1, [&] {
-    if (archive_holds(s.rt.fs, w.archive, names)) delete_saved(s.rt, w, names);
-  });
 }
 
 // Whether every file of the file list is in the working directory.
@@ -38,23 +32,30 @@ bool all_unpacked(common::Runtime& rt, const WorkingConfig& w) {
   return true;
 }
 
+// A pack or unpack that did not give what it was asked for. Nothing may be put
+// in place on top of it, so the program ends whatever the answer.
+[[noreturn]] void archiver_failed(Starter& s, const WorkingConfig& w) {
+  common::ktomod1_file_error(s.rt, kArchiverFailed, w.archive);
+  common::ktomod1_end_program(s.rt, 1);
+}
+
 }  // namespace
 
+WorkingConfig config_in(std::string_view number, std::string dir, std::string file_list) {
+  std::string archive = dir + catalog::archive_name(number);
+  return {std::string(number), std::move(dir), std::move(file_list), std::move(archive)};
+}
+
 WorkingConfig working_config(const StarterState& st, std::string_view number) {
-  WorkingConfig w;
-  w.number = std::string(number);
-  w.dir = st.data_path + catalog::config_dir(number);
-  w.file_list = st.data_path + catalog::files_ini(number);
-  w.archive = w.dir + catalog::archive_name(number);
-  return w;
+  return config_in(number, st.data_path + catalog::config_dir(number), st.data_path + catalog::files_ini(number));
 }
 
-std::string pack_command_line(const StarterState& st, const WorkingConfig& w) {
-  return st.pkzip_path + "PKZIP.EXE " + w.archive + " " + w.dir + "*.*";
+ArchiverCall pack_call(const StarterState& st, const WorkingConfig& w) {
+  return {st.pkzip_path + "PKZIP.EXE", {w.archive, w.dir + "*.*"}};
 }
 
-std::string unpack_command_line(const StarterState& st, const WorkingConfig& w) {
-  return st.pkzip_path + "PKUNZIP.EXE -o " + w.archive;
+ArchiverCall unpack_call(const StarterState& st, const WorkingConfig& w) {
+  return {st.pkzip_path + "PKUNZIP.EXE", {"-o", w.archive}};
 }
 
 std::string current_dir_text(std::string_view dir) {
@@ -62,16 +63,18 @@ std::string current_dir_text(std::string_view dir) {
   return std::string(dir);
 }
 
-void run_archiver(common::Runtime& rt, std::string_view command_line) {
+int run_archiver(common::Runtime& rt, const ArchiverCall& call) {
   // Hiding the forms clears the screen; showing them draws it afresh.
   rt.ui.hide_all_forms();
+  int status = 0;
   try {
-    dos::run_command(rt.fs, rt.runner, command_line);
+    status = rt.runner.run(dos::make_command(rt.fs, call.program, call.args));
   } catch (...) {
     rt.ui.show_all_forms();
     throw;
   }
   rt.ui.show_all_forms();
+  return status;
 }
 
 bool above_blank(std::string_view text) { return text > std::string_view(" "); }
@@ -108,8 +111,14 @@ bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const st
 bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w) {
   common::ignore_errors([&] { s.rt.fs.remove_file(w.archive); });
   if (!s.state.compress_configs) return true;
-  if (!trap.step(61, [&] { run_archiver(s.rt, pack_command_line(s.state, w)); })) return false;
-  return delete_packed_copies(s, trap, w, 62);
+  int status = 0;
+  if (!trap.step(61, [&] { status = run_archiver(s.rt, pack_call(s.state, w)); })) return false;
+  std::vector<std::string> names;
+  if (!trap.step(62, [&] { names = saved_names(s.rt, w); })) return false;
+  return trap.step(63, [&] {
+    if (status != 0 || !archive_holds(s.rt.fs, w.archive, names)) archiver_failed(s, w);
+    delete_saved(s.rt, w, names);
+  });
 }
 
 bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& w) {
@@ -123,10 +132,11 @@ bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
         s.rt.fs.change_dir(dir);
       }))
     return false;
-  if (!trap.step(73, [&] { run_archiver(s.rt, unpack_command_line(s.state, w)); })) return false;
+  int status = 0;
+  if (!trap.step(73, [&] { status = run_archiver(s.rt, unpack_call(s.state, w)); })) return false;
   if (!trap.step(74, [&] {
-        if (!s.state.compress_configs && all_unpacked(s.rt, w))
-          common::ignore_errors([&] { s.rt.fs.remove_file(w.archive); });
+        if (status != 0 || !all_unpacked(s.rt, w)) archiver_failed(s, w);
+        if (!s.state.compress_configs) common::ignore_errors([&] { s.rt.fs.remove_file(w.archive); });
       }))
     return false;
   return trap.step(75, [&] { s.rt.fs.change_dir(current_dir_text(s.state.swd_path)); });
@@ -134,11 +144,23 @@ bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
 
 bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w) {
   if (!s.state.compress_configs) return true;
+  bool packed = true;
   if (!trap.step(81, [&] {
-        if (!s.rt.fs.file_exists(w.archive)) run_archiver(s.rt, pack_command_line(s.state, w));
+        if (!s.rt.fs.file_exists(w.archive)) packed = run_archiver(s.rt, pack_call(s.state, w)) == 0;
       }))
     return false;
-  return delete_packed_copies(s, trap, w, 82);
+  std::vector<std::string> names;
+  if (!trap.step(82, [&] { names = saved_names(s.rt, w); })) return false;
+  return trap.step(83, [&] {
+    if (packed && archive_holds(s.rt.fs, w.archive, names)) {
+      delete_saved(s.rt, w, names);
+      return;
+    }
+    // The plain copies stay the saved ones; an archive that is not whole must not
+    // stand beside them, or the next restore would unpack it over them.
+    common::ignore_errors([&] { s.rt.fs.remove_file(w.archive); });
+    common::ktomod1_file_error(s.rt, kArchiverFailed, w.archive);
+  });
 }
 
 }  // namespace starter

@@ -4,12 +4,14 @@
 // restore and brought back after it. With compression off the directory keeps
 // plain copies, and an archive still found is unpacked for good.
 //
-// The archiver runs through the DOS command interpreter with the forms off the
-// screen; its exit status is not examined. What it left is looked at instead:
-// plain copies are deleted only when the archive exists and holds every saved
-// name, and an archive is deleted after unpacking only when every file of the
-// file list is there. Each step runs under the switch's error trap and returns
-// false when the switch must be left.
+// The archiver runs with the forms off the screen, given its paths as whole
+// arguments (a path may hold blanks). A run counts only when the archiver ends
+// with status 0 and left what it was asked for: plain copies are deleted only
+// when the archive holds every saved name, and a restore goes on only when every
+// file of the file list was unpacked. A pack or unpack that failed is reported as
+// a file error naming the archive and ends the program (status 1) before any
+// saved copy or Windows file is replaced. Each step runs under the switch's error
+// trap and returns false when the switch must be left.
 #pragma once
 
 #include <string>
@@ -29,21 +31,30 @@ struct WorkingConfig {
   std::string archive;    // dir + "SWD" + n + ".ZIP"
 };
 
+// Configuration n worked on in `dir` with `file_list`; its archive in `dir`.
+WorkingConfig config_in(std::string_view number, std::string dir, std::string file_list);
 WorkingConfig working_config(const StarterState& st, std::string_view number);
 
-// pkzip_path + "PKZIP.EXE " + archive + " " + dir + "*.*"
-std::string pack_command_line(const StarterState& st, const WorkingConfig& w);
-// pkzip_path + "PKUNZIP.EXE -o " + archive
-std::string unpack_command_line(const StarterState& st, const WorkingConfig& w);
+// An archiver program (its DOS path or name) and its arguments.
+struct ArchiverCall {
+  std::string program;
+  std::vector<std::string> args;
+  bool operator==(const ArchiverCall&) const = default;
+};
+
+// pkzip_path + "PKZIP.EXE" with the archive and dir + "*.*"
+ArchiverCall pack_call(const StarterState& st, const WorkingConfig& w);
+// pkzip_path + "PKUNZIP.EXE" with "-o" and the archive
+ArchiverCall unpack_call(const StarterState& st, const WorkingConfig& w);
 
 // A directory as it is made current: without its trailing backslash, unless it
 // is 3 characters long or shorter (a drive root such as C:\).
 std::string current_dir_text(std::string_view dir);
 
-// The archiver frame: the forms off the screen, the command line run through the
-// command interpreter while the starter waits, the forms back (also when the
-// program could not be started; the error then passes on).
-void run_archiver(common::Runtime& rt, std::string_view command_line);
+// The archiver frame: the forms off the screen, the program run while the
+// starter waits, the forms back (also when the program could not be started; the
+// error then passes on). Returns the archiver's exit status.
+int run_archiver(common::Runtime& rt, const ArchiverCall& call);
 
 // Whether a text compares greater than a text of one blank, byte by byte: its
 // first character lies above the blank, or it is longer and begins with one.
@@ -57,7 +68,7 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 // case-insensitively).
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names);
 
-// At the end of every save of configuration w.
+// At the end of every save, in the staged configuration w.
 bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w);
 // At the start of every restore, before its file list is read.
 bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& w);

@@ -9,7 +9,7 @@
 namespace starter {
 namespace {
 
-TEST(ArchivePaths, CommandLinesOfAConfiguration) {
+TEST(ArchivePaths, ArchiverCallsOfAConfiguration) {
   StarterState st;
   st.data_path = "D:\\DATA\\";
   st.pkzip_path = "C:\\PK\\";
@@ -17,8 +17,9 @@ TEST(ArchivePaths, CommandLinesOfAConfiguration) {
   EXPECT_EQ(w.dir, "D:\\DATA\\SWD12\\");
   EXPECT_EQ(w.file_list, "D:\\DATA\\FILES12.INI");
   EXPECT_EQ(w.archive, "D:\\DATA\\SWD12\\SWD12.ZIP");
-  EXPECT_EQ(pack_command_line(st, w), "C:\\PK\\PKZIP.EXE D:\\DATA\\SWD12\\SWD12.ZIP D:\\DATA\\SWD12\\*.*");
-  EXPECT_EQ(unpack_command_line(st, w), "C:\\PK\\PKUNZIP.EXE -o D:\\DATA\\SWD12\\SWD12.ZIP");
+  EXPECT_EQ(pack_call(st, w),
+            (ArchiverCall{"C:\\PK\\PKZIP.EXE", {"D:\\DATA\\SWD12\\SWD12.ZIP", "D:\\DATA\\SWD12\\*.*"}}));
+  EXPECT_EQ(unpack_call(st, w), (ArchiverCall{"C:\\PK\\PKUNZIP.EXE", {"-o", "D:\\DATA\\SWD12\\SWD12.ZIP"}}));
 }
 
 TEST(ArchivePaths, TrailingBackslashKeptOnlyForARoot) {

@@ -3,6 +3,7 @@
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/password_form.h"
+#include "common/run_lock.h"
 #include "dos/cp850.h"
 #include "dos/process.h"
 #include "starter/data_dir.h"
@@ -170,6 +171,8 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
         st.settings_path = st.data_path + std::string(catalog::kSettingsFile);
         rt.position_file = st.settings_path;
         rt.position_section = catalog::kSetupSection;
+        // One run at a time works on a data directory, for the whole run.
+        s.run_lock.emplace(common::take_run_lock(rt, st.data_path));
       }))
     return;
   bool same_user = false;
@@ -185,6 +188,9 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
         st.pkzip_path = common::ini_getini_str(rt, catalog::kSetupSection, catalog::kPkzipPath, st.settings_path);
       }))
     return;
+  // A switch that a run cut off is completed before anything reads or saves a
+  // configuration.
+  if (!ktomod1_complete_switch(s)) common::ktomod1_end_program(rt, 1);
   if (!trap.step(8, [&] { s.opening->show(); })) return;
   int sum = 0;
   for (int n = 0; n < 100; ++n) {

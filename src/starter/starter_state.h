@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/runtime.h"
 #include "common/text.h"
+#include "dos/dir_lock.h"
 
 namespace starter {
 
@@ -58,6 +60,8 @@ struct Starter {
   std::unique_ptr<Opening> opening;
   std::unique_ptr<Ktomain> ktomain;
   std::unique_ptr<Pwd> pwd;
+  // The lock on the data directory, held from start-up to the program's end.
+  std::optional<dos::DirLock> run_lock;
 };
 
 }  // namespace starter

@@ -1,17 +1,21 @@
 #include "starter/switch.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
+#include "dos/signal_hold.h"
 #include "starter/archive.h"
 #include "starter/copy_files.h"
 #include "starter/group_file.h"
+#include "starter/journal.h"
 #include "starter/ktomain.h"
 #include "starter/reboot.h"
+#include "starter/staged_save.h"
 #include "starter/status.h"
 
 namespace starter {
@@ -44,6 +48,16 @@ Listing list_files(Starter& s, std::string_view p_value) {
   return listing;
 }
 
+// A settings file that a step must read whole before it acts on its values. One
+// that exists but cannot be read is reported, and the program ends whatever the
+// answer: acting on defaults in its place would save or restore the wrong files.
+void require_readable(Starter& s, const std::string& path) {
+  if (const int code = common::ini_unreadable_code(s.rt, path)) {
+    common::ktomod1_file_error(s.rt, code, path);
+    common::ktomod1_end_program(s.rt, 1);
+  }
+}
+
 // One pass of the switch. Every step runs under the trap; a method returning
 // false means the step's error was answered with neither Retry nor Ignore and the
 // switch is left.
@@ -55,7 +69,27 @@ class Switch {
     const Next next = choose_path();
     if (next == Next::Leave) return;
     if (next == Next::Save && !save()) return;
-    restore();
+    if (!restore()) return;
+    if (!reboot_decision(s_, trap_, source_, st_.selected_text)) return;
+    trap_.step(58, [&] { common::ktomod1_end_program(s_.rt); });
+  }
+
+  // Finishes the step that the journal records as cut off; false when the
+  // program must be left.
+  bool complete(const JournalRecord& record) {
+    if (record.step == JournalRecord::Step::Restore) {
+      source_ = record.source;
+      st_.selected_text = record.config;
+      showing_status_ = false;
+      return restore();
+    }
+    return held([&] {
+      return must(101, [&] {
+        commit_staged_save(s_.rt, working_config(st_, record.config), staged_config(st_, record.config),
+                           record.packed);
+        clear_journal(s_.rt, st_.data_path);
+      });
+    });
   }
 
  private:
@@ -63,6 +97,9 @@ class Switch {
 
   std::int16_t setup_val(const std::string& key, std::int16_t default_value) {
     return common::ini_getini_val(s_.rt, catalog::kSetupSection, key, default_value, st_.settings_path);
+  }
+  std::string setup_str(std::string_view key) {
+    return common::ini_getini_str(s_.rt, catalog::kSetupSection, key, st_.settings_path);
   }
   void write_current() {
     common::ini_writeini_val(s_.rt, catalog::kSetupSection, catalog::kSwdCurrent, st_.selected_text,
@@ -101,17 +138,52 @@ class Switch {
     return Next::Save;
   }
 
+  // Runs a save or restore with the termination signals held back: one that
+  // arrives meanwhile ends the program (status 1) once the step is over.
+  bool held(const std::function<bool()>& step) {
+    s_.rt.flush_at_end = true;
+    {
+      const dos::SignalHold hold;
+      if (!step()) return false;
+    }
+    if (dos::SignalHold::arrived()) common::ktomod1_end_program(s_.rt, 1);
+    return true;
+  }
+
   // Saves the source configuration; false when the switch is left.
   bool save() {
+    const WorkingConfig stage = staged_config(st_, source_);
+    bool saved = false;
+    try {
+      saved = held([&] { return stage_and_commit(stage); });
+    } catch (const common::ProgramEnd&) {
+      discard_unless_committing(stage);
+      throw;
+    }
+    if (!saved) {
+      discard_unless_committing(stage);
+      return false;
+    }
+    if (!st_.save_request) return true;
+    if (!trap_.step(22, [&] { write_current(); })) return false;
+    trap_.step(23, [&] { common::ktomod1_end_program(s_.rt); });
+    return false;
+  }
+
+  // Builds the new saved copies beside the old ones and, once they are whole,
+  // puts them in their place.
+  bool stage_and_commit(const WorkingConfig& stage) {
     const WorkingConfig w = working_config(st_, source_);
     const std::string own_list = st_.data_path + catalog::incl_ini(source_);
     const std::string global_list = st_.data_path + std::string(catalog::kGlobalIncludeFile);
-    common::ignore_errors([&] { s_.rt.fs.remove_file(w.file_list); });
+    prepare_stage(s_.rt, stage);
     // The file list grows by two or three keys per copied file: its updates are
     // held in memory and reach the file whenever anyone could look at it.
-    common::HeldSettingsFile held_list(s_.rt, w.file_list);
+    common::HeldSettingsFile held_list(s_.rt, stage.file_list);
     std::int16_t own = 0, progman = 0, global = 0;
     if (!trap_.step(12, [&] {
+          require_readable(s_, own_list);
+          require_readable(s_, global_list);
           own = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kNumber, catalog::kNumberDefault,
                                        own_list);
           progman = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kProgman,
@@ -121,29 +193,47 @@ class Switch {
         }))
       return false;
     if (!trap_.step(13, [&] { status_showstatusdialog(s_, kSavingHeading); })) return false;
-    common::ignore_errors([&] {
-      for (const std::string& name : s_.rt.fs.find_files(w.dir + "*.*"))
-        common::ignore_errors([&] { s_.rt.fs.remove_file(w.dir + name); });
-    });
     entries_ = 0;
     for (int i = global; i >= 1; --i) {
-      if (!save_entry(w, global_list, i)) return false;
+      if (!save_entry(stage, global_list, i)) return false;
     }
     for (int i = own; i >= 1; --i) {
-      if (!save_entry(w, own_list, i)) return false;
+      if (!save_entry(stage, own_list, i)) return false;
     }
     st_.strip_groups = false;
-    if (progman != 0 && !save_groups(w)) return false;
+    if (progman != 0 && !save_groups(stage)) return false;
     if (!trap_.step(20, [&] {
-          write_file_list(w, std::string(catalog::kNumber), entries_ == 0 ? std::string() : std::to_string(entries_));
+          write_file_list(stage, std::string(catalog::kNumber),
+                          entries_ == 0 ? std::string() : std::to_string(entries_));
         }))
       return false;
     held_list.finish();
-    if (!archive_after_save(s_, trap_, w)) return false;
-    if (!st_.save_request) return true;
-    if (!trap_.step(22, [&] { write_current(); })) return false;
-    trap_.step(23, [&] { common::ktomod1_end_program(s_.rt); });
-    return false;
+    if (!archive_after_save(s_, trap_, stage)) return false;
+    return must(21, [&] {
+      // The staged set reaches the disk before its commit is recorded, and the
+      // record before the commit changes anything.
+      s_.rt.fs.flush_drives();
+      committing_ = true;
+      write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Commit, source_, "", st_.compress_configs});
+      commit_staged_save(s_.rt, w, stage, st_.compress_configs);
+      clear_journal(s_.rt, st_.data_path);
+    });
+  }
+
+  // A save that ends before its commit began leaves no staged files behind;
+  // once it began, the journal has the next run finish it.
+  void discard_unless_committing(const WorkingConfig& stage) {
+    if (!committing_) discard_stage(s_.rt, stage);
+  }
+
+  // A step the switch cannot go on without: when its error is passed over with
+  // Ignore, the switch is left all the same.
+  bool must(std::int32_t line, const std::function<void()>& body) {
+    bool done = false;
+    return trap_.step(line, [&] {
+      body();
+      done = true;
+    }) && done;
   }
 
   // Copies the files of include entry i of a list into the working directory.
@@ -166,6 +256,7 @@ class Switch {
   bool save_groups(const WorkingConfig& w) {
     const std::string progman_ini = st_.win_path + std::string(catalog::kProgmanFile);
     const std::size_t limit = s_.rt.flavor.ini_value_limit.value_or(SIZE_MAX);
+    if (!trap_.step(40, [&] { require_readable(s_, progman_ini); })) return false;
     int misses = 0;
     for (int g = 0; misses < kGroupMisses; ++g) {
       std::string group;
@@ -196,33 +287,64 @@ class Switch {
            trap_.step(35, [&] { write_file_list(w, catalog::d_key(entries_), from); });
   }
 
-  // Restores the selected configuration, records it as current, reboots when
-  // asked and ends the program.
-  void restore() {
+  // Restores the selected configuration and records it as current; false when
+  // the switch is left. The journal records the restore from before its first
+  // file is put in place until the target is recorded, so that a run cut off in
+  // between is completed by the next one.
+  bool restore() {
+    return held([&] { return restore_files(); });
+  }
+
+  bool restore_files() {
     const WorkingConfig w = working_config(st_, st_.selected_text);
     st_.strip_groups = false;
-    if (!unpack_before_restore(s_, trap_, w)) return;
+    if (!trap_.step(50, [&] { require_readable(s_, w.file_list); })) return false;
+    if (!unpack_before_restore(s_, trap_, w)) return false;
     std::int16_t count = 0;
-    if (!trap_.step(52, [&] {
+    if (!must(52, [&] {
           count = common::ini_getini_val(s_.rt, catalog::kCopyFilesSection, catalog::kNumber,
                                          catalog::kNumberDefault, w.file_list);
+          write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Restore, st_.selected_text, source_, false});
         }))
-      return;
-    if (count > 0 && !trap_.step(53, [&] { status_showstatusdialog(s_, kRestoringHeading); })) return;
+      return false;
+    if (count > 0 && showing_status_ &&
+        !trap_.step(53, [&] { status_showstatusdialog(s_, kRestoringHeading); }))
+      return false;
+    try {
+      if (!copy_back(w, count)) return false;
+    } catch (const common::ProgramEnd&) {
+      // Ended before any Windows file was replaced: nothing is left to complete.
+      if (placed_ == 0) common::ignore_errors([&] { clear_journal(s_.rt, st_.data_path); });
+      throw;
+    }
+    if (!archive_after_restore(s_, trap_, w)) return false;
+    return must(56, [&] {
+      write_current();
+      // A write that failed was reported; the record stands for the next run.
+      if (setup_str(catalog::kSwdCurrent) != st_.selected_text) common::ktomod1_end_program(s_.rt, 1);
+      clear_journal(s_.rt, st_.data_path);
+    });
+  }
+
+  // Copies the saved files of the file list back to their places.
+  bool copy_back(const WorkingConfig& w, int count) {
     for (int k = 1; k <= count; ++k) {
       std::string name, to;
       if (!trap_.step(54, [&] {
             name = common::ini_getini_str(s_.rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
             to = common::ini_getini_str(s_.rt, catalog::kCopyFilesSection, catalog::d_key(k), w.file_list);
           }))
-        return;
-      // A failure the user chose to pass over goes on with the next entry.
-      if (above_blank(name) && above_blank(to)) ktomod1_copy_files(s_, w.dir + name, to);
+        return false;
+      if (!above_blank(name) || !above_blank(to)) continue;
+      // A failure the user chose to pass over goes on with the next entry; the
+      // run still ends with status 1.
+      if (ktomod1_copy_files(s_, w.dir + name, to) == 0) {
+        ++placed_;
+      } else {
+        ++s_.rt.failures;
+      }
     }
-    if (!archive_after_restore(s_, trap_, w)) return;
-    if (!trap_.step(56, [&] { write_current(); })) return;
-    if (!reboot_decision(s_, trap_, source_, st_.selected_text)) return;
-    trap_.step(58, [&] { common::ktomod1_end_program(s_.rt); });
+    return true;
   }
 
   Starter& s_;
@@ -230,10 +352,21 @@ class Switch {
   common::Trap trap_;
   std::string source_;  // the source configuration, empty for none
   int entries_ = 0;     // the entry count k of the save
+  bool showing_status_ = true;  // false while completing a switch at start-up
+  int placed_ = 0;              // the files the restore has put in place
+  bool committing_ = false;     // the save's commit has begun
 };
 
 }  // namespace
 
 void ktomod1_process_selection(Starter& s) { Switch(s).run(); }
+
+bool ktomod1_complete_switch(Starter& s) {
+  JournalRecord record;
+  common::Trap trap(s.rt, kProcedure);
+  if (!trap.step(100, [&] { record = read_journal(s.rt, s.state.data_path); })) return false;
+  if (record.step == JournalRecord::Step::None) return true;
+  return Switch(s).complete(record);
+}
 
 }  // namespace starter

@@ -6,6 +6,8 @@ list(APPEND STARTER_SOURCES
   copy_files.cc
   group_file.cc
   reboot.cc
+  journal.cc
+  staged_save.cc
 )
 list(APPEND STARTER_TESTS
   switch_test.cc

@@ -10,4 +10,12 @@ namespace starter {
 
 void ktomod1_process_selection(Starter& s);
 
+// Completes a switch that a run cut off (the switch journal records it): rolls a
+// staged save's commit forward, or restores the target of a restore under way
+// and records it as current, without a status display and without the reboot
+// decision. Runs before anything else reads or saves a configuration. Returns
+// true when nothing was under way or it is completed; false when an error was
+// answered with neither Retry nor Ignore (the record then stands).
+bool ktomod1_complete_switch(Starter& s);
+
 }  // namespace starter

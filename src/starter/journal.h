@@ -1,0 +1,41 @@
+// The switch journal: a small settings file in the data directory that records
+// which step of a switch is under way while files are being put in place, so
+// that a run cut off there (kill -9, a power cut) is completed by the next run
+// instead of leaving a mixed configuration that a later save would take for the
+// source's.
+//
+// Two records exist. "Commit" names a configuration whose staged save is whole
+// and is being put in place of its saved copies. "Restore" names the target of a
+// switch whose restore has begun, and the source it left (empty for none). The
+// record is written whole through one atomic rename and flushed to the disk
+// before the step it guards changes anything; it is removed once the step is
+// done (for a restore: once SWD_CURRENT names the target).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/runtime.h"
+
+namespace starter {
+
+struct JournalRecord {
+  enum class Step { None, Commit, Restore };
+  Step step = Step::None;
+  std::string config;  // the configuration the step works on
+  std::string source;  // Restore: the configuration switched away from
+  bool packed = false; // Commit: the staged save is one archive
+  bool operator==(const JournalRecord&) const = default;
+};
+
+// The record in data_path's journal; Step::None when there is none. Throws
+// dos::Error when a journal exists but cannot be read, or names no known step.
+JournalRecord read_journal(common::Runtime& rt, std::string_view data_path);
+
+// Replaces the journal by `record` and flushes the drives. Throws dos::Error.
+void write_journal(common::Runtime& rt, std::string_view data_path, const JournalRecord& record);
+
+// Removes the journal. Throws dos::Error, except when there is none.
+void clear_journal(common::Runtime& rt, std::string_view data_path);
+
+}  // namespace starter

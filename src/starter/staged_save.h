@@ -1,0 +1,40 @@
+// The staged save. A save builds the new copies of a configuration (and,
+// compressed, its archive) beside the saved ones: in the staging folder
+// SWD<n>\~NEW\, with the file list FILES<n>.STG. The saved copies and FILES<n>.INI
+// are not touched until the staged set is whole, so a save that fails, is cut
+// off or is answered No leaves them exactly as they were.
+//
+// The commit then puts the staged set in their place: saved copies that the new
+// set does not hold are deleted, the staged files renamed into SWD<n>\, the
+// staged file list renamed over FILES<n>.INI and the staging folder removed. The
+// switch journal records the commit while it runs; every step can be taken again
+// after a cut at any point, so the next run finishes it.
+#pragma once
+
+#include <string_view>
+
+#include "common/runtime.h"
+#include "starter/archive.h"
+#include "starter/starter_state.h"
+
+namespace starter {
+
+// The staging folder, staged file list and staged archive of configuration n.
+WorkingConfig staged_config(const StarterState& st, std::string_view number);
+
+// Readies the staging folder for a new save: what a save cut off earlier left
+// there is deleted, and the folder is made when missing. Errors are ignored: when
+// the configuration directory itself is missing, each copy into the staging
+// folder then fails with "Path not found", file by file.
+void prepare_stage(common::Runtime& rt, const WorkingConfig& stage);
+
+// Removes the staging folder and staged file list of a save that did not
+// become whole, errors ignored: the saved copies stay as they were.
+void discard_stage(common::Runtime& rt, const WorkingConfig& stage);
+
+// Puts the whole staged set of `stage` in the place of `saved`'s copies; `packed`
+// when the staged set is its archive alone. Does nothing more once the staged
+// file list is in place. Throws dos::Error.
+void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage, bool packed);
+
+}  // namespace starter
