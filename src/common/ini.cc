@@ -296,6 +296,21 @@ void HeldSettingsFile::finish() {
   report(rt_, held_->put_in_place(rt_));
 }
 
+int ini_unreadable_code(Runtime& rt, std::string_view path) {
+  constexpr int kFileNotFound = 53, kPathFileAccess = 75;
+  const int code = ignore_errors([&] {
+    dos::File file = dos::File::open_read(rt.fs, path);
+    char buffer[kBufferSize];
+    while (file.read(buffer, sizeof buffer) > 0) {
+    }
+  });
+  if (code != kFileNotFound) return code;
+  // Not found as a regular file: absent, or something else (a fifo) in its place.
+  bool absent = true;
+  ignore_errors([&] { absent = rt.fs.find(path).absent; });
+  return absent ? 0 : kPathFileAccess;
+}
+
 void ini_put_held_in_place(Runtime& rt) {
   if (rt.ini.held) report(rt, rt.ini.held->put_in_place(rt));
 }

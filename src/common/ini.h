@@ -65,6 +65,12 @@ class HeldSettingsFile {
   std::unique_ptr<HeldLines> held_;
 };
 
+// 0 when the settings file can be read whole or does not exist at all; otherwise
+// the code of what stands in the way (a directory or a fifo in its place 75, no
+// read permission 70, a read error). A lookup in such a file gives only defaults,
+// so a caller that must not act on defaults asks this first.
+int ini_unreadable_code(Runtime& rt, std::string_view path);
+
 // Puts the lines of the held file in place now, if it has unwritten changes.
 void ini_put_held_in_place(Runtime& rt);
 
