@@ -5,18 +5,22 @@
 // level. Runs alternate, starter and baseline, and each time is the median of the
 // runs. Each run starts with everything written before it on the disk (sync), as
 // when a switch replaces files written long ago, so that no run pays for writing
-// out the data of the run before it. After every run of the starter the drive is
-// checked: every file restored with configuration 2's content, the file list of
-// configuration 1 complete.
+// out the data of the run before it. The starter writes out every file system it
+// changed before it ends (syncfs), so the baseline's time includes the same: one
+// syncfs of the drive's file system after its save and restore. After every run
+// of the starter the drive is checked: every file restored with configuration 2's
+// content, the file list of configuration 1 complete.
 //
 //   switch_bench DSWSTRT [--runs N] [--counts 200,2000,4000] [--work DIR]
 //
 // The ratios printed are starter/baseline at each count below the largest, and the
 // growth (time at the largest count / time at the one before); the peak memory of
 // the starter (its archiver children included) is the largest seen at the largest count.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -69,6 +73,17 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// Writes out the file system that holds `folder`, as the starter does before it
+// ends; the seconds that took.
+double flush(const fs::path& folder) {
+  const auto start = std::chrono::steady_clock::now();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && ::syncfs(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!flushed) throw std::runtime_error("cannot write out the file system of " + folder.string());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 ChildResult checked(const ChildResult& r, const std::string& what) {
   if (r.status != 0) throw std::runtime_error(what + " failed (status " + std::to_string(r.status) + "): " + r.output);
   return r;
@@ -87,7 +102,8 @@ class Baseline {
     if (compressed_) checked(bench::run_child(with_files({"zip", "-q", "-j", zip(conf2_).string()}, conf2_), kEnv, base), "zip");
   }
 
-  // One save and one restore; returns the wall time of the two.
+  // One save and one restore, then the flush of the drive's file system; returns
+  // the wall time of the three.
   double run() const {
     fs::remove_all(saved_);
     fs::remove(zip(saved_));
@@ -100,10 +116,11 @@ class Baseline {
       std::vector<std::string> restore = with_files({"cp"}, conf2_);
       restore.push_back(windows.string());
       return checked(bench::run_child(save, kEnv, saved_), "cp").seconds +
-             checked(bench::run_child(restore, kEnv, saved_), "cp").seconds;
+             checked(bench::run_child(restore, kEnv, saved_), "cp").seconds + flush(windows);
     }
     return checked(bench::run_child(with_files({"zip", "-q", "-j", zip(saved_).string()}, windows), kEnv, saved_), "zip").seconds +
-           checked(bench::run_child({"unzip", "-oq", zip(conf2_).string(), "-d", windows.string()}, kEnv, saved_), "unzip").seconds;
+           checked(bench::run_child({"unzip", "-oq", zip(conf2_).string(), "-d", windows.string()}, kEnv, saved_), "unzip").seconds +
+           flush(windows);
   }
 
  private:

@@ -1,0 +1,137 @@
+// One Swapdesk program at a time changes a data directory: the real DSWSTRT holds
+// it for its whole run, swdsetup for each change. A second run waits a while,
+// then refuses with status 1 and says why; what it does do is never lost, and
+// two switches at once never mix two configurations.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hardening_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hardening::slurp;
+using hardening::SwitchDrive;
+using std::chrono::steady_clock;
+
+const std::string kInUse =
+    "C:\\SWAPDESK\\ is in use by another Swapdesk program.  Try again when it has finished.";
+
+// Files large enough for two runs started together to overlap.
+SwitchDrive::Layout overlapping(std::vector<std::string> settings = {}) {
+  std::vector<std::string> names;
+  for (int k = 0; k < 12; ++k) names.push_back("F" + std::to_string(k) + ".DAT");
+  return {.compressed = false, .data_dir = "SWAPDESK", .names = names, .size = 256 * 1024,
+          .settings = std::move(settings)};
+}
+
+// A starter's end: done, or refused because another held the directory.
+std::string refused_or_done(const hardening::Outcome& run) {
+  if (run.status == 0 || (run.status == 1 && run.err.find(kInUse) != std::string::npos)) return "";
+  return "status " + std::to_string(run.status) + ": " + run.err;
+}
+
+TEST(HardeningLock, TwoSwitchesAtOnceNeverMixConfigurations) {
+  SwitchDrive drive(overlapping());
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    drive.reset();
+    hardening::Outcome first;
+    std::thread other([&] { first = drive.dswstrt({"/2P"}); });
+    const hardening::Outcome second = drive.dswstrt({"/2P"});
+    other.join();
+    EXPECT_EQ(refused_or_done(first), "");
+    EXPECT_EQ(refused_or_done(second), "");
+    ASSERT_EQ(drive.switched(), "");
+  }
+}
+
+// A starter that waits at its "Perform 'Save on Switch'?" question, holding the
+// data directory, until answer() gives it a line.
+class WaitingStarter {
+ public:
+  explicit WaitingStarter(const SwitchDrive& drive) : folder_(hardening::temp_folder("swd_wait_")) {
+    const fs::path fifo = folder_ / "in";
+    if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    writer_ = open(fifo.c_str(), O_RDWR);  // never blocks, and keeps the starter's input open
+    pid_ = hardening::spawn(DSWSTRT_PATH, {"/2P"}, drive.environment(),
+                            {.cwd = drive.root(), .in = fifo, .err = folder_ / "err"});
+    const auto give_up = steady_clock::now() + std::chrono::seconds(20);
+    while (slurp(folder_ / "err").value_or("").find("Save on Switch") == std::string::npos &&
+           steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~WaitingStarter() {
+    close(writer_);
+    fs::remove_all(folder_);
+  }
+  // Answers Yes; the starter's exit status.
+  int answer() {
+    EXPECT_EQ(write(writer_, "y\n", 2), 2);
+    close(writer_);
+    writer_ = -1;
+    return hardening::wait_exit(pid_);
+  }
+
+ private:
+  fs::path folder_;
+  int writer_ = -1;
+  pid_t pid_ = -1;
+};
+
+TEST(HardeningLock, ASecondProgramWaitsThenRefusesAndChangesNothing) {
+  SwitchDrive drive(overlapping({"sosprompt1=1"}));
+  WaitingStarter holder(drive);
+
+  auto begin = steady_clock::now();
+  const hardening::Outcome starter = drive.dswstrt({"/2P"});
+  EXPECT_EQ(starter.status, 1);
+  EXPECT_NE(starter.err.find(kInUse), std::string::npos) << starter.err;
+  EXPECT_GE(steady_clock::now() - begin, std::chrono::seconds(4)) << "it waited for the holder first";
+
+  begin = steady_clock::now();
+  const hardening::Outcome setup = drive.run(SWDSETUP_PATH, {"set", "2", "rebootto", "1"});
+  EXPECT_EQ(setup.status, 1);
+  EXPECT_NE(setup.err.find(kInUse), std::string::npos) << setup.err;
+  EXPECT_GE(steady_clock::now() - begin, std::chrono::seconds(4));
+
+  EXPECT_EQ(holder.answer(), 0);
+  EXPECT_EQ(drive.switched(), "");
+  EXPECT_EQ(drive.setting("rebootto2"), std::nullopt) << "the refused change was not made";
+}
+
+TEST(HardeningLock, ASettingWrittenWhileStartersSwitchIsNeverLost) {
+  SwitchDrive drive(overlapping());
+  std::vector<hardening::Outcome> starters;
+  std::thread switching([&] {
+    for (int k = 0; k < 16; ++k) starters.push_back(drive.dswstrt({k % 2 ? "/1P" : "/2P"}));
+  });
+  std::vector<int> landed;
+  for (int n = 10; n < 40; ++n) {
+    const hardening::Outcome set = drive.run(SWDSETUP_PATH, {"set", std::to_string(n), "sos", "0"});
+    if (set.status == 0) {
+      landed.push_back(n);
+    } else {
+      EXPECT_EQ(set.status, 1) << set.err;
+      EXPECT_NE(set.err.find(kInUse), std::string::npos) << set.err;
+    }
+  }
+  switching.join();
+  for (const hardening::Outcome& run : starters) EXPECT_EQ(refused_or_done(run), "");
+  for (int n : landed) EXPECT_EQ(drive.setting("sos" + std::to_string(n)), "0") << "swdsetup said it wrote sos" << n;
+  // Whichever configuration the last switch left current is in place, and both
+  // are saved with their own contents.
+  EXPECT_EQ(drive.windows_hold(std::stoi(drive.setting("SWD_CURRENT").value_or("0"))), "");
+  EXPECT_EQ(drive.saved_hold(1, 1), "");
+  EXPECT_EQ(drive.saved_hold(2, 2), "");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The exit status of the real programs tells what was done: an include list
+// that cannot be read stops the save before it touches the saved copies; a run
+// that reported any file error, answered Yes or not, or found the drive read-only
+// ends with status 1, and without a terminal the end of input answers "Do you
+// wish to continue?" with No. A host folder removed under a program's feet is no
+// crash: it runs as if started at the lowest drive's root.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "hardening_drive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hardening::put;
+using hardening::slurp;
+using hardening::SwitchDrive;
+
+SwitchDrive::Layout plain() { return {}; }
+
+constexpr const char* kChanged = "A.DAT as changed since configuration 1 was saved";
+
+TEST(HardeningStatus, AnUnreadableIncludeListStopsTheSaveBeforeItChangesAnything) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a folder", [](const fs::path& list) { fs::create_directory(list); }},
+      {"a FIFO", [](const fs::path& list) { ASSERT_EQ(mkfifo(list.c_str(), 0644), 0); }},
+      {"mode 000",
+       [](const fs::path& list) {
+         put(list, "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\SYSTEM\\*.*\r\n");
+         fs::permissions(list, fs::perms::none);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SwitchDrive drive(plain());
+    put(drive.windows("A.DAT"), kChanged);  // what a save would take into configuration 1
+    c.make(drive.data("INCL1.INI"));
+    hardening::give_to_unprivileged(drive.root());
+    const auto saved = drive.saved_bytes(1);
+
+    const hardening::Outcome run = drive.dswstrt({"/2P"}, "", {.unprivileged = true});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("[File Error]"), std::string::npos) << run.err;
+    EXPECT_EQ(drive.saved_bytes(1), saved) << "configuration 1's copies and FILES1.INI as they were";
+    EXPECT_EQ(drive.setting("SWD_CURRENT"), "1");
+    EXPECT_EQ(slurp(drive.windows("A.DAT")), kChanged) << "nothing restored";
+    EXPECT_EQ(slurp(drive.windows("B.DAT")), drive.content("B.DAT", 1));
+  }
+}
+
+// Nothing switched: the Windows files are configuration 1's and it is current.
+std::string nothing_switched(const SwitchDrive& drive) {
+  if (drive.setting("SWD_CURRENT") != "1") return "SWD_CURRENT is " + drive.setting("SWD_CURRENT").value_or("");
+  return drive.windows_hold(1);
+}
+
+TEST(HardeningStatus, StatusZeroOnlyWhenEverythingWasDone) {
+  std::string answers;  // Yes to every question
+  for (int k = 0; k < 10; ++k) answers += "y\n";
+  struct Case {
+    const char* what;
+    std::function<void(const SwitchDrive&)> prepare;
+    std::string input;
+    bool unprivileged;
+    int status;
+    std::function<std::string(const SwitchDrive&)> after;
+  } cases[] = {
+      {"a restore from a missing directory", [](const SwitchDrive& d) { fs::remove_all(d.data("SWD2")); }, "", false,
+       1, nothing_switched},
+      {"a restore from a missing directory, answered Yes",
+       [](const SwitchDrive& d) { fs::remove_all(d.data("SWD2")); }, answers, false, 1,
+       [](const SwitchDrive& d) { return d.windows_hold(1); }},
+      {"a save into a missing directory, end of input", [](const SwitchDrive& d) { fs::remove_all(d.data("SWD1")); },
+       "", false, 1, nothing_switched},
+      {"a save into a missing directory, answered Yes",
+       [](const SwitchDrive& d) { fs::remove_all(d.data("SWD1")); }, answers, false, 1,
+       [](const SwitchDrive&) { return std::string(); }},
+      // The drive's files stay root's: the unprivileged user reads but cannot write.
+      {"a read-only drive", [](const SwitchDrive& d) { fs::permissions(d.root(), static_cast<fs::perms>(0755)); }, "",
+       true, 1, [](const SwitchDrive& d) { return d.unswitched(); }},
+      {"everything done", [](const SwitchDrive&) {}, "", false, 0, [](const SwitchDrive& d) { return d.switched(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SwitchDrive drive(plain());
+    c.prepare(drive);
+    const hardening::Outcome run = drive.dswstrt({"/2P"}, c.input, {.unprivileged = c.unprivileged});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) {
+      EXPECT_NE(run.err, "") << "a status 1 is told";
+    }
+    EXPECT_EQ(c.after(drive), "");
+  }
+}
+
+// The programs started in a host folder of drive D: that is removed before they
+// start; C: is the lowest drive.
+TEST(HardeningStatus, ARemovedWorkingDirectoryLeavesTheLowestDriveCurrentAtItsRoot) {
+  SwitchDrive drive(plain());
+  const fs::path d_drive = hardening::temp_folder("swd_drive_d_");
+  std::vector<std::string> env = drive.environment();
+  env.push_back("SWD_DRIVE_D=" + d_drive.string());
+  const auto run_in_removed = [&](const std::string& program, const std::vector<std::string>& args) {
+    fs::create_directories(d_drive / "WORK");
+    return hardening::run(program, args, env, {.cwd = d_drive / "WORK", .remove_cwd = true});
+  };
+
+  // TWPD3 is found in C:\ only, where its settings name no backed-up file.
+  put(drive.host("TWPD3/TWPD.INI"), "[CHG]\r\nBACKOUTNUM=0\r\n");
+  hardening::Outcome run = run_in_removed(BACKOUT_PATH, {"TWPD3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "There are no backout files available.  Unable to backout 'Tweakpad' changes.\n");
+
+  run = run_in_removed(SWDSETUP_PATH, {"list"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(" 1 * "), std::string::npos) << run.out;
+
+  run = run_in_removed(DSWSTRT_PATH, {"/2P"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(drive.switched(), "");
+  fs::remove_all(d_drive);
+}
+
+}  // namespace
