@@ -3,6 +3,8 @@
 // names the file and "Disk full", and the file keeps its old content whole, with
 // no temporary file left beside it. Configuration 1 is current and saves
 // C:\WINDOWS\WIN.INI; configuration 2 holds its saved copy.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -47,7 +49,7 @@ struct DiskFullCase {
   const char* name;
   const char* folder;    // the host folder (below the drive) where writes fail...
   const char* prefix;    // ...to files whose names begin so
-  const char* reported;  // the DOS path the report names
+  std::string reported;  // the DOS path the report names
   const char* input;     // the answers to the reports
   int status;
   void (*check)(const Drive&);  // what the drive holds afterwards
@@ -72,20 +74,23 @@ TEST_P(HardeningDiskFull, ReportedAndTheOldContentKept) {
   c.check(drive);
   EXPECT_EQ(leftovers(drive.host("WINDOWS"), {"WIN.INI", "SWDUSER.INI"}), std::vector<std::string>{});
   EXPECT_EQ(leftovers(drive.host("SWD/SWD1"), {"WIN.INI"}), std::vector<std::string>{});
-  EXPECT_EQ(leftovers(drive.host("SWD"), {"KTOSWD.INI", "INCLGLBL.INI", "FILES1.INI", "FILES2.INI", "DSWSTRT.EXE"}),
+  EXPECT_EQ(leftovers(drive.host("SWD"),
+                      {"KTOSWD.INI", "INCLGLBL.INI", "FILES1.INI", "FILES2.INI", "DSWSTRT.EXE", "SWDJRNL.INI"}),
             std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachWrite, HardeningDiskFull,
     ::testing::Values(
-        // The save's copy: Yes goes on without it; the file gets no entry, and the
-        // restore follows.
-        DiskFullCase{"SaveCopy", "SWD/SWD1", "WIN.INI", "C:\\SWD\\SWD1\\WIN.INI", "y\n", 0,
+        // The save's copy into its staging folder: Yes goes on without it; the
+        // file gets no entry, the restore follows, and the run ends with status 1.
+        DiskFullCase{"SaveCopy", "SWD/SWD1/~NEW", "WIN.INI", "C:\\SWD\\SWD1\\~NEW\\WIN.INI", "y\n", 1,
                      [](const Drive& drive) {
                        EXPECT_FALSE(drive.read("SWD/SWD1/WIN.INI"));
+                       EXPECT_FALSE(fs::exists(drive.host("SWD/SWD1/~NEW")));
                        EXPECT_EQ(drive.read("SWD/FILES1.INI"), "[COPY_FILES]\r\nNUMBER=\r\n");
                        EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+                       EXPECT_FALSE(drive.read("SWD/SWDJRNL.INI"));
                      }},
         // The restore's copy over the Windows file: No ends the run, with the old
         // Windows file and the old current configuration.
@@ -93,13 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Drive& drive) {
                        EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kOldWinIni);
                        EXPECT_NE(drive.read("SWD/KTOSWD.INI")->find("SWD_CURRENT=1\r\n"), std::string::npos);
+                       EXPECT_FALSE(drive.read("SWD/SWDJRNL.INI")) << "nothing was replaced: nothing to complete";
                      }},
         // Every write of the main settings file (SWD_CURRENT, the form's position):
-        // each is reported and abandoned, and the file stays as it was.
-        DiskFullCase{"SettingsWrite", "SWD", "KTOSWD", "C:\\SWD\\KTOSWD.new", "y\ny\ny\ny\n", 0,
+        // each is reported (naming this run's own temporary file) and abandoned,
+        // and the file stays as it was. The switch is not recorded, so the run
+        // ends with status 1 and its journal stands for the next run to complete.
+        DiskFullCase{"SettingsWrite", "SWD", "KTOSWD", "C:\\SWD\\KTOSWD.new." + std::to_string(::getpid()) + ".0",
+                     "y\ny\ny\ny\n", 1,
                      [](const Drive& drive) {
                        EXPECT_EQ(drive.read("SWD/KTOSWD.INI"), kSettings);
                        EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+                       EXPECT_TRUE(drive.read("SWD/SWDJRNL.INI"));
                      }}),
     [](const ::testing::TestParamInfo<DiskFullCase>& info) { return std::string(info.param.name); });
 

@@ -124,7 +124,8 @@ class SettingsReader {
   int open_error_ = 0;
 };
 
-// The settings file's path with its last three characters replaced by "new".
+// The base of a rewrite's temporary name: the settings file's path with its last
+// three characters replaced by "new" (the replacement file adds its own suffix).
 std::string temp_path(std::string_view path) {
   return std::string(path.substr(0, path.size() - std::min<std::size_t>(path.size(), 3))) + "new";
 }

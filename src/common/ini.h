@@ -4,7 +4,8 @@
 // matched in column 1, case-insensitively, without blanks; the first matching
 // section and key win; values come back exactly as stored. A write rewrites the
 // whole file through a temporary file (the path with its last three characters
-// replaced by "new") that takes the file's place in one atomic rename; every line
+// replaced by "new", then the writer's own suffix: KTOSWD.new.4711.0, see
+// replacement.h) that takes the file's place in one atomic rename; every line
 // but the key's keeps its bytes, and written lines end in CR LF. An update that
 // cannot read the existing file, or create or write the temporary file, is
 // reported through the file-error report and abandoned: the file keeps its

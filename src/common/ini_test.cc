@@ -135,7 +135,7 @@ TEST_P(IniWrite, RewritesTheFileByteForByte) {
   if (c.before) drive.put(kHostFile, *c.before);
   ini_writeini_val(drive.rt, c.section, c.key, c.value, kFile);
   EXPECT_EQ(drive.get(kHostFile), c.after);
-  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+  EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,16 +198,27 @@ TEST(IniWrite, UnreadableFileIsNeverReplaced) {
       EXPECT_EQ(drive.keys->pending(), 0u) << "the failure was reported";
       EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.INI"));
       EXPECT_EQ(drive.get(kHostFile), before);
-      EXPECT_FALSE(drive.exists("KTOSWD.new"));
+      EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
     }
   }
+}
+
+TEST(IniWrite, TemporaryFilesOfOtherWritersAreNeitherRemovedNorInTheWay) {
+  TestDrive drive(starter_flavor());
+  drive.put(kHostFile, "[S]\r\nK=1\r\n");
+  const std::vector<std::string> others{"KTOSWD.new", first_temp_name("KTOSWD.new")};
+  for (const std::string& name : others) drive.put(name, "another writer's");
+  ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+  EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=2\r\n");
+  for (const std::string& name : others) EXPECT_EQ(drive.get(name), "another writer's") << name;
+  EXPECT_EQ(drive.names_beginning("KTOSWD.new").size(), others.size());
 }
 
 TEST(IniWrite, TemporaryFileThatCannotBeCreatedAbandonsTheUpdate) {
   TestDrive drive(starter_flavor());
   drive.put(kHostFile, "[S]\r\nK=1\r\n");
   drive.fs.set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
-    if (op == dos::Op::Create && host == drive.host("KTOSWD.new").string()) return 61;
+    if (op == dos::Op::Create && host == drive.host(first_temp_name("KTOSWD.new")).string()) return 61;
     return std::nullopt;
   });
   drive.keys->type("n");
@@ -217,9 +228,9 @@ TEST(IniWrite, TemporaryFileThatCannotBeCreatedAbandonsTheUpdate) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
   }
-  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.new"));
+  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\" + first_temp_name("KTOSWD.new")));
   EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=1\r\n");
-  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+  EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
 }
 
 TEST(IniLookup, UnreadableFileIsReportedAndGivesTheDefault) {
@@ -270,7 +281,7 @@ TEST(HeldSettingsFile, WritesReachTheFileWholeOnlyWhenPutInPlace) {
   EXPECT_EQ(ini_getini_val(drive.rt, "Copy_Files", "Number", 0, "c:\\KTOSWD.INI"), 2);
   held.finish();
   EXPECT_EQ(drive.get(kHostFile), expected);
-  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+  EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
   ini_writeini_val(drive.rt, "Copy_Files", "S3", "A", kFile);
   EXPECT_NE(drive.get(kHostFile).find("S3=A\r\n"), std::string::npos) << "after the hold, writes go to the file";
 }
@@ -307,16 +318,16 @@ TEST(HeldSettingsFile, AFailedPutInPlaceKeepsTheFileAsItWas) {
   drive.put(kHostFile, kBeforeHeld);
   bool full = true;
   drive.fs.set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
-    if (full && op == dos::Op::Write && host == drive.host("KTOSWD.new").string()) return 61;
+    if (full && op == dos::Op::Write && host == drive.host(first_temp_name("KTOSWD.new")).string()) return 61;
     return std::nullopt;
   });
   drive.keys->type("y");
   HeldSettingsFile held(drive.rt, kFile);
   ini_writeini_val(drive.rt, "Copy_Files", "S1", "WIN.INI", kFile);
   held.finish();
-  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.new"));
+  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\" + first_temp_name("KTOSWD.new")));
   EXPECT_EQ(drive.get(kHostFile), kBeforeHeld);
-  EXPECT_FALSE(drive.exists("KTOSWD.new"));
+  EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
   full = false;
   ini_writeini_val(drive.rt, "Copy_Files", "S2", "SYSTEM.INI", kFile);
   EXPECT_EQ(drive.get(kHostFile), "; kept\r\n[Copy_Files]\r\nNUMBER=\r\nS2=SYSTEM.INI\r\n[Last]\r\nX=1\r\n");

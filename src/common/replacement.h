@@ -1,7 +1,13 @@
 // A file written beside the file it is to replace. Once complete it takes the
 // target's place in one atomic rename, so the target is never missing and never
 // partly written; on every other way out (a failure, the program end) it is
-// removed again, so no temporary file stays behind.
+// removed again, so no temporary file stays behind (but after kill -9).
+//
+// Its name is a base name the caller gives followed by a suffix of this writer's
+// own: "." + the process id + "." + a number, counted up from 0 past names that
+// exist (KTOSWD.new.4711.0). The file is created only where no file is, so two
+// programs writing the same file never share or remove each other's temporary
+// file, and one left behind by a killed program is neither removed nor in the way.
 #pragma once
 
 #include <optional>
@@ -15,17 +21,20 @@ namespace common {
 
 class ReplacementFile {
  public:
-  ReplacementFile(Runtime& rt, std::string path) : rt_(rt), path_(std::move(path)) {}
+  // A file named on the DOS path `base` followed by the writer's suffix.
+  ReplacementFile(Runtime& rt, std::string base) : rt_(rt), base_(std::move(base)), path_(base_) {}
   // A file beside `target`, which one look-up found as `found`, named on the host
-  // as the target followed by `suffix`: a name of the program's own that needs no
-  // look-up of its own. commit() puts it in the found target's place.
+  // as the target followed by `suffix` and the writer's suffix: a name of the
+  // program's own that needs no look-up of its own. commit() puts it in the
+  // found target's place.
   ReplacementFile(Runtime& rt, std::string_view target, dos::FoundPath found, std::string_view suffix);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();
 
+  // The DOS path of the file: the one created, or tried last when create() failed.
   const std::string& path() const { return path_; }
-  // Creates the file new, removing a stale one of that name first. Throws dos::Error.
+  // Creates the file under the first free name. Throws dos::Error.
   dos::File& create();
   dos::File& file() { return *file_; }
   // Closes the file and renames it over `target`. The rename alone shows every
@@ -38,10 +47,12 @@ class ReplacementFile {
  private:
   struct Beside {
     dos::FoundPath target;
-    std::filesystem::path host;
+    std::filesystem::path base;  // the host name before the writer's suffix
+    std::filesystem::path host;  // the file created
   };
 
   Runtime& rt_;
+  std::string base_;
   std::string path_;
   std::optional<Beside> beside_;
   std::optional<dos::File> file_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,11 @@ inline std::filesystem::path make_temp_folder() {
   return pattern;
 }
 
+// The name of this process's first temporary file of `base` (replacement.h).
+inline std::string first_temp_name(std::string_view base) {
+  return std::string(base) + "." + std::to_string(::getpid()) + ".0";
+}
+
 class TestDrive {
  public:
   explicit TestDrive(Flavor flavor)
@@ -79,6 +85,13 @@ class TestDrive {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool exists(std::string_view name) const { return std::filesystem::exists(host(name)); }
+  // The names in C:\ that begin with `prefix`: temporary files of that base.
+  std::vector<std::string> names_beginning(std::string_view prefix) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+      if (entry.path().filename().string().starts_with(prefix)) names.push_back(entry.path().filename().string());
+    return names;
+  }
 
   const std::filesystem::path root;
   dos::MapEnvironment env;
