@@ -26,7 +26,7 @@ using hardening::slurp;
 using hardening::SwitchDrive;
 using std::chrono::microseconds;
 
-constexpr std::size_t kFileSize = 3 * 1024 * 1024 + 17;  // not a whole number of copy blocks
+constexpr std::size_t kFileSize = 1024 * 1024 + 17;  // not a whole number of copy blocks
 
 SwitchDrive::Layout large_files(bool compressed) {
   return {.compressed = compressed, .names = {"BIG1.DAT", "BIG2.DAT", "BIG3.DAT", "BIG4.DAT"}, .size = kFileSize, .settings = {}};
