@@ -168,7 +168,7 @@ TEST_F(BackoutRun, AsksAfterEachFailedLineAndCountsIt) {
   drive_.write("MY.DIR/WIN.X01", "elsewhere");
   Session session(drive_, "b\ny\ny\ny\ny\ny\n\n");
 
-  EXPECT_EQ(session.run("C:\\TWPD3").status, 0);
+  EXPECT_EQ(session.run("C:\\TWPD3").status, 1) << "files that could not be backed out";
 
   EXPECT_EQ(session.out(),
             "C:\\MY.DIR\\WIN.X01\nC:\\WINDOWS\\GONE.X01\nC:\\WINDOWS\\NODOT\n"

@@ -1,6 +1,7 @@
 // The configuration archives with the real PKZIP.EXE and PKUNZIP.EXE, found
 // beside the test as beside the installed starter: compression on and off in
-// each direction, archives of Info-ZIP zip, and an archiver that fails.
+// each direction, archives of Info-ZIP zip, and an archiver that fails or leaves
+// files out.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -99,10 +100,11 @@ TEST(SwitchArchiveRoundTrip, CompressionOnPacksBothConfigurations) {
 }
 
 TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {
+  // An archive without every file of the file list is no restore at all.
   struct Case {
     std::vector<std::string> archived;
-    bool archive_stays;
-  } cases[] = {{{"WIN.INI", "SYSTEM.INI"}, false}, {{"WIN.INI"}, true}};
+    bool restored;
+  } cases[] = {{{"WIN.INI", "SYSTEM.INI"}, true}, {{"WIN.INI"}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archived.size());
     Drive drive;
@@ -111,10 +113,15 @@ TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {
     for (const char* f : {"WIN.INI", "SYSTEM.INI"}) std::filesystem::remove(drive.host("SWD/SWD5/") / f);
     dos::HostCommandRunner runner;
     SwitchSession run(drive, runner);
-    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
-    EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
-    EXPECT_EQ(drive.read("SWD/SWD5/WIN.INI"), kSavedWinIni) << "the plain copies stay";
-    EXPECT_EQ(drive.read("SWD/SWD5/SWD5.ZIP").has_value(), c.archive_stays);
+    EXPECT_EQ(run.run("/5P").status, c.restored ? 0 : 1) << run.err();
+    EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), c.restored ? kSavedWinIni : kWinIni);
+    EXPECT_EQ(drive.read("SWD/SWD5/SWD5.ZIP").has_value(), !c.restored) << "unpacked for good, or kept";
+    EXPECT_EQ(run.setting("SWD_CURRENT"), c.restored ? "5" : "3");
+    if (c.restored) {
+      EXPECT_EQ(drive.read("SWD/SWD5/WIN.INI"), kSavedWinIni) << "the plain copies stay";
+    } else {
+      EXPECT_EQ(run.err(), testing::file_error_text("C:\\SWD\\SWD5\\SWD5.ZIP", "Device I/O error"));
+    }
     EXPECT_EQ(names_in(drive, "SWD/SWD3"), (std::set<std::string>{"SYSTEM.INI", "WIN.INI"}));
   }
 }
@@ -135,17 +142,22 @@ class BlockedArchive : public dos::HostCommandRunner {
   std::filesystem::path archive_;
 };
 
-TEST(SwitchArchiveFailure, AFailedPackLeavesThePlainCopies) {
+TEST(SwitchArchiveFailure, AFailedPackKeepsThePreviousCopies) {
   Drive drive;
   lay_out(drive, true);
-  BlockedArchive runner(drive.host("SWD/SWD3/SWD3.ZIP"));
-  SwitchSession run(drive, runner);
-  EXPECT_EQ(run.run("/5P").status, 0) << run.err();
-  ASSERT_FALSE(runner.statuses.empty());
+  drive.write("SWD/SWD3/WIN.INI", "previous copy");
+  BlockedArchive runner(drive.host("SWD/SWD3/~NEW/SWD3.ZIP"));
+  SwitchSession run(drive, runner, "y\n");
+  EXPECT_EQ(run.run("/5P").status, 1);
+  ASSERT_EQ(runner.statuses.size(), 1u) << "nothing is unpacked after the failed save";
   EXPECT_NE(runner.statuses.front(), 0) << "PKZIP.EXE could not write";
-  EXPECT_EQ(names_in(drive, "SWD/SWD3"), (std::set<std::string>{"SWD3.ZIP", "SYSTEM.INI", "WIN.INI"}));
-  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), kWinIni);
-  EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
+  EXPECT_NE(run.err().find(testing::file_error_text("C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP", "Device I/O error")),
+            std::string::npos)
+      << run.err();
+  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), "previous copy");
+  EXPECT_FALSE(drive.read("SWD/FILES3.INI"));
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWinIni);
+  EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
 }
 
 }  // namespace

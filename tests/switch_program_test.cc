@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zip.h>
+
 #include <gtest/gtest.h>
 
 #include "starter/switch_testing.h"
@@ -292,7 +294,7 @@ TEST(SwitchFailures, MissingConfigurationDirectoryIsReportedFileByFile) {
   drive.write("APPS/B.INI", "b");
   RecordingRunner runner;
   SwitchSession run(drive, runner, "y\ny\n");
-  EXPECT_EQ(run.run("/5P").status, 0);
+  EXPECT_EQ(run.run("/5P").status, 1) << "passed with Yes, but files were not saved";
   EXPECT_EQ(run.err(), testing::file_error_text("C:\\SWD\\SWD3\\A.INI", "Path not found") +
                            testing::file_error_text("C:\\SWD\\SWD3\\B.INI", "Path not found"));
   EXPECT_EQ(drive.read("SWD/FILES3.INI"), "[COPY_FILES]\r\nNUMBER=\r\n");
@@ -318,9 +320,18 @@ TEST(SwitchFailures, NoInAFileErrorKeepsTheCurrentConfiguration) {
   }
 }
 
-// Compression with a runner that only records: the command lines, and what the
-// starter deletes when the archiver left no archive.
-TEST(SwitchArchives, CommandLinesAndNoDeletionWithoutAnArchive) {
+// Writes a ZIP archive holding WIN.INI, as the archivers would.
+void zip_win_ini(const std::filesystem::path& path, std::string_view content) {
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  ASSERT_GE(zip_file_add(zip, "WIN.INI", zip_source_buffer(zip, content.data(), content.size(), 0), 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// Compression with a runner that records the command lines and does what the
+// archivers would: where they run, what they are given, what the starter deletes.
+TEST(SwitchArchives, CommandLinesAndWhatTheStarterDeletes) {
   Drive drive;
   lay_out(drive, {"Compress_Configs=1", "PKZIP_Path=C:\\PK\\"});
   for (const char* program : {"PK/PKZIP.EXE", "PK/PKUNZIP.EXE"}) {
@@ -328,40 +339,52 @@ TEST(SwitchArchives, CommandLinesAndNoDeletionWithoutAnArchive) {
     std::filesystem::permissions(drive.host(program), std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
   }
-  drive.write("SWD/SWD5/SWD5.ZIP", "an archive");
+  zip_win_ini(drive.host("SWD/SWD5/SWD5.ZIP"), kSavedWinIni);
+  std::filesystem::remove(drive.host("SWD/SWD5/WIN.INI"));
   RecordingRunner runner;
-  runner.status = 1;  // a failing archiver that writes nothing
   std::vector<std::string> dirs, lists;
   runner.act = [&](const dos::Command& command) {
     dirs.push_back(command.host_cwd.filename().string());
-    lists.push_back(drive.read("SWD/FILES3.INI").value_or("(missing)"));
+    lists.push_back(drive.read("SWD/FILES3.STG").value_or("(missing)"));
+    if (command.program.filename() == "PKZIP.EXE") {
+      zip_win_ini(drive.host("SWD/SWD3/~NEW/SWD3.ZIP"), kWinIni);
+    } else {
+      drive.write("SWD/SWD5/WIN.INI", kSavedWinIni);
+    }
   };
   SwitchSession run(drive, runner);
   EXPECT_EQ(run.run("/5P").status, 0) << run.err();
   EXPECT_EQ(lists[0], "[COPY_FILES]\r\n" + entry(1, "WIN.INI", "C:\\WINDOWS") + "NUMBER=1\r\n")
-      << "the file list is complete when the archiver starts";
-  EXPECT_EQ(runner.lines, (std::vector<std::string>{"PKZIP.EXE C:\\SWD\\SWD3\\SWD3.ZIP C:\\SWD\\SWD3\\*.*",
-                                                    "PKUNZIP.EXE -o C:\\SWD\\SWD5\\SWD5.ZIP"}));
+      << "the staged file list is complete when the archiver starts";
+  EXPECT_EQ(runner.lines,
+            (std::vector<std::string>{"PKZIP.EXE C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP C:\\SWD\\SWD3\\~NEW\\*.*",
+                                      "PKUNZIP.EXE -o C:\\SWD\\SWD5\\SWD5.ZIP"}));
   EXPECT_EQ(dirs[1], "SWD5") << "unpacking runs in the configuration directory";
-  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), kWinIni) << "no archive: the plain copy stays";
-  EXPECT_EQ(drive.read("SWD/SWD5/WIN.INI"), kSavedWinIni);
-  EXPECT_EQ(drive.read("SWD/SWD5/SWD5.ZIP"), "an archive") << "the archive stays";
+  EXPECT_FALSE(drive.read("SWD/SWD3/WIN.INI")) << "the archive holds the copy";
+  EXPECT_TRUE(drive.read("SWD/SWD3/SWD3.ZIP"));
+  EXPECT_FALSE(std::filesystem::exists(drive.host("SWD/SWD3/~NEW")));
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+  EXPECT_FALSE(drive.read("SWD/SWD5/WIN.INI")) << "the unpacked copy is deleted again";
+  EXPECT_TRUE(drive.read("SWD/SWD5/SWD5.ZIP")) << "the archive stays";
   EXPECT_EQ(run.fs().current_dir(), "\\SWD") << "back in the SWD directory";
   EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
 }
 
-TEST(SwitchArchives, AnArchiverThatCannotStartIsARunTimeError) {
+TEST(SwitchArchives, AnArchiverThatCannotStartKeepsThePreviousCopies) {
   Drive drive;
   lay_out(drive, {"Compress_Configs=1", "PKZIP_Path=C:\\NOPK\\"});
+  drive.write("SWD/SWD3/WIN.INI", "previous copy");
   RecordingRunner runner;
-  SwitchSession run(drive, runner, "i\ni\n");  // Ignore, for the save and the restore
-  EXPECT_EQ(run.run("/5P").status, 0);
+  SwitchSession run(drive, runner, "i\n");  // Ignore: the pack then counts as failed
+  EXPECT_EQ(run.run("/5P").status, 1);
   const std::string dialog = common::common_err_message(53, 61, "ktomod1_process_selection");
   EXPECT_NE(run.err().find(dialog), std::string::npos) << run.err();
+  EXPECT_NE(run.err().find(testing::file_error_text("C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP", "Device I/O error")),
+            std::string::npos);
   EXPECT_TRUE(runner.lines.empty());
-  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), kWinIni) << "no archive: the plain copy stays";
-  EXPECT_EQ(drive.read("SWD/SWD5/WIN.INI"), kSavedWinIni);
-  EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
+  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), "previous copy");
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWinIni) << "nothing restored";
+  EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
 }
 
 }  // namespace

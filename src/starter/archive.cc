@@ -144,18 +144,21 @@ bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
 
 bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w) {
   if (!s.state.compress_configs) return true;
-  bool packed = true;
+  bool made = false;
+  int status = 0;
   if (!trap.step(81, [&] {
-        if (!s.rt.fs.file_exists(w.archive)) packed = run_archiver(s.rt, pack_call(s.state, w)) == 0;
+        made = !s.rt.fs.file_exists(w.archive);
+        if (made) status = run_archiver(s.rt, pack_call(s.state, w));
       }))
     return false;
   std::vector<std::string> names;
   if (!trap.step(82, [&] { names = saved_names(s.rt, w); })) return false;
   return trap.step(83, [&] {
-    if (packed && archive_holds(s.rt.fs, w.archive, names)) {
+    if (status == 0 && archive_holds(s.rt.fs, w.archive, names)) {
       delete_saved(s.rt, w, names);
       return;
     }
+    if (!made) return;  // the archive just unpacked whole stays beside its copies
     // The plain copies stay the saved ones; an archive that is not whole must not
     // stand beside them, or the next restore would unpack it over them.
     common::ignore_errors([&] { s.rt.fs.remove_file(w.archive); });

@@ -242,6 +242,8 @@ common::ProgramEnd run_starter(Starter& s, const dos::Environment& env, std::str
     s.rt.ui.run();
     common::ktomod1_end_program(s.rt);
   } catch (const common::ProgramEnd& end) {
+    // The run is over: the next one may begin, also before a hand-over.
+    s.run_lock.reset();
     return end;
   }
 }

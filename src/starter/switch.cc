@@ -152,16 +152,20 @@ class Switch {
 
   // Saves the source configuration; false when the switch is left.
   bool save() {
-    const WorkingConfig stage = staged_config(st_, source_);
+    const WorkingConfig w = working_config(st_, source_);
+    // A missing configuration directory has no saved copies to keep: the save
+    // works on it directly, and each copy into it fails, naming it.
+    common::ignore_errors([&] { staged_ = s_.rt.fs.dir_exists(w.dir); });
+    const WorkingConfig into = staged_ ? staged_config(st_, source_) : w;
     bool saved = false;
     try {
-      saved = held([&] { return stage_and_commit(stage); });
+      saved = held([&] { return stage_and_commit(w, into); });
     } catch (const common::ProgramEnd&) {
-      discard_unless_committing(stage);
+      discard_unless_committing(into);
       throw;
     }
     if (!saved) {
-      discard_unless_committing(stage);
+      discard_unless_committing(into);
       return false;
     }
     if (!st_.save_request) return true;
@@ -170,13 +174,16 @@ class Switch {
     return false;
   }
 
-  // Builds the new saved copies beside the old ones and, once they are whole,
-  // puts them in their place.
-  bool stage_and_commit(const WorkingConfig& stage) {
-    const WorkingConfig w = working_config(st_, source_);
+  // Builds the new saved copies of w in `stage` beside the old ones and, once
+  // they are whole, puts them in their place.
+  bool stage_and_commit(const WorkingConfig& w, const WorkingConfig& stage) {
     const std::string own_list = st_.data_path + catalog::incl_ini(source_);
     const std::string global_list = st_.data_path + std::string(catalog::kGlobalIncludeFile);
-    prepare_stage(s_.rt, stage);
+    if (staged_) {
+      prepare_stage(s_.rt, stage);
+    } else {
+      common::ignore_errors([&] { s_.rt.fs.remove_file(w.file_list); });
+    }
     // The file list grows by two or three keys per copied file: its updates are
     // held in memory and reach the file whenever anyone could look at it.
     common::HeldSettingsFile held_list(s_.rt, stage.file_list);
@@ -209,6 +216,7 @@ class Switch {
       return false;
     held_list.finish();
     if (!archive_after_save(s_, trap_, stage)) return false;
+    if (!staged_) return true;
     return must(21, [&] {
       // The staged set reaches the disk before its commit is recorded, and the
       // record before the commit changes anything.
@@ -223,7 +231,7 @@ class Switch {
   // A save that ends before its commit began leaves no staged files behind;
   // once it began, the journal has the next run finish it.
   void discard_unless_committing(const WorkingConfig& stage) {
-    if (!committing_) discard_stage(s_.rt, stage);
+    if (staged_ && !committing_) discard_stage(s_.rt, stage);
   }
 
   // A step the switch cannot go on without: when its error is passed over with
@@ -354,6 +362,7 @@ class Switch {
   int entries_ = 0;     // the entry count k of the save
   bool showing_status_ = true;  // false while completing a switch at start-up
   int placed_ = 0;              // the files the restore has put in place
+  bool staged_ = false;         // the save builds its copies in a staging folder
   bool committing_ = false;     // the save's commit has begun
 };
 
