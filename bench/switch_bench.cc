@@ -162,7 +162,7 @@ Measured measure(const Options& o, std::size_t count, bool compressed) {
 }
 
 void report(const Options& o, bool compressed) {
-  const char* base = compressed ? "Info-ZIP zip -q + unzip -oq" : "cp";
+  const char* base = compressed ? "Info-ZIP zip -q + unzip -oq + syncfs" : "cp + syncfs";
   std::printf("\n%s, against %s (median of %d runs)\n", compressed ? "Compressed" : "Uncompressed", base, o.runs);
   std::printf("| F | starter s | %s s | ratio | starter peak MB |\n|---|---|---|---|---|\n", base);
   std::map<std::size_t, Measured> by_count;

@@ -71,7 +71,7 @@ TEST(HardeningStatus, StatusZeroOnlyWhenEverythingWasDone) {
     std::string input;
     bool unprivileged;
     int status;
-    std::function<std::string(const SwitchDrive&)> after;
+    std::function<std::string(const SwitchDrive&)> after;  // what else must hold, when anything
   } cases[] = {
       {"a restore from a missing directory", [](const SwitchDrive& d) { fs::remove_all(d.data("SWD2")); }, "", false,
        1, nothing_switched},
@@ -81,8 +81,7 @@ TEST(HardeningStatus, StatusZeroOnlyWhenEverythingWasDone) {
       {"a save into a missing directory, end of input", [](const SwitchDrive& d) { fs::remove_all(d.data("SWD1")); },
        "", false, 1, nothing_switched},
       {"a save into a missing directory, answered Yes",
-       [](const SwitchDrive& d) { fs::remove_all(d.data("SWD1")); }, answers, false, 1,
-       [](const SwitchDrive&) { return std::string(); }},
+       [](const SwitchDrive& d) { fs::remove_all(d.data("SWD1")); }, answers, false, 1, nullptr},
       // The drive's files stay root's: the unprivileged user reads but cannot write.
       {"a read-only drive", [](const SwitchDrive& d) { fs::permissions(d.root(), static_cast<fs::perms>(0755)); }, "",
        true, 1, [](const SwitchDrive& d) { return d.unswitched(); }},
@@ -97,7 +96,9 @@ TEST(HardeningStatus, StatusZeroOnlyWhenEverythingWasDone) {
     if (c.status != 0) {
       EXPECT_NE(run.err, "") << "a status 1 is told";
     }
-    EXPECT_EQ(c.after(drive), "");
+    if (c.after) {
+      EXPECT_EQ(c.after(drive), "");
+    }
   }
 }
 
