@@ -143,6 +143,10 @@ TEST(MsgBoxLineMode, WritesTitleAndTextAndReadsTheAnswer) {
       {"zzz\n", kAbortRetryIgnore, kAbort, ""},  // matches nothing, then the end of input
       {"ok\n", kOkOnly, kOk, ""},
       {"\r\n", kOkOnly, kOk, ""},
+      // A question after a failure: the end of input stops, an answer is kept.
+      {"", kYesNo | kNoAtEndOfInput, kNo, ""},
+      {"\n", kYesNo | kNoAtEndOfInput, kYes, ""},
+      {"y\n", kYesNo | kNoAtEndOfInput, kYes, ""},
   };
   for (const Case& c : cases) {
     LineBox box(c.input);
