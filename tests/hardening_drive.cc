@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -38,6 +39,19 @@ std::optional<std::map<std::string, std::string>> zip_contents(const fs::path& a
     if (read == static_cast<zip_int64_t>(bytes.size())) contents[name] = bytes;
   }
   return contents;
+}
+
+// The first ordinary file of `folder` (a regular file whose name does not begin
+// with ".") that is not one of `kept`, as " holds NAME"; empty when there is none.
+// A stray file in the Windows directory would be taken by the next save.
+std::string stray(const fs::path& folder, const std::vector<std::string>& kept) {
+  std::error_code missing;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, missing)) {
+    const std::string name = e.path().filename();
+    if (e.is_regular_file() && name[0] != '.' && std::find(kept.begin(), kept.end(), name) == kept.end())
+      return " holds " + name;
+  }
+  return "";
 }
 
 }  // namespace
@@ -170,6 +184,9 @@ std::string SwitchDrive::saved_hold(int config, int content_of) const {
   } else if (fs::exists(archive)) {
     return dir + ".ZIP stands beside the plain copies";
   }
+  if (const std::string extra = stray(data(dir), layout_.compressed ? std::vector{dir + ".ZIP"} : layout_.names);
+      !extra.empty())
+    return dir + extra;
   for (const std::string& name : layout_.names) {
     if (list.find("=C:\\WINDOWS\\SYSTEM\\" + name + "\r\n") == std::string::npos) return files + " lacks " + name;
     const bool plain = fs::exists(data(dir) / name);
@@ -186,6 +203,7 @@ std::string SwitchDrive::switched() const {
   if (setting("SWD_CURRENT") != "2") return "SWD_CURRENT is " + setting("SWD_CURRENT").value_or("(none)");
   for (const std::string& fault : {windows_hold(2), saved_hold(1, 1), saved_hold(2, 2)})
     if (!fault.empty()) return fault;
+  if (const std::string extra = stray(windows(""), layout_.names); !extra.empty()) return "C:\\WINDOWS\\SYSTEM" + extra;
   if (layout_.compressed && slurp(data("SWD2/SWD2.ZIP")) != archive2()) return "SWD2.ZIP changed";
   return "";
 }

@@ -63,11 +63,12 @@ class SwitchDrive {
   // Every Windows file holds its content in `config`.
   std::string windows_hold(int config) const;
   // Configuration `config` is saved, as the layout keeps it (plain copies, or
-  // its archive alone), with the contents of configuration `content` and a file
-  // list that names every file.
+  // its archive alone, and no other ordinary file), with the contents of
+  // configuration `content` and a file list that names every file.
   std::string saved_hold(int config, int content) const;
-  // Configuration 2 is in place and current, configuration 1 saved as it was
-  // and configuration 2 still saved as it was.
+  // Configuration 2 is in place and current, with no other ordinary file in the
+  // Windows files' folder; configuration 1 saved as it was and configuration 2
+  // still saved as it was.
   std::string switched() const;
   // Nothing was switched: configuration 1 in place and current, and both
   // configurations' saved copies, archives and file lists byte for byte as
