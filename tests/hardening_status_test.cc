@@ -48,7 +48,8 @@ TEST(HardeningStatus, AnUnreadableIncludeListStopsTheSaveBeforeItChangesAnything
 
     const hardening::Outcome run = drive.dswstrt({"/2P"}, "", {.unprivileged = true});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("[File Error]"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("[File Error]\nUnable to access file: C:\\SWAPDESK\\INCL1.INI\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(drive.saved_bytes(1), saved) << "configuration 1's copies and FILES1.INI as they were";
     EXPECT_EQ(drive.setting("SWD_CURRENT"), "1");
     EXPECT_EQ(slurp(drive.windows("A.DAT")), kChanged) << "nothing restored";
