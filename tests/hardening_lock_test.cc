@@ -65,9 +65,8 @@ class WaitingStarter {
     pid_ = hardening::spawn(DSWSTRT_PATH, {"/2P"}, drive.environment(),
                             {.cwd = drive.root(), .in = fifo, .err = folder_ / "err"});
     const auto give_up = steady_clock::now() + std::chrono::seconds(20);
-    while (slurp(folder_ / "err").value_or("").find("Save on Switch") == std::string::npos &&
-           steady_clock::now() < give_up)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!asking() && steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(asking()) << "the starter asks before it saves: " << slurp(folder_ / "err").value_or("");
   }
   ~WaitingStarter() {
     close(writer_);
@@ -82,6 +81,8 @@ class WaitingStarter {
   }
 
  private:
+  bool asking() const { return slurp(folder_ / "err").value_or("").find("Save on Switch") != std::string::npos; }
+
   fs::path folder_;
   int writer_ = -1;
   pid_t pid_ = -1;
