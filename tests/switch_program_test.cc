@@ -4,6 +4,7 @@
 // failures of single files.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -192,26 +193,72 @@ TEST(SwitchSave, ASaveThatCopiesNothingAndItsRestore) {
   EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
 }
 
-TEST(SwitchRestore, SameNameFromTwoDirectoriesRestoresTheLastCopyToBoth) {
+TEST(SwitchRestore, FilesOfOneNameComeBackEachToItsOwnPlace) {
+  // Two folders with a SYSTEM.INI, and WIN.INI beside win.ini on the host.
   Drive drive;
   lay_out(drive);
   drive.write("WINDOWS/SYSTEM.INI", "windows");
   drive.write("OTHER/SYSTEM.INI", "other");
-  drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=2\r\nP1=C:\\OTHER\\SYSTEM.INI\r\nP2=C:\\WINDOWS\\SYSTEM.INI\r\n");
-  drive.write("SWD/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive3=-1\r\nActive5=-1\r\nSWD_CURRENT=5\r\n");
+  drive.write("WINDOWS/win.ini", "lower");
+  drive.write("SWD/INCLGLBL.INI",
+              "[INCLUDE]\r\nNumber=3\r\nP1=C:\\OTHER\\SYSTEM.INI\r\nP2=C:\\WINDOWS\\SYSTEM.INI\r\n"
+              "P3=C:\\WINDOWS\\*.INI\r\n");
+  drive.write("SWD/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive3=-1\r\nActive5=-1\r\nSWD_CURRENT=3\r\n");
   RecordingRunner runner;
   {
     SwitchSession run(drive, runner);
-    EXPECT_EQ(run.run("/3P").status, 0);  // saves 5 and restores 3 from its old copies
+    EXPECT_EQ(run.run("/3S").status, 0) << run.err();
   }
-  // The global list applies to every configuration: now save 3 and restore it.
+  for (const char* file : {"WINDOWS/SYSTEM.INI", "OTHER/SYSTEM.INI", "WINDOWS/win.ini", "WINDOWS/WIN.INI"})
+    drive.write(file, "changed");
   SwitchSession run(drive, runner);
-  EXPECT_EQ(run.run("/3S").status, 0);
-  EXPECT_EQ(drive.read("SWD/SWD3/SYSTEM.INI"), "other");
-  SwitchSession again(drive, runner);
-  EXPECT_EQ(again.run("/3R").status, 0);
-  EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "other");
+  EXPECT_EQ(run.run("/3R").status, 0) << run.err();
+  EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "windows");
   EXPECT_EQ(drive.read("OTHER/SYSTEM.INI"), "other");
+  EXPECT_EQ(drive.read("WINDOWS/win.ini"), "lower");
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWinIni);
+}
+
+TEST(SwitchRestore, AFileListPlaceOfAnyLengthComesBackWhole) {
+  // An include entry of 130 characters lists a file whose place has 200.
+  Drive drive;
+  lay_out(drive);
+  std::string folder = "WINDOWS";
+  while (folder.size() < 120) folder += "/SUBFOLDER" + std::to_string(folder.size());
+  const std::string name = std::string(70, 'N') + ".CFG";
+  drive.write(folder + "/" + name, "deep");
+  std::string dos_folder = "C:\\" + folder;
+  std::replace(dos_folder.begin(), dos_folder.end(), '/', '\\');
+  ASSERT_GT(dos_folder.size() + 1 + name.size(), 190u);
+  drive.write("SWD/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=" + dos_folder + "\\*.CFG\r\n");
+  RecordingRunner runner;
+  {
+    SwitchSession run(drive, runner);
+    EXPECT_EQ(run.run("/3S").status, 0) << run.err();
+  }
+  drive.write(folder + "/" + name, "changed");
+  SwitchSession run(drive, runner);
+  EXPECT_EQ(run.run("/3R").status, 0) << run.err();
+  EXPECT_EQ(drive.read(folder + "/" + name), "deep");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.host(folder)), {}), 1) << "no stray file";
+}
+
+TEST(SwitchRestore, TheUserRecordNamesTheUserOfTheRunAfterARestore) {
+  // Configuration 5 was saved with the user record of another user.
+  Drive drive;
+  lay_out(drive);
+  drive.env.set("SWDUSER", "ANN");
+  drive.write("SWD/SWD5/SWDUSER.INI", "[SWDUSER]\r\nLast_User=BOB\r\n");
+  drive.write("SWD/FILES5.INI", "[Copy_Files]\r\nNumber=2\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\n"
+                                "S2=SWDUSER.INI\r\nD2=C:\\WINDOWS\\SWDUSER.INI\r\n");
+  RecordingRunner runner;
+  {
+    SwitchSession run(drive, runner);
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  }
+  EXPECT_EQ(drive.read("WINDOWS/SWDUSER.INI"), "[SWDUSER]\r\nLAST_USER=ANN\r\n");
+  SwitchSession run(drive, runner);
+  EXPECT_EQ(run.run("/5R").status, 0) << "configuration 5 is current for ANN: " << run.err();
 }
 
 // The reboot program of the test fixtures, a shell script, in C:\SWD.

@@ -327,6 +327,16 @@ std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_vi
   return result;
 }
 
+std::string ini_getini_whole(Runtime& rt, std::string_view section, std::string_view key,
+                             std::string_view path) {
+  Trap trap(rt, "ini_getini_str");
+  std::string value;
+  trap.step(1, [&] { value = find_value(rt, section, key, path).value_or(std::string()); });
+  rt.ini.value_buffer = value;
+  rt.ini.value_length = static_cast<std::int64_t>(value.size());
+  return value;
+}
+
 std::int16_t ini_getini_val(Runtime& rt, std::string_view section, std::string_view key,
                             std::int16_t default_value, std::string_view path) {
   Trap trap(rt, "ini_getini_val");

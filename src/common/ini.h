@@ -28,6 +28,12 @@ namespace common {
 std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_view key,
                            std::string_view path);
 
+// The value whole, whatever the program's limit, for values the program wrote
+// itself and must read back exactly (the names and places of a file list);
+// empty when not found.
+std::string ini_getini_whole(Runtime& rt, std::string_view section, std::string_view key,
+                             std::string_view path);
+
 // The value read as a number and rounded (halves to even) to 16 bits when it is
 // present and not empty; otherwise the default. A number outside the 16-bit
 // range gives -32768 or 32767.

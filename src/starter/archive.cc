@@ -84,7 +84,7 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
                                            catalog::kNumberDefault, w.file_list);
   std::vector<std::string> names;
   for (int k = 1; k <= count; ++k) {
-    std::string name = common::ini_getini_str(rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
+    std::string name = common::ini_getini_whole(rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
     if (above_blank(name)) names.push_back(std::move(name));
   }
   return names;

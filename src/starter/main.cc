@@ -181,6 +181,7 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
         const std::string user_file = st.win_path + std::string(catalog::kUserFile);
         same_user = common::ini_getini_str(rt, catalog::kUserSection, catalog::kLastUser, user_file) == user;
         common::ini_writeini_val(rt, catalog::kUserSection, catalog::kLastUser, user, user_file);
+        st.user = user;
       }))
     return;
   if (!trap.step(7, [&] {

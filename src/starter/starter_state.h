@@ -22,6 +22,7 @@ struct StarterState {
   std::string swd_path;       // SWDPATH, ending in a backslash
   std::string data_path;      // SWDDATAPATH ending in a backslash, else swd_path
   std::string settings_path;  // data_path + "KTOSWD.INI"
+  std::string user;           // SWDUSER, recorded as Last_User
   bool compress_configs = false;
   std::string pkzip_path;     // prefix of the archiver program names
   std::array<std::int16_t, 100> active{};

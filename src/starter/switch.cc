@@ -16,6 +16,7 @@
 #include "starter/ktomain.h"
 #include "starter/reboot.h"
 #include "starter/staged_save.h"
+#include "starter/stored_names.h"
 #include "starter/status.h"
 
 namespace starter {
@@ -254,7 +255,8 @@ class Switch {
     const Listing listing = list_files(s_, p_value);
     for (const std::string& name : listing.names) {
       const std::string source = listing.dir + (listing.dir.ends_with('\\') ? "" : "\\") + name;
-      if (ktomod1_copy_files(s_, source, w.dir + name) == 0 && !add_entry(w, name, source)) return false;
+      const std::string stored = stored_.name_for(name, source);
+      if (ktomod1_copy_files(s_, source, w.dir + stored) == 0 && !add_entry(w, stored, source)) return false;
     }
     return true;
   }
@@ -276,7 +278,7 @@ class Switch {
         ++misses;
         continue;
       }
-      const std::string name = group.substr(group.find_last_of('\\') + 1);
+      const std::string name = stored_.name_for(group.substr(group.find_last_of('\\') + 1), group);
       if (ktomod1_copy_files(s_, group, w.dir + name) != 0) continue;
       if (!add_entry(w, name, group)) return false;
       if (!trap_.step(44, [&] {
@@ -325,6 +327,13 @@ class Switch {
       if (placed_ == 0) common::ignore_errors([&] { clear_journal(s_.rt, st_.data_path); });
       throw;
     }
+    // A user record among the restored files names whoever saved it: the
+    // record names this run's user again.
+    if (!trap_.step(55, [&] {
+          common::ini_writeini_val(s_.rt, catalog::kUserSection, catalog::kLastUser, st_.user,
+                                   st_.win_path + std::string(catalog::kUserFile));
+        }))
+      return false;
     if (!archive_after_restore(s_, trap_, w)) return false;
     return must(56, [&] {
       write_current();
@@ -339,8 +348,8 @@ class Switch {
     for (int k = 1; k <= count; ++k) {
       std::string name, to;
       if (!trap_.step(54, [&] {
-            name = common::ini_getini_str(s_.rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
-            to = common::ini_getini_str(s_.rt, catalog::kCopyFilesSection, catalog::d_key(k), w.file_list);
+            name = common::ini_getini_whole(s_.rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
+            to = common::ini_getini_whole(s_.rt, catalog::kCopyFilesSection, catalog::d_key(k), w.file_list);
           }))
         return false;
       if (!above_blank(name) || !above_blank(to)) continue;
@@ -360,6 +369,7 @@ class Switch {
   common::Trap trap_;
   std::string source_;  // the source configuration, empty for none
   int entries_ = 0;     // the entry count k of the save
+  StoredNames stored_;  // the names the save's copies are stored under
   bool showing_status_ = true;  // false while completing a switch at start-up
   int placed_ = 0;              // the files the restore has put in place
   bool staged_ = false;         // the save builds its copies in a staging folder

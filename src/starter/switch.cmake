@@ -8,12 +8,14 @@ list(APPEND STARTER_SOURCES
   reboot.cc
   journal.cc
   staged_save.cc
+  stored_names.cc
 )
 list(APPEND STARTER_TESTS
   switch_test.cc
   group_file_test.cc
   copy_files_test.cc
   archive_test.cc
+  stored_names_test.cc
 )
 # The archive check reads the archives with libzip; starter_lib is made after
 # this list is read.
