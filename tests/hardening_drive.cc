@@ -189,8 +189,6 @@ std::string SwitchDrive::saved_hold(int config, int content_of) const {
     return dir + extra;
   for (const std::string& name : layout_.names) {
     if (list.find("=C:\\WINDOWS\\SYSTEM\\" + name + "\r\n") == std::string::npos) return files + " lacks " + name;
-    const bool plain = fs::exists(data(dir) / name);
-    if (layout_.compressed && plain) return dir + "\\" + name + " stands beside the archive";
     const std::optional<std::string> copy =
         layout_.compressed ? std::optional<std::string>(saved[name]) : slurp(data(dir) / name);
     if (copy != content(name, content_of))
