@@ -103,7 +103,7 @@ TEST(SwitchJournal, ARestoreCutOffIsCompletedBeforeAnythingElse) {
     const char* input;
     std::string_view system;  // SYSTEM.INI after the cut run
   } cuts[] = {
-      {"No at the copy of SYSTEM.INI", "WINDOWS/SYSTEM.INI", "n\n", kSystemIni},
+      {"No at the copy of SYSTEM.INI", "WINDOWS/.SYSTEM.INI", "n\n", kSystemIni},
       {"disk full at SWD_CURRENT", "KTOSWD.new", "y\n", kSystem5},
   };
   for (const Cut& cut : cuts) {
@@ -187,7 +187,7 @@ TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
     const char* input = "y\n";  // Yes where a report asks, unless No is the case
   } cases[] = {
       {"a copy answered No",
-       [](const Drive&, SwitchSession& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~NEW/WIN.INI", 61)); },
+       [](const Drive&, SwitchSession& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~NEW/.WIN.INI", 61)); },
        "Disk full", "n\n"},
       {"the include list is a directory",
        [](const Drive& drive, SwitchSession&, RecordingRunner&) { fs::create_directories(drive.host("SWD/INCL3.INI")); },
@@ -318,7 +318,7 @@ TEST(SwitchStatus, OneWheneverSomethingFailed) {
       {"a missing configuration directory, passed with Yes",
        [](const Drive& drive, SwitchSession&) { fs::remove_all(drive.host("SWD/SWD5")); }, "y\ny\n", "5", false},
       {"a failed first copy at the end of input",
-       [](const Drive&, SwitchSession& run) { run.fs().set_fault_hook(fail_create("WINDOWS/WIN.INI", 61)); }, "",
+       [](const Drive&, SwitchSession& run) { run.fs().set_fault_hook(fail_create("WINDOWS/.WIN.INI", 61)); }, "",
        "3", false},
       {"disk full at SWD_CURRENT",
        [](const Drive&, SwitchSession& run) { run.fs().set_fault_hook(fail_create("KTOSWD.new", 61)); }, "y\n",

@@ -1,7 +1,7 @@
 // The copy core of both programs. A copy opens the source first (a source that
 // cannot be opened leaves the destination as it is), writes into a temporary file
-// beside the destination (its name + ".$sw" and the writer's own suffix,
-// replacement.h) and puts it in the destination's place only once every byte was
+// beside the destination (hidden: "." + its name + ".$sw" and the writer's own
+// suffix, replacement.h) and puts it in the destination's place only once every byte was
 // copied, so a failed read or write leaves the old destination intact. A
 // read-only destination fails (70) and is left untouched. Failures are reported
 // through ktomod1_file_error with the path concerned.

@@ -51,7 +51,7 @@ TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
   EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
   EXPECT_EQ(drive.get("DST.BIN"), bytes);
   EXPECT_EQ(counter.reads, GetParam().reads);
-  EXPECT_EQ(drive.names_beginning("DST.BIN.$sw"), std::vector<std::string>{});
+  EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
@@ -120,7 +120,7 @@ TEST(CopyFailure, ReadErrorMidwayKeepsTheOldDestination) {
     EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", kind), 57);
     EXPECT_TRUE(drive.keys->last_shows("C:\\SRC.BIN"));
     EXPECT_EQ(drive.get("DST.BIN"), "old");
-    EXPECT_EQ(drive.names_beginning("DST.BIN.$sw"), std::vector<std::string>{});
+    EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
   }
 }
 
@@ -135,7 +135,7 @@ TEST(CopyFailure, WriteErrorKeepsTheOldDestination) {
   EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 61);
   EXPECT_TRUE(drive.keys->last_shows("C:\\DST.BIN"));
   EXPECT_EQ(drive.get("DST.BIN"), "old");
-  EXPECT_EQ(drive.names_beginning("DST.BIN.$sw"), std::vector<std::string>{});
+  EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
 }
 
 TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
@@ -154,12 +154,12 @@ TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
 TEST(CopyFailure, TemporaryFilesOfOtherWritersAreNeitherRemovedNorInTheWay) {
   TestDrive drive(starter_flavor());
   drive.put("SRC.BIN", "new");
-  const std::vector<std::string> others{"DST.BIN.$sw", first_temp_name("DST.BIN.$sw")};
+  const std::vector<std::string> others{".DST.BIN.$sw", first_temp_name(".DST.BIN.$sw")};
   for (const std::string& name : others) drive.put(name, "another writer's");
   EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
   EXPECT_EQ(drive.get("DST.BIN"), "new");
   for (const std::string& name : others) EXPECT_EQ(drive.get(name), "another writer's") << name;
-  EXPECT_EQ(drive.names_beginning("DST.BIN.$sw").size(), others.size());
+  EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw").size(), others.size());
 }
 
 }  // namespace

@@ -16,20 +16,27 @@ constexpr int kMostNames = 1000;
 
 std::string writer_suffix(int n) { return "." + std::to_string(::getpid()) + "." + std::to_string(n); }
 
+// The DOS path of the hidden file beside `target`: "." + its name + suffix.
+std::string hidden_beside(std::string_view target, std::string_view suffix) {
+  const std::size_t name = target.find_last_of(":\\") + 1;
+  return std::string(target.substr(0, name)) + "." + std::string(target.substr(name)) + std::string(suffix);
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
   if (!file_ || committed_) return;
   file_.reset();
+  // A hidden file is no ordinary file: it is removed without asking.
   ignore_errors([&] {
-    if (rt_.fs.file_exists(path_)) rt_.fs.remove_file(path_);
+    if (beside_ || rt_.fs.file_exists(path_)) rt_.fs.remove_file(path_);
   });
 }
 
 ReplacementFile::ReplacementFile(Runtime& rt, std::string_view target, dos::FoundPath found,
                                  std::string_view suffix)
-    : rt_(rt), base_(std::string(target) + std::string(suffix)), path_(base_) {
-  std::filesystem::path base = found.host;
+    : rt_(rt), base_(hidden_beside(target, suffix)), path_(base_) {
+  std::filesystem::path base = found.host.parent_path() / ("." + found.host.filename().string());
   base += std::string(suffix);
   beside_.emplace(Beside{std::move(found), std::move(base), {}});
 }

@@ -24,9 +24,11 @@ class ReplacementFile {
   // A file named on the DOS path `base` followed by the writer's suffix.
   ReplacementFile(Runtime& rt, std::string base) : rt_(rt), base_(std::move(base)), path_(base_) {}
   // A file beside `target`, which one look-up found as `found`, named on the host
-  // as the target followed by `suffix` and the writer's suffix: a name of the
-  // program's own that needs no look-up of its own. commit() puts it in the
-  // found target's place.
+  // as a hidden file: "." + the target's name + `suffix` + the writer's suffix
+  // (.WIN.INI.$sw.4711.0). No listing of ordinary files (a save's wildcard, a
+  // pack of *.*) ever takes one in, also when a killed program left it behind.
+  // The name needs no look-up of its own; commit() puts the file in the found
+  // target's place.
   ReplacementFile(Runtime& rt, std::string_view target, dos::FoundPath found, std::string_view suffix);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

@@ -37,11 +37,16 @@ TEST(ReplacementFile, AnUnfinishedWriterRemovesOnlyItsOwnFile) {
   {
     ReplacementFile beside(drive.rt, "C:\\WIN.INI", drive.fs.find("C:\\WIN.INI"), ".$sw");
     beside.create().write("half");
+    EXPECT_EQ(beside.path(), "C:\\" + first_temp_name(".WIN.INI.$sw"));
     ReplacementFile plain(drive.rt, "C:\\WIN.INI.$sw");
     plain.create().write("half");
-    EXPECT_EQ(drive.names_beginning("WIN.INI.$sw").size(), 3u);
+    EXPECT_EQ(drive.names_beginning("WIN.INI.$sw").size(), 2u);
+    EXPECT_EQ(drive.names_beginning(".WIN.INI.$sw").size(), 1u);
+    EXPECT_EQ(drive.fs.find_files("C:\\*.*"), (std::vector<std::string>{"WIN.INI", "WIN.INI.$sw", plain.path().substr(3)}))
+        << "the file beside its target is hidden from every listing";
   }
   EXPECT_EQ(drive.get("WIN.INI"), "old");
+  EXPECT_EQ(drive.names_beginning(".WIN.INI.$sw"), std::vector<std::string>{});
   EXPECT_EQ(drive.names_beginning("WIN.INI.$sw"), std::vector<std::string>{"WIN.INI.$sw"});
   EXPECT_EQ(drive.get("WIN.INI.$sw"), "another writer's");
 }
