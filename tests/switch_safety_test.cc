@@ -315,8 +315,10 @@ TEST(SwitchStatus, OneWheneverSomethingFailed) {
     const char* current;  // SWD_CURRENT afterwards
     bool journal;         // whether the switch is left for the next run to complete
   } cases[] = {
-      {"a missing configuration directory, passed with Yes",
-       [](const Drive& drive, SwitchSession&) { fs::remove_all(drive.host("SWD/SWD5")); }, "y\ny\n", "5", false},
+      {"a missing configuration directory, passed with Yes: no restore",
+       [](const Drive& drive, SwitchSession&) { fs::remove_all(drive.host("SWD/SWD5")); }, "y\ny\n", "3", false},
+      {"one of two copies failed, passed with Yes",
+       [](const Drive& drive, SwitchSession&) { fs::remove(drive.host("SWD/SWD5/SYSTEM.INI")); }, "y\n", "5", false},
       {"a failed first copy at the end of input",
        [](const Drive&, SwitchSession& run) { run.fs().set_fault_hook(fail_create("WINDOWS/.WIN.INI", 61)); }, "",
        "3", false},

@@ -322,6 +322,9 @@ class Switch {
       return false;
     try {
       if (!copy_back(w, count)) return false;
+      // Not one file came back (a missing configuration directory): there was
+      // no restore, and the source stays the current configuration.
+      if (placed_ == 0 && failed_ > 0) common::ktomod1_end_program(s_.rt, 1);
     } catch (const common::ProgramEnd&) {
       // Ended before any Windows file was replaced: nothing is left to complete.
       if (placed_ == 0) common::ignore_errors([&] { clear_journal(s_.rt, st_.data_path); });
@@ -358,6 +361,7 @@ class Switch {
       if (ktomod1_copy_files(s_, w.dir + name, to) == 0) {
         ++placed_;
       } else {
+        ++failed_;
         ++s_.rt.failures;
       }
     }
@@ -372,6 +376,7 @@ class Switch {
   StoredNames stored_;  // the names the save's copies are stored under
   bool showing_status_ = true;  // false while completing a switch at start-up
   int placed_ = 0;              // the files the restore has put in place
+  int failed_ = 0;              // the files it could not
   bool staged_ = false;         // the save builds its copies in a staging folder
   bool committing_ = false;     // the save's commit has begun
 };
