@@ -178,16 +178,32 @@ class Switch {
   // Builds the new saved copies of w in `stage` beside the old ones and, once
   // they are whole, puts them in their place.
   bool stage_and_commit(const WorkingConfig& w, const WorkingConfig& stage) {
-    const std::string own_list = st_.data_path + catalog::incl_ini(source_);
-    const std::string global_list = st_.data_path + std::string(catalog::kGlobalIncludeFile);
     if (staged_) {
       prepare_stage(s_.rt, stage);
     } else {
       common::ignore_errors([&] { s_.rt.fs.remove_file(w.file_list); });
     }
+    if (!copy_in(stage)) return false;
+    if (!archive_after_save(s_, trap_, stage)) return false;
+    return !staged_ || must(21, [&] {
+      // The staged set reaches the disk before its commit is recorded, and the
+      // record before the commit changes anything.
+      s_.rt.fs.flush_drives();
+      committing_ = true;
+      write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Commit, source_, "", st_.compress_configs});
+      commit_staged_save(s_.rt, w, stage, st_.compress_configs);
+      clear_journal(s_.rt, st_.data_path);
+    });
+  }
+
+  // Copies every file of the include lists (and the group files) into w and
+  // writes its file list.
+  bool copy_in(const WorkingConfig& w) {
+    const std::string own_list = st_.data_path + catalog::incl_ini(source_);
+    const std::string global_list = st_.data_path + std::string(catalog::kGlobalIncludeFile);
     // The file list grows by two or three keys per copied file: its updates are
     // held in memory and reach the file whenever anyone could look at it.
-    common::HeldSettingsFile held_list(s_.rt, stage.file_list);
+    common::HeldSettingsFile held_list(s_.rt, w.file_list);
     std::int16_t own = 0, progman = 0, global = 0;
     if (!trap_.step(12, [&] {
           require_readable(s_, own_list);
@@ -203,30 +219,19 @@ class Switch {
     if (!trap_.step(13, [&] { status_showstatusdialog(s_, kSavingHeading); })) return false;
     entries_ = 0;
     for (int i = global; i >= 1; --i) {
-      if (!save_entry(stage, global_list, i)) return false;
+      if (!save_entry(w, global_list, i)) return false;
     }
     for (int i = own; i >= 1; --i) {
-      if (!save_entry(stage, own_list, i)) return false;
+      if (!save_entry(w, own_list, i)) return false;
     }
     st_.strip_groups = false;
-    if (progman != 0 && !save_groups(stage)) return false;
+    if (progman != 0 && !save_groups(w)) return false;
     if (!trap_.step(20, [&] {
-          write_file_list(stage, std::string(catalog::kNumber),
-                          entries_ == 0 ? std::string() : std::to_string(entries_));
+          write_file_list(w, std::string(catalog::kNumber), entries_ == 0 ? std::string() : std::to_string(entries_));
         }))
       return false;
     held_list.finish();
-    if (!archive_after_save(s_, trap_, stage)) return false;
-    if (!staged_) return true;
-    return must(21, [&] {
-      // The staged set reaches the disk before its commit is recorded, and the
-      // record before the commit changes anything.
-      s_.rt.fs.flush_drives();
-      committing_ = true;
-      write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Commit, source_, "", st_.compress_configs});
-      commit_staged_save(s_.rt, w, stage, st_.compress_configs);
-      clear_journal(s_.rt, st_.data_path);
-    });
+    return true;
   }
 
   // A save that ends before its commit began leaves no staged files behind;
