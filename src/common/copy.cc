@@ -80,8 +80,10 @@ class Copier {
     return on(destination_, [&] { writer.flush(); });
   }
 
-  // Puts the complete temporary file in the destination's place.
+  // Puts the complete temporary file in the destination's place, with the
+  // source's permission bits and modification time.
   int commit() {
+    if (int code = on(source_, [&] { temp_->take_mode_and_time(in_->attributes()); })) return code;
     return on(destination_, [&] { temp_->commit(); });
   }
 

@@ -2,9 +2,11 @@
 // cannot be opened leaves the destination as it is), writes into a temporary file
 // beside the destination (hidden: "." + its name + ".$sw" and the writer's own
 // suffix, replacement.h) and puts it in the destination's place only once every byte was
-// copied, so a failed read or write leaves the old destination intact. A
-// read-only destination fails (70) and is left untouched. Failures are reported
-// through ktomod1_file_error with the path concerned.
+// copied, so a failed read or write leaves the old destination intact. The copy
+// carries the source's permission bits and modification time, as it carries its
+// bytes; run by root, it keeps the owner and group of the destination it
+// replaces. A read-only destination fails (70) and is left untouched. Failures
+// are reported through ktomod1_file_error with the path concerned.
 #pragma once
 
 #include <string_view>

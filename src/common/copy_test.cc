@@ -1,5 +1,8 @@
 #include "common/copy.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +141,50 @@ TEST(CopyFailure, WriteErrorKeepsTheOldDestination) {
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
 }
 
+// The copy carries its source's permission bits and modification time, whatever
+// the destination's mode was and whether there was one.
+TEST(CopyAttributes, DestinationTakesTheSourceModeAndTime) {
+  constexpr timespec kPast{946684800, 123456789};  // 2000-01-01, with nanoseconds
+  for (const CopyKind kind : {CopyKind::Binary, CopyKind::DropGroupLines}) {
+    for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+      for (const bool replaces : {false, true}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode << (replaces ? " over a 0644 file" : " new"));
+        TestDrive drive(starter_flavor());
+        drive.put("SRC.INI", "[s]\r\nk=1\r\n");
+        std::filesystem::permissions(drive.host("SRC.INI"), static_cast<std::filesystem::perms>(mode));
+        drive.set_mtime("SRC.INI", kPast);
+        if (replaces) {
+          drive.put("DST.INI", "old");
+          std::filesystem::permissions(drive.host("DST.INI"), static_cast<std::filesystem::perms>(0644));
+        }
+        EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.INI", "C:\\DST.INI", kind), 0);
+        EXPECT_EQ(drive.get("DST.INI"), "[s]\r\nk=1\r\n");
+        EXPECT_EQ(drive.mode("DST.INI"), mode);
+        const struct stat st = drive.stat("DST.INI");
+        EXPECT_EQ(st.st_mtim.tv_sec, kPast.tv_sec);
+        EXPECT_EQ(st.st_mtim.tv_nsec, kPast.tv_nsec);
+      }
+    }
+  }
+}
+
+// Run by root, a copy keeps the owner and group of the file it replaces; a new
+// destination is root's.
+TEST(CopyAttributes, RootKeepsTheOwnerOfTheReplacedFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  constexpr uid_t kOther = 65534;
+  TestDrive drive(starter_flavor());
+  drive.put("SRC.BIN", "new");
+  drive.put("DST.BIN", "old");
+  ASSERT_EQ(::chown(drive.host("DST.BIN").c_str(), kOther, kOther), 0);
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\NEW.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.get("DST.BIN"), "new");
+  EXPECT_EQ(drive.stat("DST.BIN").st_uid, kOther);
+  EXPECT_EQ(drive.stat("DST.BIN").st_gid, kOther);
+  EXPECT_EQ(drive.stat("NEW.BIN").st_uid, 0u);
+}
+
 TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
   TestDrive drive(starter_flavor());
   drive.put("SRC.BIN", "new");
@@ -149,6 +196,7 @@ TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
   EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 70);
   EXPECT_TRUE(drive.keys->last_shows("C:\\DST.BIN"));
   EXPECT_EQ(drive.get("DST.BIN"), "old");
+  EXPECT_EQ(drive.mode("DST.BIN"), 0444u);
 }
 
 TEST(CopyFailure, TemporaryFilesOfOtherWritersAreNeitherRemovedNorInTheWay) {

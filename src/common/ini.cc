@@ -20,6 +20,7 @@ namespace common {
 namespace {
 
 constexpr std::size_t kBufferSize = 4096;
+constexpr int kPermissionDenied = 70;
 // A rewrite writes the whole file at once; large writes keep its system calls few.
 constexpr std::size_t kWriteBufferSize = 1 << 16;
 
@@ -150,14 +151,19 @@ struct Failure {
 };
 
 // Writes `lines` into the temporary file and puts it in the settings file's
-// place, remembering the lines under the identity the file has there. On a
-// failure the settings file keeps its content.
+// place, remembering the lines under the identity the file has there; a file the
+// user may not write is not replaced. On a failure the settings file keeps its
+// content.
 // Lines read from a file hold no line break, and a value is cut at its first
 // one, so only a section or key name can bring one in; the file then reads back
 // as other lines than were written and is read again rather than remembered.
 std::optional<Failure> rewrite(Runtime& rt, std::string_view path, SettingsLines lines, bool whole_lines) {
+  bool writable = false;
+  int code = ignore_errors([&] { writable = rt.fs.writable(path); });
+  if (code == 0 && !writable) code = kPermissionDenied;
+  if (code != 0) return Failure{code, std::string(path)};
   ReplacementFile temp(rt, temp_path(path));
-  int code = ignore_errors([&] {
+  code = ignore_errors([&] {
     temp.create();
     dos::LineWriter out(temp.file(), kWriteBufferSize);
     for (const std::string& line : lines.lines()) out.write_line(line);

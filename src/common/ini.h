@@ -6,10 +6,12 @@
 // whole file through a temporary file (the path with its last three characters
 // replaced by "new", then the writer's own suffix: KTOSWD.new.4711.0, see
 // replacement.h) that takes the file's place in one atomic rename; every line
-// but the key's keeps its bytes, and written lines end in CR LF. An update that
-// cannot read the existing file, or create or write the temporary file, is
-// reported through the file-error report and abandoned: the file keeps its
-// content and no temporary file stays behind.
+// but the key's keeps its bytes, and written lines end in CR LF. The new file
+// keeps the old one's permission bits (run by root, also its owner and group), so
+// a private settings file stays private. An update of a file the user may not
+// write (70), or that cannot read the existing file, or create or write the
+// temporary file, is reported through the file-error report and abandoned: the
+// file keeps its content and mode and no temporary file stays behind.
 //
 // Each lookup leaves its value in rt.ini.value_buffer (cut to the program's limit)
 // and its stored length in rt.ini.value_length.

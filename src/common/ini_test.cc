@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -200,6 +201,46 @@ TEST(IniWrite, UnreadableFileIsNeverReplaced) {
       EXPECT_EQ(drive.get(kHostFile), before);
       EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
     }
+  }
+}
+
+// A rewrite keeps the settings file's permission bits: a private file stays private.
+TEST(IniWrite, KeepsTheFileMode) {
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(testing::Message() << std::oct << mode);
+    TestDrive drive(starter_flavor());
+    drive.put(kHostFile, "[S]\r\nK=1\r\n");
+    std::filesystem::permissions(drive.host(kHostFile), static_cast<std::filesystem::perms>(mode));
+    ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+    EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=2\r\n");
+    EXPECT_EQ(drive.mode(kHostFile), mode);
+  }
+}
+
+// A settings file without write permission is not replaced, by a single write or
+// by a held file put in place: the failure is reported as 70 with the settings
+// file's path, and the file keeps its content and mode.
+TEST(IniWrite, ReadOnlyFileIsReportedAndKept) {
+  const std::string before = "[S]\r\nK=1\r\n";
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "single write");
+    TestDrive drive(starter_flavor());
+    drive.put(kHostFile, before);
+    std::filesystem::permissions(drive.host(kHostFile), static_cast<std::filesystem::perms>(0444));
+    drive.keys->type("y");
+    if (held) {
+      HeldSettingsFile hold(drive.rt, kFile);
+      ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+      hold.finish();
+    } else {
+      ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+    }
+    EXPECT_EQ(drive.keys->pending(), 0u) << "the failure was reported";
+    EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.INI"));
+    EXPECT_TRUE(drive.keys->last_shows("Permission denied"));
+    EXPECT_EQ(drive.get(kHostFile), before);
+    EXPECT_EQ(drive.mode(kHostFile), 0444u);
+    EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "common/replacement.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/ktomod1.h"
@@ -60,13 +61,30 @@ dos::File& ReplacementFile::create() {
   }
 }
 
+void ReplacementFile::take_over(const dos::FoundPath& target) {
+  struct stat st;
+  const bool replaces = target.stat(st) && S_ISREG(st.st_mode);
+  if (replaces && ::geteuid() == 0) {
+    const dos::FileAttributes now = file_->attributes();
+    if (now.owner != st.st_uid || now.group != st.st_gid) file_->set_owner(st.st_uid, st.st_gid);
+  }
+  if (source_) {
+    file_->set_mode(source_->mode);
+    file_->set_mtime(source_->mtime);
+  } else if (replaces) {
+    file_->set_mode(st.st_mode);
+  }
+}
+
 void ReplacementFile::commit(std::string_view target) {
+  take_over(rt_.fs.find(target));
   file_->close();
   rt_.fs.replace_file(path_, target);
   committed_ = true;
 }
 
 void ReplacementFile::commit() {
+  take_over(beside_->target);
   file_->close();
   rt_.fs.replace_file(beside_->host, beside_->target);
   committed_ = true;

@@ -8,6 +8,12 @@
 // exist (KTOSWD.new.4711.0). The file is created only where no file is, so two
 // programs writing the same file never share or remove each other's temporary
 // file, and one left behind by a killed program is neither removed nor in the way.
+//
+// Before the rename the file takes over the permission bits of the regular file
+// it replaces and, in a program run by root, its owner and group, so a private
+// file stays private; a file that replaces none keeps the default (0666 less the
+// umask). A copy gives it its source's permission bits and modification time
+// instead (take_mode_and_time), as DOS COPY keeps a file's date.
 #pragma once
 
 #include <optional>
@@ -39,6 +45,9 @@ class ReplacementFile {
   // Creates the file under the first free name. Throws dos::Error.
   dos::File& create();
   dos::File& file() { return *file_; }
+  // The permission bits and modification time the file takes at commit in place
+  // of the replaced file's permission bits.
+  void take_mode_and_time(const dos::FileAttributes& source) { source_ = source; }
   // Closes the file and renames it over `target`. The rename alone shows every
   // other program, and a program killed at any moment, either the old target or
   // the new one whole, so the file is not flushed to the disk first: a flush per
@@ -47,6 +56,9 @@ class ReplacementFile {
   void commit();
 
  private:
+  // Sets what the file takes over (see above) from `target`, the entry it replaces.
+  void take_over(const dos::FoundPath& target);
+
   struct Beside {
     dos::FoundPath target;
     std::filesystem::path base;  // the host name before the writer's suffix
@@ -58,6 +70,7 @@ class ReplacementFile {
   std::string path_;
   std::optional<Beside> beside_;
   std::optional<dos::File> file_;
+  std::optional<dos::FileAttributes> source_;
   bool committed_ = false;
 };
 

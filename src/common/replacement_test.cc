@@ -1,6 +1,12 @@
 #include "common/replacement.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
 
 #include "common/test_drive.h"
 
@@ -49,6 +55,52 @@ TEST(ReplacementFile, AnUnfinishedWriterRemovesOnlyItsOwnFile) {
   EXPECT_EQ(drive.names_beginning(".WIN.INI.$sw"), std::vector<std::string>{});
   EXPECT_EQ(drive.names_beginning("WIN.INI.$sw"), std::vector<std::string>{"WIN.INI.$sw"});
   EXPECT_EQ(drive.get("WIN.INI.$sw"), "another writer's");
+}
+
+// Both forms of a replacement keep the permission bits of the file they replace;
+// a file that replaces none gets the default mode.
+TEST(ReplacementFile, KeepsTheModeOfTheReplacedFile) {
+  const mode_t mask = ::umask(022);
+  for (const bool beside : {false, true}) {
+    for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+      SCOPED_TRACE(testing::Message() << (beside ? "beside, " : "plain, ") << std::oct << mode);
+      TestDrive drive(starter_flavor());
+      drive.put("KTOSWD.INI", "old");
+      std::filesystem::permissions(drive.host("KTOSWD.INI"), static_cast<std::filesystem::perms>(mode));
+      for (const char* target : {"C:\\KTOSWD.INI", "C:\\NEW.INI"}) {
+        std::optional<ReplacementFile> file;
+        if (beside) {
+          file.emplace(drive.rt, target, drive.fs.find(target), ".$sw");
+        } else {
+          file.emplace(drive.rt, "C:\\KTOSWD.new");
+        }
+        file->create().write("new");
+        beside ? file->commit() : file->commit(target);
+      }
+      EXPECT_EQ(drive.get("KTOSWD.INI"), "new");
+      EXPECT_EQ(drive.mode("KTOSWD.INI"), mode);
+      EXPECT_EQ(drive.mode("NEW.INI"), 0644u);
+    }
+  }
+  ::umask(mask);
+}
+
+// Run by root, a replacement keeps the owner and group of the file it replaces.
+TEST(ReplacementFile, RootKeepsTheOwnerOfTheReplacedFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  constexpr uid_t kOther = 65534;
+  TestDrive drive(starter_flavor());
+  drive.put("KTOSWD.INI", "old");
+  ASSERT_EQ(::chown(drive.host("KTOSWD.INI").c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chmod(drive.host("KTOSWD.INI").c_str(), 0600), 0);
+  ReplacementFile file(drive.rt, "C:\\KTOSWD.new");
+  file.create().write("new");
+  file.commit("C:\\KTOSWD.INI");
+  const struct stat st = drive.stat("KTOSWD.INI");
+  EXPECT_EQ(drive.get("KTOSWD.INI"), "new");
+  EXPECT_EQ(st.st_uid, kOther);
+  EXPECT_EQ(st.st_gid, kOther);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // given on. Files are named by their DOS names under C:\.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,6 +87,17 @@ class TestDrive {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   bool exists(std::string_view name) const { return std::filesystem::exists(host(name)); }
+  // The file's lstat(2); a missing file fails the test.
+  struct stat stat(std::string_view name) const {
+    struct stat st {};
+    EXPECT_EQ(::lstat(host(name).c_str(), &st), 0) << name;
+    return st;
+  }
+  mode_t mode(std::string_view name) const { return stat(name).st_mode & 07777; }
+  void set_mtime(std::string_view name, const timespec& mtime) const {
+    const timespec times[2] = {mtime, mtime};
+    EXPECT_EQ(::utimensat(AT_FDCWD, host(name).c_str(), times, 0), 0) << name;
+  }
   // The names in C:\ that begin with `prefix`: temporary files of that base.
   std::vector<std::string> names_beginning(std::string_view prefix) const {
     std::vector<std::string> names;

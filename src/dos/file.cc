@@ -119,6 +119,29 @@ FileIdentity File::identity() const {
   return identity_of(st);
 }
 
+FileAttributes attributes_of(const struct stat& st) {
+  return {static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid, st.st_mtim};
+}
+
+FileAttributes File::attributes() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw_errno();
+  return attributes_of(st);
+}
+
+void File::set_mode(mode_t mode) {
+  if (::fchmod(fd_, mode & 0777) != 0) throw_errno();
+}
+
+void File::set_owner(uid_t owner, gid_t group) {
+  if (::fchown(fd_, owner, group) != 0) throw_errno();
+}
+
+void File::set_mtime(const timespec& mtime) {
+  const timespec times[2] = {{0, UTIME_NOW}, mtime};
+  if (::futimens(fd_, times) != 0) throw_errno();
+}
+
 void File::close() {
   if (fd_ < 0) return;
   // The descriptor is gone after close(2) even when it reports a failure.

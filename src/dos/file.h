@@ -3,6 +3,10 @@
 // dos::Error. The fault hook of the FileSystem that opened a file applies to it.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +16,16 @@
 #include "dos/filesystem.h"
 
 namespace dos {
+
+// What a file carries besides its bytes and that a file taking its place can
+// take over.
+struct FileAttributes {
+  mode_t mode = 0;  // the permission bits (0777)
+  uid_t owner = 0;
+  gid_t group = 0;
+  timespec mtime{};
+};
+FileAttributes attributes_of(const struct stat& st);
 
 class File {
  public:
@@ -41,6 +55,13 @@ class File {
   std::size_t copy_to(File& out, std::size_t n);
   std::int64_t size() const;
   FileIdentity identity() const;
+  FileAttributes attributes() const;
+  // Sets the permission bits (0777 of `mode`).
+  void set_mode(mode_t mode);
+  // Sets the owner and group; only a privileged program may give a file away.
+  void set_owner(uid_t owner, gid_t group);
+  // Sets the modification time; the access time becomes now.
+  void set_mtime(const timespec& mtime);
   // The host file the DOS path designated when the file was opened.
   const std::filesystem::path& host_path() const { return host_; }
   void close();  // reports a failure of the final close
