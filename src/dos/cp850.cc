@@ -54,6 +54,16 @@ std::size_t utf8_length(std::string_view s) {
   return n;
 }
 
+std::string escaped(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
+  }
+  return out;
+}
+
 // One iconv conversion descriptor per direction, opened on first use.
 class Converter {
  public:
@@ -64,9 +74,10 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  // Converts `in`; an input sequence that cannot be converted becomes '?' and
-  // is skipped as one character when it is well-formed UTF-8, else as one byte.
-  std::string convert(std::string_view in, bool from_utf8) {
+  // Converts `in`; an input sequence that cannot be converted is skipped as one
+  // character when it is well-formed UTF-8, else as one byte, and becomes '?'
+  // or, with `escape`, its bytes as \xNN.
+  std::string convert(std::string_view in, bool from_utf8, bool escape = false) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     char buffer[256];
@@ -79,8 +90,8 @@ class Converter {
       out.append(buffer, dst);
       if (r != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
       const std::size_t n = from_utf8 ? utf8_length({src, left}) : 1;
-      out += '?';
       const std::size_t skip = n == 0 ? 1 : n;
+      out += escape ? escaped({src, skip}) : "?";
       src += skip;
       left -= skip;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -92,6 +103,11 @@ class Converter {
   iconv_t cd_;
 };
 
+Converter& utf8_to_cp850() {
+  thread_local Converter converter("CP850", "UTF-8");
+  return converter;
+}
+
 }  // namespace
 
 std::string to_utf8(std::string_view cp850) {
@@ -102,8 +118,18 @@ std::string to_utf8(std::string_view cp850) {
 
 std::string from_utf8(std::string_view utf8) {
   if (is_ascii(utf8)) return std::string(utf8);
-  thread_local Converter converter("CP850", "UTF-8");
-  return converter.convert(utf8, true);
+  return utf8_to_cp850().convert(utf8, true);
+}
+
+std::optional<std::string> exact_from_utf8(std::string_view utf8) {
+  std::string cp850 = from_utf8(utf8);
+  if (to_utf8(cp850) != utf8) return std::nullopt;
+  return cp850;
+}
+
+std::string escaped_from_utf8(std::string_view utf8) {
+  if (is_ascii(utf8)) return std::string(utf8);
+  return utf8_to_cp850().convert(utf8, true, true);
 }
 
 char upper(char c) { return case_tables().upper[static_cast<unsigned char>(c)]; }

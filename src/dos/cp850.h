@@ -4,6 +4,7 @@
 // path matching use: a-z and the accented small letters of code page 850.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,16 @@ std::string to_utf8(std::string_view cp850);
 // UTF-8 to code page 850. Characters without a code page 850 form, and bytes that
 // are not valid UTF-8, become '?'.
 std::string from_utf8(std::string_view utf8);
+
+// The code page 850 form of a host text (UTF-8) when it has an exact one, one
+// that converts back to the same bytes; nothing when a character has no code
+// page 850 form or the bytes are not UTF-8. Such a host name is no DOS name.
+std::optional<std::string> exact_from_utf8(std::string_view utf8);
+
+// UTF-8 to code page 850 for showing a text that may have no exact form: each
+// byte of a character without a code page 850 form, and each byte that is not
+// UTF-8, is written as \xNN (two capital hex digits).
+std::string escaped_from_utf8(std::string_view utf8);
 
 char upper(char c);
 std::string upper(std::string_view text);

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
+#include <utility>
 
 namespace dos {
 namespace {
@@ -28,6 +30,32 @@ TEST(Cp850, UnconvertibleAndInvalidInputBecomesQuestionMark) {
   EXPECT_EQ(from_utf8("a\xFFz"), "a?z");          // not UTF-8
   EXPECT_EQ(from_utf8("a\xC3"), "a?");            // cut-off sequence
   EXPECT_EQ(from_utf8("\xE2\x82\xAC""5"), "?5");  // the euro sign is not in code page 850
+}
+
+// A host text has an exact form only when converting it and back gives the
+// same bytes; é written decomposed (e and a combining accent) does not.
+TEST(Cp850, ExactFormOnlyWhereTheConversionLosesNothing) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"WIN.INI", "WIN.INI"},
+      {"?.INI", "?.INI"},
+      {"CAF\xC3\x89.INI", "CAF\x90.INI"},         // É, composed
+      {"\xC3\xBC\xC3\x9F", "\x81\xE1"},           // üß
+      {"\xE2\x95\x94\xE2\x96\x91", "\xC9\xB0"},   // ╔░
+      {"\xC2\xA0", "\xFF"},                      // no-break space, the last byte
+      {"\xE4\xB8\xAD\xE5\x9B\xBD.INI", std::nullopt},  // 中国
+      {"\xFF.INI", std::nullopt},                // not UTF-8
+      {"CAFE\xCC\x81.INI", std::nullopt},        // É, decomposed
+      {"\xE2\x82\xAC", std::nullopt},            // €
+      {"a\xC3", std::nullopt},                   // cut-off sequence
+  };
+  for (const auto& [utf8, cp850] : cases) EXPECT_EQ(exact_from_utf8(utf8), cp850) << utf8;
+}
+
+TEST(Cp850, EscapedFormShowsTheBytesThatDoNotConvert) {
+  EXPECT_EQ(escaped_from_utf8("\xE4\xB8\xAD\xC3\xA9.INI"), "\\xE4\\xB8\\xAD\x82.INI");
+  EXPECT_EQ(escaped_from_utf8("\xFF.INI"), "\\xFF.INI");
+  EXPECT_EQ(escaped_from_utf8("a\xC3"), "a\\xC3");
+  EXPECT_EQ(escaped_from_utf8("WIN.INI"), "WIN.INI");
 }
 
 TEST(Cp850, UpperAndLower) {

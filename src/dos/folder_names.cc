@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <system_error>
 
 #include "dos/cp850.h"
@@ -24,10 +23,10 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 
 }  // namespace
 
-std::string upper_dos_name(std::string_view host_name) {
-  const bool ascii = std::all_of(host_name.begin(), host_name.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return upper(ascii ? host_name : std::string_view(from_utf8(host_name)));
+std::optional<std::string> upper_dos_name(std::string_view host_name) {
+  const auto name = exact_from_utf8(host_name);
+  if (!name) return std::nullopt;
+  return upper(*name);
 }
 
 bool valid_entry_name(std::string_view name) {
@@ -70,7 +69,8 @@ FolderNames::Folder* FolderNames::current(const fs::path& folder, const struct s
   }
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view host_name = e->d_name;
-    if (host_name != "." && host_name != "..") entry.names[upper_dos_name(host_name)].insert(std::string(host_name));
+    if (host_name == "." || host_name == "..") continue;
+    if (const auto key = upper_dos_name(host_name)) entry.names[*key].insert(std::string(host_name));
   }
   ::closedir(dir);
   return &entry;
@@ -101,7 +101,9 @@ void FolderNames::update(const fs::path& folder, const std::vector<std::pair<std
   }
   Folder& entry = it->second;
   for (const auto& [name, present] : changes) {
-    std::set<std::string>& names = entry.names[upper_dos_name(name)];
+    const auto key = upper_dos_name(name);
+    if (!key) continue;
+    std::set<std::string>& names = entry.names[*key];
     if (present)
       names.insert(name);
     else

@@ -9,7 +9,9 @@
 // by another program shows as a new identity and the folder is read again; one
 // that lands in the same clock tick as the file system's own change, between its
 // lookup and its update, is not seen (no other program writes a DOS drive while
-// the starter runs).
+// the starter runs). Host names without an exact code page 850 form are not
+// kept: no DOS name designates them, so two host names never come to one DOS
+// name through a conversion that loses what told them apart.
 #pragma once
 
 #include <sys/stat.h>
@@ -59,8 +61,9 @@ class FolderNames {
   std::unordered_map<std::string, Folder> folders_;
 };
 
-// The upper-cased DOS form (code page 850) of a host name (UTF-8).
-std::string upper_dos_name(std::string_view host_name);
+// The upper-cased DOS form (code page 850) of a host name (UTF-8); nothing for
+// a name without an exact code page 850 form, which no DOS name designates.
+std::optional<std::string> upper_dos_name(std::string_view host_name);
 
 // Whether a DOS name can name a folder entry at all.
 bool valid_entry_name(std::string_view name);

@@ -55,9 +55,29 @@ TEST_F(FolderNamesTest, AnotherProgramsChangesAreSeen) {
   EXPECT_TRUE(fs.file_exists("C:\\SWD1\\OTHER.INI"));
 }
 
+// 中国.INI and 日本.INI would both come to ??.INI through a lossy conversion, and
+// the raw \xFF.INI to ?.INI: none of them is a DOS name, in the names read or
+// in the names the file system reports.
+TEST_F(FolderNamesTest, HostNamesWithoutAnExactFormMatchNoDosName) {
+  for (const char* name : {"\xE4\xB8\xAD\xE5\x9B\xBD.INI", "\xE6\x97\xA5\xE6\x9C\xAC.INI", "\xFF.INI",
+                           "Caf\xC3\xA9.ini", "\xC3\xBC\xE2\x95\x94.INI"})
+    dir.write(std::string("c/SWD1/") + name);
+  FolderNames names;
+  const fs::path folder = host("SWD1");
+  for (const char* dos : {"??.INI", "?.INI", "\xFF.INI"})
+    EXPECT_EQ(names.match(folder, dos), std::nullopt) << dos;
+  EXPECT_EQ(names.match(folder, "CAF\x90.INI"), host("SWD1/Caf\xC3\xA9.ini"));
+  EXPECT_EQ(names.match(folder, "\x9A\xC9.ini"), host("SWD1/\xC3\xBC\xE2\x95\x94.INI"));
+
+  dir.write("c/SWD1/\xE2\x82\xAC.INI");
+  names.added(host("SWD1/\xE2\x82\xAC.INI"));
+  EXPECT_EQ(names.match(folder, "?.INI"), std::nullopt);
+}
+
 TEST(FolderNames, UpperDosNamesOfHostNames) {
   EXPECT_EQ(upper_dos_name("Win.ini"), "WIN.INI");
   EXPECT_EQ(upper_dos_name("caf\xc3\xa9.txt"), "CAF\x90.TXT");  // é in code page 850 is 0x82, É 0x90
+  EXPECT_EQ(upper_dos_name("\xE4\xB8\xAD.ini"), std::nullopt);
   EXPECT_FALSE(valid_entry_name(".."));
   EXPECT_FALSE(valid_entry_name("a/b"));
   EXPECT_FALSE(valid_entry_name(std::string_view("a\0b", 3)));
