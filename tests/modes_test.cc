@@ -6,6 +6,7 @@
 // but root.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -96,6 +97,28 @@ TEST(Modes, APrivateSettingsFileStaysPrivate) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(drive.setting("SWD_CURRENT"), "2") << "the file was rewritten";
   EXPECT_EQ(mode_of(drive.data("KTOSWD.INI")), 0600u) << "after a switch";
+}
+
+// Run by root on a drive that is another user's, a switch leaves the settings
+// file and the Windows files it replaces that user's, and the settings file private.
+TEST(Modes, RunByRootReplacedFilesKeepTheirOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  SwitchDrive drive({});
+  hardening::give_to_unprivileged(drive.root());
+  ASSERT_EQ(::chmod(drive.data("KTOSWD.INI").c_str(), 0600), 0);
+  give_modes(drive, {0600, 0644, 0640});
+
+  const hardening::Outcome run = drive.dswstrt({"/2P"}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(drive.setting("SWD_CURRENT"), "2");
+  for (const fs::path& path :
+       {drive.data("KTOSWD.INI"), drive.windows("A.DAT"), drive.windows("B.DAT"), drive.windows("C.DAT")}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, 65534u) << path;
+    EXPECT_EQ(st.st_gid, 65534u) << path;
+  }
+  EXPECT_EQ(mode_of(drive.data("KTOSWD.INI")), 0600u);
 }
 
 // A save and a restore of the same configuration, and a switch away and back,
