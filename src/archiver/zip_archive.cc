@@ -1,9 +1,17 @@
 #include "archiver/zip_archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -24,6 +32,15 @@ namespace {
 // The normal deflate level, that of zlib's and Info-ZIP's default; libzip's own
 // default is the maximum, much slower for a few bytes less.
 constexpr int kDeflateLevel = 6;
+
+// The extended timestamp extra field ("UT"): a flags byte, then for bit 0 the
+// modification time in seconds since 1970 UTC, 4 bytes little-endian, signed.
+constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
+constexpr zip_uint8_t kHasMtime = 0x01;
+constexpr zip_uint16_t kTimestampLength = 5;
+
+// The MS-DOS read-only attribute, in the low byte of the external attributes.
+constexpr zip_uint32_t kDosReadOnly = 0x01;
 
 struct ZipDiscard {
   void operator()(zip_t* za) const { zip_discard(za); }
@@ -154,8 +171,31 @@ class EntryIndex {
   std::unordered_map<std::string, zip_int64_t> by_name_;
 };
 
+// Records the file's permission bits and modification time in its entry as
+// Info-ZIP does: the bits with the regular-file type in the upper 16 bits of the
+// external attributes, made by Unix (the DOS read-only bit below where the owner
+// may not write), and the time in an extended timestamp field, local and
+// central, beside the DOS date and time that libzip takes from the source.
+// libzip writes no such field itself; one that a replaced entry had goes first.
+bool record_mode_and_time(zip_t* za, zip_uint64_t index, const struct stat& st) {
+  const zip_uint32_t mode = S_IFREG | (st.st_mode & 0777);
+  const zip_uint32_t attributes = mode << 16 | ((st.st_mode & S_IWUSR) != 0 ? 0 : kDosReadOnly);
+  constexpr zip_flags_t kBoth = ZIP_FL_LOCAL | ZIP_FL_CENTRAL;
+  if (zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX, attributes) != 0 ||
+      zip_file_extra_field_delete_by_id(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL, kBoth) != 0) {
+    return false;
+  }
+  using Limits = std::numeric_limits<std::int32_t>;
+  if (st.st_mtime < Limits::min() || st.st_mtime > Limits::max()) return true;  // the DOS time alone
+  const auto t = static_cast<std::uint32_t>(st.st_mtime);
+  const zip_uint8_t field[kTimestampLength] = {kHasMtime, static_cast<zip_uint8_t>(t), static_cast<zip_uint8_t>(t >> 8),
+                                               static_cast<zip_uint8_t>(t >> 16), static_cast<zip_uint8_t>(t >> 24)};
+  return zip_file_extra_field_set(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, kTimestampLength,
+                                  kBoth) == 0;
+}
+
 // Adds one file, or replaces the entry of the same name, deflated (on the pool's
-// threads when it takes the file).
+// threads when it takes the file), with its mode and modification time.
 void add_member(const dos::FileSystem& fs, zip_t* za, EntryIndex& entries, ParallelDeflate& pool,
                 const Member& member) {
   const std::string shown = dos::to_utf8(member.name);
@@ -164,9 +204,13 @@ void add_member(const dos::FileSystem& fs, zip_t* za, EntryIndex& entries, Paral
   } catch (const dos::Error& e) {
     throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + dos_text(e)};
   }
+  const std::filesystem::path host = fs.host_path(member.path);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + std::strerror(errno)};
+  }
   zip_error_t error;
   zip_error_init(&error);
-  const std::filesystem::path host = fs.host_path(member.path);
   zip_source_t* src = pool.add(host, &error);
   if (src == nullptr && zip_error_code_zip(&error) == ZIP_ER_OK)
     src = zip_source_file_create(host.c_str(), 0, -1, &error);
@@ -187,18 +231,22 @@ void add_member(const dos::FileSystem& fs, zip_t* za, EntryIndex& entries, Paral
     ok = index >= 0;
     if (ok) entries.added(shown, index);
   }
-  if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(kDeflateLevel)) != 0) {
+  if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(kDeflateLevel)) != 0 ||
+      !record_mode_and_time(za, static_cast<zip_uint64_t>(index), st)) {
     if (!ok) zip_source_free(src);
     throw Failure{"cannot add " + shown + ": " + zip_strerror(za)};
   }
 }
 
-// An entry to write: its name (UTF-8, as libzip decodes it) and the size the
-// central directory declares for it.
+// An entry to write: its name (UTF-8, as libzip decodes it), the size the
+// central directory declares for it, and the mode and modification time the
+// file is given where the archive holds them.
 struct Entry {
   zip_uint64_t index;
   std::string name;
   zip_uint64_t size;
+  std::optional<mode_t> mode;
+  std::optional<std::time_t> mtime;
 };
 
 // What an archive holds: the entries to write, in the archive's order, and the
@@ -229,6 +277,33 @@ std::optional<std::string> refusal(const dos::FileSystem& fs, const std::filesys
   return std::nullopt;
 }
 
+// The permission bits of an entry made on Unix for a regular file (or for no
+// type at all), or nothing: other entries get the default of a new file.
+std::optional<mode_t> stored_mode(zip_t* za, zip_uint64_t index) {
+  zip_uint8_t opsys;
+  zip_uint32_t attributes;
+  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0 || opsys != ZIP_OPSYS_UNIX) {
+    return std::nullopt;
+  }
+  const mode_t mode = attributes >> 16;
+  if (mode == 0 || ((mode & S_IFMT) != 0 && (mode & S_IFMT) != S_IFREG)) return std::nullopt;
+  return mode & 0777;
+}
+
+// The entry's modification time: that of its extended timestamp field in the
+// central directory when it has one, else its DOS date and time (local time, to
+// the even second).
+std::optional<std::time_t> stored_mtime(zip_t* za, zip_uint64_t index, const zip_stat_t& st) {
+  zip_uint16_t length = 0;
+  const zip_uint8_t* field = zip_file_extra_field_get_by_id(za, index, kExtendedTimestamp, 0, &length, ZIP_FL_CENTRAL);
+  if (field != nullptr && length >= kTimestampLength && (field[0] & kHasMtime) != 0) {
+    const std::uint32_t t = field[1] | field[2] << 8 | field[3] << 16 | static_cast<std::uint32_t>(field[4]) << 24;
+    return static_cast<std::int32_t>(t);
+  }
+  if ((st.valid & ZIP_STAT_MTIME) != 0) return st.mtime;
+  return std::nullopt;
+}
+
 // Lists the archive's entries, reporting each refused one on `err`.
 Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem::path& archive_host,
                      std::ostream& err) {
@@ -244,7 +319,7 @@ Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem
       if (auto why = refusal(fs, archive_host, raw ? raw : "", name)) throw Failure{"refused: " + *why};
       zip_stat_t st;
       if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
-      listing.accepted.push_back({i, name, st.size});
+      listing.accepted.push_back({i, name, st.size, stored_mode(za, i), stored_mtime(za, i, st)});
     });
     if (!ok) listing.refused = true;
   }
@@ -314,10 +389,26 @@ void remove_quietly(dos::FileSystem& fs, const std::filesystem::path& host) {
   }
 }
 
-// Writes the entry into a temporary file beside its target and puts it in the
-// target's place only once all of it was read with a matching CRC. As with the
-// starter's copies, the rename alone keeps the target whole against a killed
-// program; the file is not flushed to the disk first.
+// Gives the written temporary file the entry's mode and modification time, after
+// its last write and before it takes the target's place, so that a read-only
+// entry is written first and comes out whole. A host file system that cannot
+// hold them (a FAT folder) leaves the file as it is: its data is what counts.
+void give_mode_and_time(const std::filesystem::path& temp, const Entry& entry) {
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  if (entry.mode) ::fchmod(fd, *entry.mode);
+  if (entry.mtime) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {*entry.mtime, 0}};
+    ::futimens(fd, times);
+  }
+  ::close(fd);
+}
+
+// Writes the entry into a temporary file beside its target, with the entry's
+// mode and time, and puts it in the target's place only once all of it was read
+// with a matching CRC. As with the starter's copies, the rename alone keeps the
+// target whole against a killed program; the file is not flushed to the disk
+// first.
 void extract_entry(dos::FileSystem& fs, zip_t* za, const Entry& entry,
                    const std::unordered_set<std::string>& entry_names) {
   const dos::FoundPath target = fs.find(dos::from_utf8(entry.name));
@@ -326,6 +417,7 @@ void extract_entry(dos::FileSystem& fs, zip_t* za, const Entry& entry,
   try {
     copy_entry(za, entry, out);
     out.close();
+    give_mode_and_time(temp, entry);
     fs.replace_file(temp, target);
   } catch (...) {
     remove_quietly(fs, temp);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -13,11 +14,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -131,6 +134,41 @@ std::string noise(std::size_t n) {
   return bytes;
 }
 
+// A file with the mode and modification time it is given and should come out
+// with; `listed` is the mode as zipinfo lists it.
+struct Kept {
+  std::string name;
+  mode_t mode;
+  const char* listed;
+  std::time_t mtime;
+};
+
+// 2001-09-09 01:46:40 UTC; one second later, which no DOS time holds; a
+// read-only file.
+const std::vector<Kept> kKept{{"A.INI", 0600, "-rw-------", 1000000000},
+                              {"B.INI", 0644, "-rw-r--r--", 1000000001},
+                              {"C.INI", 0444, "-r--r--r--", 1234567891}};
+
+void write_kept(const fs::path& dir, const Kept& file) {
+  write_text(dir / file.name, "content of " + file.name);
+  const timespec times[2] = {{file.mtime, 0}, {file.mtime, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / file.name).c_str(), times, 0), 0) << file.name;
+  ASSERT_EQ(chmod((dir / file.name).c_str(), file.mode), 0) << file.name;
+}
+
+// "644 @1000000000": permission bits and modification time, as a failure shows them.
+std::string mode_and_time(mode_t mode, std::time_t mtime) {
+  std::ostringstream text;
+  text << std::oct << mode << std::dec << " @" << mtime;
+  return text.str();
+}
+
+std::string mode_and_time(const fs::path& path) {
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return "missing";
+  return mode_and_time(st.st_mode & 07777, st.st_mtime);
+}
+
 class ArchiverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -215,6 +253,108 @@ TEST_F(ArchiverTest, UnpacksInfoZipArchiveOverExistingFiles) {
   EXPECT_NE(r.output.find("SYSTEM.INI"), std::string::npos) << r.output;
   EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"system.ini", "EMPTY.TXT"}));
   EXPECT_EQ(read_text(drive_ / "SWD1" / "system.ini"), std::string(5000, 's'));
+}
+
+// Files come out of our archive with the mode and the modification time, to the
+// second, that they went in with, unpacked in another time zone than they were
+// packed in, a read-only one over a read-only file; zipinfo lists the modes.
+TEST_F(ArchiverTest, ModesAndTimesComeOutAsTheyWentIn) {
+  const fs::path dir = drive_ / "SWD1", out = drive_ / "OUT";
+  fs::create_directories(out);
+  for (const Kept& file : kKept) write_kept(dir, file);
+  write_text(out / "A.INI", "stale");
+  write_text(out / "C.INI", "stale");
+  fs::permissions(out / "C.INI", fs::perms::owner_read);
+
+  Outcome r = spawn("env", {"TZ=UTC0", program("PKZIP.EXE"), "C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.INI"}, drive_);
+  ASSERT_EQ(r.status, 0) << r.output;
+  Outcome listed = spawn("zipinfo", {(dir / "SWD1.ZIP").string()}, drive_);
+  ASSERT_EQ(listed.status, 0) << listed.output;
+  for (const Kept& file : kKept) {
+    const std::size_t end = listed.output.find(" " + file.name + "\n");
+    ASSERT_NE(end, std::string::npos) << listed.output;
+    const std::size_t start = listed.output.rfind('\n', end) + 1;
+    const std::string line = listed.output.substr(start, end - start);
+    EXPECT_EQ(line.substr(0, 10), file.listed) << line;
+    EXPECT_NE(line.find(" unx "), std::string::npos) << line;
+  }
+
+  r = spawn_unprivileged("env", {"TZ=JST-9", program("PKUNZIP.EXE"), "-o", "C:\\SWD1\\SWD1.ZIP"}, out);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(names_in(out), (std::set<std::string>{"A.INI", "B.INI", "C.INI"}));
+  for (const Kept& file : kKept) {
+    EXPECT_EQ(read_text(out / file.name), "content of " + file.name);
+    EXPECT_EQ(mode_and_time(out / file.name), mode_and_time(file.mode, file.mtime)) << file.name;
+  }
+}
+
+// Packing over an archive replaces the entries' modes and times and leaves each
+// entry exactly one extended timestamp field, local and central.
+TEST_F(ArchiverTest, RepackingRecordsTheNewModeAndTimeOnce) {
+  const fs::path dir = drive_ / "SWD1";
+  for (const Kept& file : kKept) write_kept(dir, file);
+  ASSERT_EQ(spawn(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_).status, 0);
+  const Kept changed{"A.INI", 0640, "-rw-r-----", 1500000001};
+  write_kept(dir, changed);
+  Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_);
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  zip_t* za = zip_open((dir / "X.ZIP").c_str(), ZIP_RDONLY, nullptr);
+  ASSERT_NE(za, nullptr);
+  ASSERT_EQ(zip_get_num_entries(za, 0), 3);
+  for (zip_uint64_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(zip_file_extra_fields_count_by_id(za, i, 0x5455, ZIP_FL_CENTRAL), 1) << zip_get_name(za, i, 0);
+    EXPECT_EQ(zip_file_extra_fields_count_by_id(za, i, 0x5455, ZIP_FL_LOCAL), 1) << zip_get_name(za, i, 0);
+  }
+  zip_discard(za);
+
+  fs::create_directories(drive_ / "OUT");
+  r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\X.ZIP"}, drive_ / "OUT");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(mode_and_time(drive_ / "OUT" / "A.INI"), mode_and_time(changed.mode, changed.mtime));
+  EXPECT_EQ(mode_and_time(drive_ / "OUT" / "B.INI"), mode_and_time(kKept[1].mode, kKept[1].mtime));
+}
+
+// Archives of other tools unpack with the modes and times they record: Info-ZIP
+// zip's with its extended timestamps, in another time zone; with -X (no extra
+// fields) by the DOS time, to its two seconds, in the same zone; an entry made
+// on MS-DOS gets the mode of any new file.
+TEST_F(ArchiverTest, ArchivesOfOtherToolsUnpackWithTheModesAndTimesTheyRecord) {
+  const fs::path src = top_ / "src";
+  fs::create_directories(src);
+  for (const Kept& file : kKept) write_kept(src, file);
+  for (const std::string option : {"-q", "-X"}) {
+    const fs::path out = drive_ / ("OUT" + option);
+    fs::create_directories(out);
+    const std::string zone = option == "-q" ? "TZ=JST-9" : "TZ=UTC0";
+    const double slack = option == "-q" ? 0 : 1;
+    const std::vector<std::string> zip{"TZ=UTC0", "zip", "-q", option, (drive_ / "IZ.ZIP").string(),
+                                       "A.INI", "B.INI", "C.INI"};
+    ASSERT_EQ(spawn("env", zip, src).status, 0) << option;
+    Outcome r = spawn_unprivileged("env", {zone, program("PKUNZIP.EXE"), "-o", "C:\\IZ.ZIP"}, out);
+    ASSERT_EQ(r.status, 0) << option << ": " << r.output;
+    for (const Kept& file : kKept) {
+      struct stat st{};
+      ASSERT_EQ(stat((out / file.name).c_str(), &st), 0) << option << " " << file.name;
+      EXPECT_EQ(st.st_mode & 07777, file.mode) << option << " " << file.name;
+      EXPECT_NEAR(st.st_mtime, file.mtime, slack) << option << " " << file.name;
+    }
+    fs::remove(drive_ / "IZ.ZIP");
+  }
+
+  zip_t* za = zip_open((drive_ / "DOS.ZIP").c_str(), ZIP_CREATE, nullptr);
+  ASSERT_NE(za, nullptr);
+  ASSERT_EQ(zip_file_add(za, "DOS.TXT", zip_source_buffer(za, "dos", 3, 0), 0), 0);
+  ASSERT_EQ(zip_file_set_external_attributes(za, 0, 0, ZIP_OPSYS_DOS, 0x01), 0);
+  ASSERT_EQ(zip_close(za), 0);
+  fs::create_directories(drive_ / "OUT");
+  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\DOS.ZIP"}, drive_ / "OUT");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st{};
+  ASSERT_EQ(stat((drive_ / "OUT" / "DOS.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
 TEST_F(ArchiverTest, RefusesEntriesThatAreNotBareNames) {
