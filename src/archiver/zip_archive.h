@@ -13,6 +13,14 @@
 // when its entries would take more than kMostUnpacked bytes or more than the
 // destination's disk has free.
 //
+// Each entry carries its file's permission bits (external attributes made by
+// Unix, as Info-ZIP writes them) and its modification time, in the DOS date and
+// time and, to the second and free of time zones, in an extended timestamp
+// field. unpack() gives the file what the entry holds (the permission bits of an
+// entry made on Unix, the extended timestamp's time, else the DOS time) before
+// it takes the target's place, where the host's file system can hold them; an
+// entry without permission bits leaves the file the default of a new one.
+//
 // Both report each file on `out` and failures on `err` (UTF-8 texts, control
 // characters escaped) and return the program's exit status: 0 when every file was
 // handled, 1 when anything failed or was refused.
