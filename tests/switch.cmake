@@ -21,3 +21,6 @@ if(TARGET starter_lib)
   target_compile_definitions(switch_safety_test PRIVATE
     REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
 endif()
+if(TARGET starter_lib)
+  swd_test(switch_links_test ${CMAKE_CURRENT_LIST_DIR}/switch_links_test.cc LIBS starter_lib)
+endif()

@@ -48,7 +48,9 @@ File File::create(const FileSystem& fs, std::string_view path) {
   return file;
 }
 
-File File::create_new(const FileSystem& fs, std::string_view path) { return create_new_host(fs, fs.host_path(path)); }
+// An exclusive creation follows no link, so it may name an entry that leads out
+// of the drive: that is 58 like any other entry.
+File File::create_new(const FileSystem& fs, std::string_view path) { return create_new_host(fs, fs.find(path).host); }
 
 File File::create_new_host(const FileSystem& fs, const std::filesystem::path& host) {
   File file(fs, open_host(fs, Op::Create, host, O_WRONLY | O_CREAT | O_EXCL), host);

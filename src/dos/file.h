@@ -1,6 +1,8 @@
 // Open files of the MS-DOS services: a byte stream and CR LF text lines on top of
 // it. A File is closed by its destructor on every path; every failure throws
 // dos::Error. The fault hook of the FileSystem that opened a file applies to it.
+// A file is opened only where the file system's look-up stays in the drive
+// (filesystem.h): a link that leads out of it is not found (53).
 #pragma once
 
 #include <sys/stat.h>

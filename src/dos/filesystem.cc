@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -25,7 +27,7 @@ struct FileSystem::Resolved : FoundPath {
 };
 
 bool FoundPath::stat(struct stat& st) const {
-  if (absent) {
+  if (absent || leads_out) {
     errno = ENOENT;
     return false;
   }
@@ -78,6 +80,27 @@ std::optional<std::vector<std::string>> components_below(const fs::path& folder,
   return below;
 }
 
+// The host path with every symbolic link on it resolved; nothing, with errno
+// set, when it cannot be resolved (missing, a dangling link, a loop).
+std::optional<fs::path> real_path(const fs::path& host) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(host.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return fs::path(real.get());
+}
+
+// The real path of the entry `name` of the folder whose real path is `folder`:
+// the entry's own path unless it is a symbolic link. Nothing, with errno set,
+// when it cannot be resolved.
+std::optional<fs::path> real_entry(const fs::path& folder, const fs::path& name) {
+  const fs::path entry = folder / name;
+  char byte;
+  if (::readlink(entry.c_str(), &byte, 1) >= 0) return real_path(entry);
+  if (errno == EINVAL) return entry;
+  return std::nullopt;
+}
+
+bool lies_in(const fs::path& root, const fs::path& real) { return components_below(root, real).has_value(); }
+
 struct Location {
   char drive;
   std::vector<std::string> below;  // host names, UTF-8
@@ -108,12 +131,21 @@ bool is_ordinary(const fs::path& host) {
   return !name.empty() && name[0] != '.' && fs::is_regular_file(fs::status(host, ec));
 }
 
-// The names (code page 850) of the ordinary files in a host folder.
-std::vector<std::string> ordinary_names(const fs::path& folder) {
+// The names (code page 850) of the ordinary files in a host folder of the drive
+// whose real folder is `root`; a link among them counts only where it leads
+// into the drive.
+std::vector<std::string> ordinary_names(const fs::path& root, const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (is_ordinary(it->path())) names.push_back(from_utf8(it->path().filename().string()));
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& host = it->path();
+    std::error_code link_ec;
+    if (it->is_symlink(link_ec)) {
+      const auto real = real_path(host);
+      if (!real || !lies_in(root, *real)) continue;
+    }
+    if (is_ordinary(host)) names.push_back(from_utf8(host.filename().string()));
+  }
   return names;
 }
 
@@ -196,7 +228,10 @@ FileSystem::FileSystem(const Environment& env, const fs::path& host_cwd) {
     std::error_code ec;
     if (!folder.is_absolute() || !fs::is_directory(folder, ec)) continue;
     if (!folder.has_filename()) folder = folder.parent_path();
+    auto root = real_path(folder);
+    if (!root) continue;
     drives_[letter] = folder;
+    roots_[letter] = std::move(*root);
     current_dirs_[letter] = "\\";
   }
   if (drives_.empty()) return;
@@ -226,21 +261,25 @@ std::string FileSystem::current_dir(char drive) const {
   return it->second;
 }
 
-FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
+FileSystem::Resolved FileSystem::parse(std::string_view path) const {
   Resolved r;
   r.drive = current_drive_;
   if (path.size() >= 2 && path[1] == ':') {
     r.drive = upper(path[0]);
     path.remove_prefix(2);
   }
-  auto drive = drives_.find(r.drive);
-  if (drive == drives_.end()) throw Error(76);
+  if (!drives_.count(r.drive)) throw Error(76);
   if (path.empty() || !is_separator(path[0])) add_components(r.parts, current_dirs_.at(r.drive));
   add_components(r.parts, path);
+  return r;
+}
+
+FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
+  Resolved r = parse(path);
   // The exact spelling wins at every level, so the longest leading part of the
   // path that exists spelt as given is taken as it is; only the rest is matched.
   std::size_t exact = r.parts.size();
-  fs::path host = drive->second;
+  fs::path host = drives_.at(r.drive);
   for (const auto& part : r.parts) host /= to_utf8(part);
   struct stat st;
   bool found = false;
@@ -251,23 +290,48 @@ FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
   r.host = host;
   if (exact == r.parts.size()) {
     if (found) r.exact = st;
+    if (exact > 0) mark_leading_out(r, real_folder(r.drive, host.parent_path()), found && S_ISLNK(st.st_mode));
     return r;
   }
-  // The first missing part lies in a folder looked at just now.
+  // The first missing part lies in a folder looked at just now. Each folder
+  // whose names are read must lie in the drive.
+  fs::path real = real_folder(r.drive, r.host);
   for (std::size_t i = exact; i < r.parts.size(); ++i) {
+    if (i > exact && !r.absent) real = real_step(r.drive, real, r.host.filename());
     const bool looked_at = i == exact && found && S_ISDIR(st.st_mode);
     const std::optional<fs::path> match =
         looked_at ? names_.match_other_spelling(r.host, r.parts[i], st) : names_.match(r.host, r.parts[i]);
     r.host = match.value_or(r.host / to_utf8(r.parts[i]));
     r.absent = !match;
   }
+  if (!r.absent) mark_leading_out(r, real, true);
   return r;
+}
+
+fs::path FileSystem::real_step(char drive, const fs::path& real, const fs::path& name) const {
+  const auto next = real_entry(real, name);
+  if (!next) throw Error(map_errno(errno, false, true));
+  if (!lies_in(roots_.at(drive), *next)) throw Error(76);
+  return *next;
+}
+
+fs::path FileSystem::real_folder(char drive, const fs::path& folder) const {
+  fs::path real = roots_.at(drive);
+  const auto below = components_below(drives_.at(drive), folder);
+  for (const auto& name : below.value()) real = real_step(drive, real, name);
+  return real;
+}
+
+void FileSystem::mark_leading_out(Resolved& r, const fs::path& folder_real, bool maybe_link) const {
+  if (!maybe_link) return;
+  const auto real = real_entry(folder_real, r.host.filename());
+  r.leads_out = !real || !lies_in(roots_.at(r.drive), *real);
 }
 
 void FileSystem::change_dir(std::string_view path) {
   Resolved r = resolve(path);
   std::error_code ec;
-  if (!fs::is_directory(r.host, ec)) throw Error(76);
+  if (r.leads_out || !fs::is_directory(r.host, ec)) throw Error(76);
   current_dirs_[r.drive] = dos_dir(r.parts);
 }
 
@@ -279,11 +343,15 @@ void FileSystem::make_dir(std::string_view path) {
 }
 
 std::string FileSystem::full_path(std::string_view path) const {
-  Resolved r = resolve(path);
+  Resolved r = parse(path);
   return std::string(1, r.drive) + ":" + dos_dir(r.parts);
 }
 
-fs::path FileSystem::host_path(std::string_view path) const { return resolve(path).host; }
+fs::path FileSystem::host_path(std::string_view path) const {
+  Resolved r = resolve(path);
+  if (r.leads_out) throw Error(53);
+  return std::move(r.host);
+}
 
 std::optional<std::string> FileSystem::dos_path(const fs::path& host) const {
   auto at = locate(drives_, host, false);
@@ -299,14 +367,8 @@ std::vector<std::string> FileSystem::find_files(std::string_view pattern) const 
   const std::string_view dir = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
   const std::string_view name = pattern.substr(dir.size());
   if (name.empty()) return {};
-  fs::path folder;
-  try {
-    folder = resolve(dir).host;
-  } catch (const Error&) {
-    return {};
-  }
   std::vector<std::string> found;
-  for (auto& candidate : ordinary_names(folder))
+  for (auto& candidate : ordinary_names_in(dir))
     if (wildcard_match(name, candidate)) found.push_back(std::move(candidate));
   std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
     const std::string ua = upper(a), ub = upper(b);
@@ -315,17 +377,22 @@ std::vector<std::string> FileSystem::find_files(std::string_view pattern) const 
   return found;
 }
 
-bool FileSystem::has_ordinary_file(std::string_view dir) const {
+std::vector<std::string> FileSystem::ordinary_names_in(std::string_view dir) const {
   try {
-    return !ordinary_names(resolve(dir).host).empty();
+    const Resolved r = resolve(dir);
+    if (r.leads_out) return {};
+    return ordinary_names(roots_.at(r.drive), r.host);
   } catch (const Error&) {
-    return false;
+    return {};
   }
 }
 
+bool FileSystem::has_ordinary_file(std::string_view dir) const { return !ordinary_names_in(dir).empty(); }
+
 bool FileSystem::file_exists(std::string_view path) const {
   try {
-    return is_ordinary(resolve(path).host);
+    const Resolved r = resolve(path);
+    return !r.leads_out && is_ordinary(r.host);
   } catch (const Error&) {
     return false;
   }
@@ -333,8 +400,9 @@ bool FileSystem::file_exists(std::string_view path) const {
 
 bool FileSystem::dir_exists(std::string_view path) const {
   try {
+    const Resolved r = resolve(path);
     std::error_code ec;
-    return fs::is_directory(resolve(path).host, ec);
+    return !r.leads_out && fs::is_directory(r.host, ec);
   } catch (const Error&) {
     return false;
   }
@@ -385,9 +453,9 @@ void FileSystem::replace_file(const fs::path& from, const FoundPath& to) {
 FoundPath FileSystem::find(std::string_view path) const { return resolve(path); }
 
 std::int64_t FileSystem::file_size(std::string_view path) const {
-  const fs::path host = resolve(path).host;
+  const Resolved r = resolve(path);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) throw_path_errno(host);
+  if (!r.stat(st)) throw_path_errno(r.host);
   if (!S_ISREG(st.st_mode)) throw Error(53);
   return st.st_size;
 }

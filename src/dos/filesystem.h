@@ -11,6 +11,14 @@
 // not exist keeps the spelling given. "." and ".." are resolved in the DOS text and
 // ".." stops at the drive root, so no path ever leaves the drive's host folder.
 //
+// Symbolic links are followed only where they lead into the drive's folder (as
+// resolved, so a drive folder that is itself a link is fine). A path through a
+// folder on the way that leads elsewhere is not found (76); an entry that is a
+// link leading elsewhere, or nowhere, is not found (53) for everything that would
+// read, write, list or test what it leads to, and listings pass over it.
+// Removing, renaming and replacing act on the entry itself: a link is removed or
+// replaced, never what it leads to.
+//
 // Failures throw dos::Error with the code of the host failure (error.h).
 #pragma once
 
@@ -53,7 +61,9 @@ struct FoundPath {
   std::filesystem::path host;
   std::optional<struct stat> exact;  // lstat(2) of the host path when it exists spelt as given
   bool absent = false;               // no entry matches the last part
-  // stat(2) of the host path, asking the system only when the look-up did not.
+  bool leads_out = false;            // the entry is a link that leads out of the drive or nowhere
+  // stat(2) of the host path, asking the system only when the look-up did not;
+  // ENOENT for an entry that is absent or leads out.
   bool stat(struct stat& st) const;
 };
 
@@ -85,7 +95,8 @@ class FileSystem {
   // The absolute DOS form of a path: drive letter in capitals, colon, backslashes,
   // "." and ".." resolved, components spelt as given ("C:\WINDOWS\win.ini").
   std::string full_path(std::string_view path) const;
-  // The host path a DOS path designates. 76 for a drive without a folder.
+  // The host path a DOS path designates. 76 for a drive without a folder or a
+  // folder on the way that leads out of the drive, 53 for an entry that does.
   std::filesystem::path host_path(std::string_view path) const;
   // The DOS form of a host path inside a mapped drive, or nothing.
   std::optional<std::string> dos_path(const std::filesystem::path& host) const;
@@ -109,6 +120,8 @@ class FileSystem {
   void replace_file(std::string_view from, std::string_view to);
   // The same for the host file `from` that the caller made beside `to`.
   void replace_file(const std::filesystem::path& from, const FoundPath& to);
+  // The look-up of a path: 76 for a folder on the way that leads out of the
+  // drive; an entry that does is found, marked leads_out.
   FoundPath find(std::string_view path) const;
   std::int64_t file_size(std::string_view path) const;
   // Whether the user may write the file (false for a read-only file; true where
@@ -134,9 +147,24 @@ class FileSystem {
 
  private:
   struct Resolved;
+  // The drive and DOS components of a path, without looking at the host.
+  Resolved parse(std::string_view path) const;
   Resolved resolve(std::string_view path) const;
+  // The real path of the existing host folder `folder` of a drive, resolved a
+  // component at a time from the drive's real folder; 76 when one of them leads
+  // out of the drive.
+  std::filesystem::path real_folder(char drive, const std::filesystem::path& folder) const;
+  // The real path of the entry `name` of the drive's folder whose real path is `real`.
+  std::filesystem::path real_step(char drive, const std::filesystem::path& real,
+                                  const std::filesystem::path& name) const;
+  // Marks the entry found in the folder whose real path is `folder_real` as
+  // leading out when it is a link (as far as `maybe_link` knows) that does.
+  void mark_leading_out(Resolved& r, const std::filesystem::path& folder_real, bool maybe_link) const;
+  // The names of the ordinary files in a directory; none where it leads out of the drive.
+  std::vector<std::string> ordinary_names_in(std::string_view dir) const;
 
   std::map<char, std::filesystem::path> drives_;
+  std::map<char, std::filesystem::path> roots_;  // each drive's folder with its links resolved
   std::map<char, std::string> current_dirs_;
   char current_drive_ = 0;
   FaultHook fault_;

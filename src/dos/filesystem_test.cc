@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
+#include "dos/file.h"
 #include "dos/test_support.h"
 
 namespace fs = std::filesystem;
@@ -308,6 +311,154 @@ TEST_F(FileSystemTest, FaultHookFailsTheNamedOperation) {
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], std::make_pair(Op::Remove, (c() / "Windows" / "WIN.INI").string()));
   EXPECT_EQ(asked[1].first, Op::Rename);
+}
+
+// Drive C: beside a folder outside it, with links in C:\LINKS that lead out of
+// the drive (absolute, relative through "..", dangling) and links that stay in it.
+class LinksTest : public FileSystemTest {
+ protected:
+  LinksTest() {
+    dir.write("outside/SECRET.INI", "secret");
+    dir.write("outside/A.INI", "outside a");
+    dir.write("outside/SUB/DEEP.INI", "deep");
+    dir.write("c/Links/OWN.INI", "own");
+    dir.make_dir("c/OnlyOut");
+    link(outside() / "SECRET.INI", "Links/OUT.INI");
+    link("../../outside/SECRET.INI", "Links/UP.INI");
+    link(outside() / "MISSING.INI", "Links/GONE.INI");
+    link(outside(), "Links/OUTDIR");
+    link("../../outside", "Links/UPDIR");
+    link("../Links/OUTDIR", "Links/CHAIN");  // a link inside that goes on to one that leads out
+    link(outside() / "A.INI", "OnlyOut/A.INI");
+    link(c() / "Windows" / "WIN.INI", "Links/IN.INI");
+    link("../Windows", "Links/INDIR");
+    before = outside_now();
+  }
+  fs::path outside() const { return dir.path() / "outside"; }
+  void link(const fs::path& target, const std::string& below_c) const { fs::create_symlink(target, c() / below_c); }
+  // Every entry of the outside folder with its content, to show that nothing there changed.
+  std::map<std::string, std::string> outside_now() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(outside()))
+      entries[fs::relative(e.path(), outside()).string()] = e.is_directory() ? "folder" : TempDir::read(e.path());
+    return entries;
+  }
+
+  std::map<std::string, std::string> before;
+};
+
+TEST_F(LinksTest, LinksLeadingOutAreNotFound) {
+  struct Case {
+    const char* path;
+    int open_code;  // of File::open_read; 0 where it reads `content`
+    const char* content = "";
+  };
+  const Case cases[] = {
+      {"C:\\LINKS\\OUT.INI", 53},           {"C:\\LINKS\\UP.INI", 53},
+      {"C:\\LINKS\\GONE.INI", 53},          {"C:\\LINKS\\OUTDIR\\SECRET.INI", 76},
+      {"C:\\links\\outdir\\secret.ini", 76}, {"C:\\LINKS\\UPDIR\\SUB\\DEEP.INI", 76},
+      {"C:\\LINKS\\CHAIN\\SECRET.INI", 76}, {"C:\\LINKS\\OUTDIR\\NONE\\X.INI", 76},
+      {"C:\\LINKS\\IN.INI", 0, "upper"},    {"C:\\LINKS\\INDIR\\WIN.INI", 0, "upper"},
+      {"C:\\links\\indir\\win.ini", 0, "upper"},
+  };
+  const FileSystem fsys = in_windows();
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.path);
+    std::string content;
+    EXPECT_EQ(thrown_code([&] {
+                File file = File::open_read(fsys, t.path);
+                content.resize(16);
+                content.resize(file.read(content.data(), content.size()));
+              }),
+              t.open_code);
+    EXPECT_EQ(content, t.content);
+    EXPECT_EQ(fsys.file_exists(t.path), t.open_code == 0);
+    std::optional<FileStatus> status;
+    thrown_code([&] { status = fsys.status(t.path); });
+    EXPECT_EQ(status.has_value(), t.open_code == 0);
+    EXPECT_EQ(thrown_code([&] { fsys.file_size(t.path); }), t.open_code);
+  }
+  const std::pair<const char*, bool> dirs[] = {
+      {"C:\\LINKS\\OUTDIR", false}, {"C:\\LINKS\\UPDIR", false}, {"C:\\LINKS\\CHAIN", false},
+      {"C:\\LINKS\\OUTDIR\\SUB", false}, {"C:\\LINKS\\INDIR", true},
+  };
+  for (const auto& [path, there] : dirs) {
+    EXPECT_EQ(fsys.dir_exists(path), there) << path;
+    EXPECT_EQ(fsys.has_ordinary_file(path), there) << path;
+    EXPECT_EQ(fsys.find_files(std::string(path) + "\\*.INI").empty(), !there) << path;
+  }
+  EXPECT_EQ(fsys.find_files("C:\\LINKS\\*.*"), (std::vector<std::string>{"IN.INI", "OWN.INI"}));
+  EXPECT_FALSE(fsys.has_ordinary_file("C:\\ONLYOUT"));
+  FileSystem moving = in_windows();
+  EXPECT_EQ(thrown_code([&] { moving.change_dir("C:\\LINKS\\UPDIR"); }), 76);
+  moving.change_dir("C:\\LINKS\\INDIR");
+  EXPECT_TRUE(moving.file_exists("WIN.INI"));
+  EXPECT_EQ(outside_now(), before);
+}
+
+TEST_F(LinksTest, NothingOutsideIsWrittenOrRemoved) {
+  FileSystem fsys = in_windows();
+  const std::pair<const char*, int> creations[] = {
+      {"C:\\LINKS\\OUT.INI", 53}, {"C:\\LINKS\\GONE.INI", 53}, {"C:\\LINKS\\OUTDIR\\NEW.INI", 76},
+      {"C:\\LINKS\\UPDIR\\SECRET.INI", 76},
+  };
+  for (const auto& [path, code] : creations) {
+    EXPECT_EQ(thrown_code([&] { File::create(fsys, path).write("written"); }), code) << path;
+    EXPECT_NE(thrown_code([&] { File::create_new(fsys, path).write("written"); }), 0) << path;
+  }
+  EXPECT_EQ(thrown_code([&] { fsys.make_dir("C:\\LINKS\\OUTDIR\\NEWDIR"); }), 76);
+  EXPECT_EQ(thrown_code([&] { fsys.remove_file("C:\\LINKS\\OUTDIR\\SECRET.INI"); }), 76);
+  EXPECT_EQ(thrown_code([&] { fsys.remove_file("C:\\LINKS\\UPDIR\\A.INI"); }), 76);
+  EXPECT_EQ(thrown_code([&] { fsys.remove_dir("C:\\LINKS\\OUTDIR\\SUB"); }), 76);
+  EXPECT_EQ(thrown_code([&] { fsys.rename_file("C:\\LINKS\\OUTDIR\\A.INI", "C:\\LINKS\\TAKEN.INI"); }), 76);
+  EXPECT_EQ(thrown_code([&] { fsys.rename_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\CHAIN\\MOVED.INI"); }), 76);
+  EXPECT_EQ(thrown_code([&] { fsys.replace_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\OUTDIR\\SECRET.INI"); }), 76);
+  EXPECT_EQ(outside_now(), before);
+  EXPECT_EQ(TempDir::read(c() / "Links" / "OWN.INI"), "own");
+
+  // A file link inside is written through.
+  File::create(fsys, "C:\\LINKS\\IN.INI").write("through");
+  EXPECT_EQ(TempDir::read(c() / "Windows" / "WIN.INI"), "through");
+}
+
+TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
+  FileSystem fsys = in_windows();
+  dir.write("c/Links/NEW.INI", "new");
+  fsys.replace_file("C:\\LINKS\\NEW.INI", "C:\\LINKS\\OUT.INI");
+  EXPECT_FALSE(fs::is_symlink(c() / "Links" / "OUT.INI"));
+  EXPECT_EQ(TempDir::read(c() / "Links" / "OUT.INI"), "new");
+
+  // As a copy replaces its destination: looked up once, written beside it.
+  const FoundPath up = fsys.find("C:\\LINKS\\UP.INI");
+  EXPECT_TRUE(up.leads_out);
+  EXPECT_TRUE(fsys.writable(up));
+  const fs::path beside = dir.write("c/Links/UP.INI.tmp", "copied");
+  fsys.replace_file(beside, up);
+  EXPECT_EQ(TempDir::read(c() / "Links" / "UP.INI"), "copied");
+  EXPECT_FALSE(fs::is_symlink(c() / "Links" / "UP.INI"));
+
+  dir.write("c/Links/INNER.INI", "inner");
+  fsys.replace_file("C:\\LINKS\\INNER.INI", "C:\\LINKS\\IN.INI");
+  EXPECT_EQ(TempDir::read(c() / "Links" / "IN.INI"), "inner");
+  EXPECT_EQ(TempDir::read(c() / "Windows" / "WIN.INI"), "upper") << "an inside target is not written either";
+
+  fsys.remove_file("C:\\LINKS\\GONE.INI");
+  fsys.rename_file("C:\\LINKS\\OUTDIR", "C:\\LINKS\\OLDDIR");
+  fsys.remove_file("C:\\LINKS\\OLDDIR");
+  for (const char* name : {"GONE.INI", "OUTDIR", "OLDDIR"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(c() / "Links" / name))) << name;
+  EXPECT_EQ(outside_now(), before);
+}
+
+TEST_F(LinksTest, ADriveFolderThatIsALinkHoldsItsLinks) {
+  fs::create_directory_symlink(c(), dir.path() / "clink");
+  env.set("SWD_DRIVE_E", (dir.path() / "clink").string());
+  const FileSystem fsys = in_windows();
+  EXPECT_EQ(fsys.find_files("E:\\LINKS\\*.*"), (std::vector<std::string>{"IN.INI", "OWN.INI"}));
+  EXPECT_TRUE(fsys.file_exists("E:\\LINKS\\INDIR\\WIN.INI"));
+  EXPECT_EQ(thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\IN.INI"); }), 0);
+  EXPECT_EQ(thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\OUT.INI"); }), 53);
+  EXPECT_EQ(thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\UPDIR\\SECRET.INI"); }), 76);
 }
 
 }  // namespace
