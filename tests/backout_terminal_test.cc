@@ -1,5 +1,6 @@
 // The real backout program in tmux at 80 by 25, as a user sees it: the form with
-// its list, a restore through "Backout Changes", the summary box and the exit.
+// its list, a restore through "Backout Changes", the summary box and the exit,
+// by Exit and by Alt+F4, and a stored position brought back onto the screen.
 #include <string>
 #include <vector>
 
@@ -56,6 +57,29 @@ TEST(BackoutTerminal, ShowsTheListRestoresAndSummarises) {
   EXPECT_THAT(tmux.capture(), ::testing::Not(HasSubstr("Backout 'Tweakpad' Changes")));
   EXPECT_THAT(*drive.read("TWPD3/TWPD.INI"),
               HasSubstr("[SWAPDESK_SETUP]\r\nBACKOUTL=8\r\nBACKOUTT=2\r\n"));
+}
+
+// A stored position that would put the form partly off the screen: the form
+// comes back whole at the nearest place; Alt+F4 closes it as the control box
+// does, storing where it stood.
+TEST(BackoutTerminal, AStoredPositionOffTheScreenComesBackAndAltF4Closes) {
+  TempDrive drive;
+  drive.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "[Swapdesk_Setup]", "BACKOUTL=70", "BACKOUTT=20"});
+  TmuxSession tmux(std::vector<std::string>{BACKOUT_BINARY, "C:\\TWPD3"},
+                   {"SWD_DRIVE_C=" + drive.root().string()});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("Tweakpad, Version 7.2")) << tmux.capture();
+  const std::vector<std::string> form = tmux.lines();
+  ASSERT_GE(form.size(), 25u);
+  EXPECT_EQ(form[4], std::string(15, ' ') + "┌───────────────── Backout 'Tweakpad' Changes ──────────────────┐");
+  EXPECT_EQ(form[24], std::string(15, ' ') + "└───────────────────────────────────────────────────────────────┘");
+
+  tmux.send_keys({"M-F4"});
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
+  EXPECT_EQ(tmux.exit_status(), 0);
+  EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+  EXPECT_THAT(tmux.capture(), ::testing::Not(HasSubstr("Backout 'Tweakpad' Changes")));
+  EXPECT_THAT(*drive.read("TWPD3/TWPD.INI"), HasSubstr("BACKOUTL=15\r\nBACKOUTT=4\r\n"));
 }
 
 }  // namespace

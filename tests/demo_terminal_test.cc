@@ -1,5 +1,6 @@
 // The starter in a real terminal (tmux, 80 by 25) on a fresh copy of the demo
-// drive: a switch picked on the selection screen behind the password dialog.
+// drive: a switch picked on the selection screen behind the password dialog,
+// with the screen left clear at the end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -32,6 +33,10 @@ TEST(DemoTerminal, SwitchToThePasswordProtectedCompressedConfiguration) {
   tmux.send_keys({"Enter"});
   ASSERT_TRUE(tmux.wait_exit(std::chrono::seconds(30))) << tmux.capture();
   EXPECT_EQ(tmux.exit_status(), 0) << tmux.capture();
+  // The starter's clear screen at the end takes the archivers' lines with it.
+  const std::string screen = tmux.capture();
+  EXPECT_EQ(screen.find("adding:"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("inflating:"), std::string::npos) << screen;
 
   EXPECT_TRUE(demo::read_file(drive.host("C:\\WINDOWS\\WIN.INI")).starts_with("; WIN.INI of configuration 2,"));
   EXPECT_TRUE(demo::read_file(drive.host("C:\\WINDOWS\\PROGMAN.INI")).find("GAMES.GRP") != std::string::npos);

@@ -93,6 +93,17 @@ TEST(StarterDataDir, CreatesTheMissingDirectoriesAndReadsSettingsThere) {
   EXPECT_EQ(run.err(), "");
 }
 
+TEST(StarterDataDir, ADriveRelativePathIsInTheDrivesCurrentDirectory) {
+  Drive drive;
+  Session run(drive, "");
+  run.rt().fs.change_dir("C:\\WINDOWS");
+  drive.env.set("SWDDATAPATH", "C:DATA2");
+  run.run("/5P");
+  EXPECT_TRUE(std::filesystem::is_directory(drive.host("WINDOWS/DATA2")));
+  EXPECT_FALSE(std::filesystem::exists(drive.host("ATA2")));
+  EXPECT_EQ(run.state().settings_path, "C:\\WINDOWS\\DATA2\\KTOSWD.INI");
+}
+
 TEST(StarterDataDir, ReportsADirectoryThatCannotBeCreated) {
   Drive drive;
   drive.write("DATA/FILE", "a file where a directory is wanted");
@@ -123,6 +134,19 @@ TEST(StarterUser, ADifferentUserStartsWithoutACurrentConfiguration) {
   again.run("");
   EXPECT_EQ(again.state().current_config, 12);
   EXPECT_EQ(again.state().page, 1);
+}
+
+TEST(StarterUser, ACurrentNumberOutside0To99NamesNoConfiguration) {
+  for (const char* current : {"SWD_CURRENT=100", "SWD_CURRENT=32767"}) {
+    SCOPED_TRACE(current);
+    Drive drive;
+    drive.setup({"Active1=-1", "SWD1_TXT=Office", current});
+    Session run(drive, "x\n");
+    EXPECT_EQ(run.run("").status, 0);
+    EXPECT_EQ(run.state().current_config, -1);
+    EXPECT_EQ(run.err(), "") << "no error report";
+    EXPECT_EQ(run.out().substr(0, run.out().find("2. ")), "0. This entry is NOT being used.\n1. Office\n");
+  }
 }
 
 TEST(StarterSilentEnd, NoActiveSumBelowZeroEndsSilently) {
@@ -233,8 +257,8 @@ TEST(StarterLineMode, EndOfInputIsExit) {
     const char* current;  // SWD_CURRENT
     int status;
   } cases[] = {
-      {"SWD_CURRENT=-1", 0},  // Exit ends at once
-      {"SWD_CURRENT=3", 1},   // Exit asks for 3's password; the end of input cancels it
+      {"SWD_CURRENT=-1", 0},
+      {"SWD_CURRENT=3", 0},  // no password is asked for the current configuration
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current);

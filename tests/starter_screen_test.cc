@@ -67,7 +67,7 @@ TEST_F(StarterScreen, ADigitSwitchesToThatRowOfThePageShown) {
   EXPECT_EQ(current(), "2");
 }
 
-TEST_F(StarterScreen, RefusalStaysOnTheScreenAndExitSelectsTheCurrentOne) {
+TEST_F(StarterScreen, RefusalStaysOnTheScreenAndExitEndsWithoutSelecting) {
   main_main(run.starter(), drive.env, "");
   // 5 on page 1 is configuration 15, not in use.
   run.script().type("5");
@@ -75,8 +75,7 @@ TEST_F(StarterScreen, RefusalStaysOnTheScreenAndExitSelectsTheCurrentOne) {
   EXPECT_NE(run.script().snapshot()[22].find("Selected configuration does NOT exist"), std::string::npos);
   EXPECT_EQ(run.script().beeps(), 1);
   EXPECT_EQ(run.state().selected_config, 15);
-  // Exit (Alt+X) on page 0 selects 12, which is in place: the end, without a switch.
-  run.script().push(forms::Event::click(2, 66));
+  // Exit (Alt+X): the end, status 0 after the refusal, without a switch.
   run.script().push(forms::Event::key('X', 0, forms::kAlt));
   try {
     run.ui().run();
@@ -84,7 +83,7 @@ TEST_F(StarterScreen, RefusalStaysOnTheScreenAndExitSelectsTheCurrentOne) {
   } catch (const common::ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
   }
-  EXPECT_EQ(run.state().selected_config, 12);
+  EXPECT_EQ(run.state().selected_config, 15);
   EXPECT_EQ(current(), "12");
 }
 

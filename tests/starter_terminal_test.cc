@@ -1,6 +1,6 @@
 // The real DSWSTRT in tmux at 80 by 25, as a user sees it: the selection screen
 // with its rows, page button and highlight, paging, a refusal on the message
-// line, the password dialog masking what is typed, and the way out.
+// line, the password dialog masking what is typed, and the way out by Exit.
 #include <string>
 #include <vector>
 
@@ -70,8 +70,10 @@ TEST(StarterTerminal, SelectionScreenPagesRefusesAndAsksThePassword) {
   EXPECT_THAT(screen[2], HasSubstr("[ 0 ]"));
   EXPECT_THAT(screen[11], HasSubstr("│12. Twelve "));
 
-  // Exit selects the current configuration, which asks for its password.
-  tmux.send_keys({"M-x"});
+  // Back on page 0 the current configuration, picked, asks for its password.
+  tmux.send_keys({"BTab", "Enter"});
+  ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
+  tmux.type("3");
   ASSERT_TRUE(tmux.wait_for("Password Check")) << tmux.capture();
   tmux.type("abc");
   ASSERT_TRUE(tmux.wait_for("│ │***   ")) << tmux.capture();
@@ -87,6 +89,35 @@ TEST(StarterTerminal, SelectionScreenPagesRefusesAndAsksThePassword) {
   EXPECT_EQ(tmux.exit_status(), 0);
   EXPECT_THAT(tmux.capture(), Not(HasSubstr("Select Windows Configuration")));
   EXPECT_THAT(*drive.read("SWD/KTOSWD.INI"), HasSubstr("SHIFTKEY=0\r\nDOSSTRTL=3\r\nDOSSTRTT=0\r\n"));
+}
+
+// A current configuration that cannot be selected keeps no one on the screen:
+// Exit ends the program and gives the terminal back.
+TEST(StarterTerminal, ExitEndsWhateverTheCurrentConfigurationIs) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Reload Groups only", {"Active3=-1", "SWD3_TXT=Games", "osgi3=1"}},
+      {"not in use", {"Active3=0", "visible3=1"}},
+      {"behind a password", {"Active3=-1", "SWD3_TXT=Games", "pwd3=" + testing::scrambled("AB", 5)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::Drive drive;
+    std::string settings = "[Swapdesk_Setup]\r\nActive1=-1\r\nSWD1_TXT=Office\r\nSWD_CURRENT=3\r\n";
+    for (const auto& line : c.lines) settings += line + "\r\n";
+    drive.write("SWD/KTOSWD.INI", settings);
+    TmuxSession tmux({DSWSTRT_PATH},
+                     {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD"});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
+    tmux.send_keys({"M-x"});
+    ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
+    EXPECT_EQ(tmux.exit_status(), 0);
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
+    EXPECT_THAT(tmux.capture(), Not(HasSubstr("Select Windows Configuration")));
+  }
 }
 
 TEST(StarterTerminal, ShiftEnterIsRecordedAndACancelledPasswordChangesNothing) {

@@ -1,5 +1,6 @@
 #include "common/moveform.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/catalog.h"
@@ -15,6 +16,9 @@ namespace {
 int centred(int screen, int size) { return static_cast<int>(round_half_even((screen - size) / 2.0)); }
 
 bool on_screen(int value, int screen) { return value >= 0 && value <= screen; }
+
+// A start that keeps a form of `size` cells whole on `screen` cells, as far as it fits.
+int within(int start, int screen, int size) { return std::max(0, std::min(start, screen - size)); }
 
 }  // namespace
 
@@ -34,6 +38,8 @@ void moveform_moveform_pos(Runtime& rt, forms::Form& form, std::string_view form
       left = centred(width, form.width);
       top = centred(height, form.height);
     }
+    left = within(left, width, form.width);
+    top = within(top, height, form.height);
   };
   if (!trap.step(3, place)) return;
   trap.step(4, [&] { form.move(left, top); });

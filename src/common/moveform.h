@@ -11,7 +11,8 @@ namespace common {
 
 // Moves the form to its stored position when both values are on the screen
 // (0 <= L <= width, 0 <= T <= height); otherwise centres it on both axes
-// (halves to even).
+// (halves to even). A form that would then stand partly off the screen is moved
+// back just far enough to stand on it whole.
 void moveform_moveform_pos(Runtime& rt, forms::Form& form, std::string_view form_name);
 
 // Stores the form's position, unless it is minimised or maximised.

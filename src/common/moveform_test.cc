@@ -33,7 +33,7 @@ void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class MoveformPos : public testing::TestWithParam<PlaceCase> {};
 
-TEST_P(MoveformPos, UsesThePositionOnTheScreenElseCentres) {
+TEST_P(MoveformPos, UsesThePositionOnTheScreenElseCentresAndKeepsTheFormWhole) {
   const PlaceCase& c = GetParam();
   TestDrive drive(starter_flavor());
   drive.rt.position_file = "C:\\KTOSWD.INI";
@@ -50,8 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PlaceCase{"NoFileCentres", std::nullopt, 74, 25, 3, 0},
                     PlaceCase{"HalfDownToEven", "", 51, 12, 14, 6},
                     PlaceCase{"HalfUpToEven", "", 49, 11, 16, 7},
-                    PlaceCase{"Stored", "DOSSTRTL=5\r\nDOSSTRTT=2\r\n", 74, 25, 5, 2},
-                    PlaceCase{"ScreenEdgesAccepted", "dosstrtl=80\r\nDOSSTRTT=25\r\n", 74, 25, 80, 25},
+                    PlaceCase{"Stored", "DOSSTRTL=5\r\nDOSSTRTT=2\r\n", 51, 12, 5, 2},
+                    PlaceCase{"ScreenEdgesComeBackOnScreen", "dosstrtl=80\r\nDOSSTRTT=25\r\n", 74, 25, 6, 0},
+                    PlaceCase{"PartlyOffComesBackOnScreen", "DOSSTRTL=40\r\nDOSSTRTT=20\r\n", 51, 12, 29, 13},
+                    PlaceCase{"AtTheEdgeStays", "DOSSTRTL=29\r\nDOSSTRTT=13\r\n", 51, 12, 29, 13},
                     PlaceCase{"LeftBeyondScreen", "DOSSTRTL=81\r\nDOSSTRTT=2\r\n", 51, 12, 14, 6},
                     PlaceCase{"TopBeyondScreen", "DOSSTRTL=5\r\nDOSSTRTT=26\r\n", 51, 12, 14, 6},
                     PlaceCase{"TopMissing", "DOSSTRTL=5\r\n", 51, 12, 14, 6},

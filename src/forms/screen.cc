@@ -8,6 +8,12 @@ void ScreenBuffer::clear() {
   for (auto& row : cells_) row.fill(Cell{});
 }
 
+bool ScreenBuffer::is_clear() const {
+  return std::all_of(cells_.begin(), cells_.end(), [](const auto& row) {
+    return std::all_of(row.begin(), row.end(), [](const Cell& cell) { return cell == Cell{}; });
+  });
+}
+
 void ScreenBuffer::put(int row, int col, std::string_view text, int fg, int bg) {
   if (row < 0 || row >= kScreenHeight) return;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -25,6 +25,7 @@ struct Cell {
 class ScreenBuffer {
  public:
   void clear();  // blanks, white on black
+  bool is_clear() const;  // as clear() leaves it
   // Writes text from (row, col) on; cells outside the screen are passed over.
   void put(int row, int col, std::string_view text, int fg, int bg);
   void fill(int row, int col, int height, int width, int fg, int bg, unsigned char ch = ' ');

@@ -113,9 +113,11 @@ void append_reset(std::string_view text) {
   g_restore.length += n;
 }
 
-void append_capability(const char* name) {
+// A terminfo string capability; nothing when the terminal has none.
+std::string_view capability(const char* name) {
   const char* value = tigetstr(name);
-  if (value != nullptr && value != reinterpret_cast<const char*>(-1)) append_reset(value);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
 }
 
 // Prepared while ncurses runs, for the signal handlers to write.
@@ -123,7 +125,7 @@ void prepare_reset_sequence() {
   g_restore.length = 0;
   append_reset(kPlainKeys);
   append_reset(kMouseOff);
-  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_capability(name);
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) append_reset(capability(name));
 }
 
 void write_raw(std::string_view text) {
@@ -411,6 +413,9 @@ void TerminalBackend::shutdown() {
     curs_set(1);
     endwin();
   }
+  // A program that cleared its screen leaves the terminal clear too, without
+  // what child programs wrote on it while the forms were hidden.
+  if (last_.is_clear()) write_raw(capability("clear"));
   write_raw(kPlainKeys);
   remove_signal_handlers();
   delscreen(screen_);

@@ -145,9 +145,14 @@ std::optional<Event> decode_function_key(int key) {
       {KEY_A1, plain_key(kKeyHome)},         {KEY_A3, plain_key(kKeyPageUp)},
       {KEY_C1, plain_key(kKeyEnd)},          {KEY_C3, plain_key(kKeyPageDown)},
   };
-  if (key >= KEY_F(1) && key <= KEY_F(12)) return plain_key(kKeyF1 + key - KEY_F(1));
-  // ncurses numbers Shift+F1 to Shift+F12 on from F13.
-  if (key >= KEY_F(13) && key <= KEY_F(24)) return plain_key(kKeyF1 + key - KEY_F(13), kShift);
+  // ncurses numbers the function keys with modifiers on from F13 in groups of
+  // twelve, by xterm modifier: Shift, Ctrl, Ctrl+Shift, Alt, Alt+Shift (F61 to
+  // F63 only). Alt+F4 comes as F52.
+  static constexpr int kGroupModifiers[] = {1, 2, 5, 6, 3, 4};
+  if (key >= KEY_F(1) && key <= KEY_F(63)) {
+    const int n = key - KEY_F(1);
+    return plain_key(kKeyF1 + n % 12, modifier_bits(kGroupModifiers[n / 12]));
+  }
   for (const auto& [code, event] : kKeys) {
     if (code == key) return event;
   }

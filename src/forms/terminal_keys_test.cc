@@ -45,11 +45,13 @@ TEST(TerminalKeysTest, FunctionKeys) {
       {KEY_BACKSPACE, {8, 8, 0}},        {KEY_ENTER, {13, 13, 0}},
       {KEY_BTAB, {9, 9, kShift}},        {KEY_SLEFT, {kKeyLeft, 0, kShift}},
       {KEY_F(1), {112, 0, 0}},           {KEY_F(12), {123, 0, 0}},
-      {KEY_F(14), {113, 0, kShift}},
+      {KEY_F(14), {113, 0, kShift}},     {KEY_F(28), {115, 0, kCtrl}},
+      {KEY_F(40), {115, 0, kShift | kCtrl}},
+      // Alt+F4 in xterm's and tmux's terminfo: it closes a form with a control box.
+      {KEY_F(52), {115, 0, kAlt}},       {KEY_F(61), {112, 0, kShift | kAlt}},
   };
   for (const auto& c : cases) expect_event(decode_function_key(c.key), c.want, keyname(c.key));
   EXPECT_FALSE(decode_function_key(KEY_MOUSE).has_value());
-  EXPECT_FALSE(decode_function_key(KEY_F(40)).has_value());
 }
 
 TEST(TerminalKeysTest, ExtendedKeyNamesCarryModifiers) {
@@ -78,6 +80,7 @@ TEST(TerminalKeysTest, EscapeSequences) {
       {L"[A", {kKeyUp, 0, 0}},
       {L"OH", {kKeyHome, 0, 0}},
       {L"OQ", {113, 0, 0}},
+      {L"[1;3S", {115, 0, kAlt}},  // Alt+F4 where the terminfo has no name for it
       {L"[Z", {9, 9, kShift}},
       {L"[5~", {kKeyPageUp, 0, 0}},
       {L"[3;2~", {kKeyDelete, 0, kShift}},

@@ -1,6 +1,7 @@
 #include "starter/data_dir.h"
 
 #include "common/ktomod1.h"
+#include "dos/cp850.h"
 #include "dos/error.h"
 #include "starter/opening.h"
 
@@ -27,11 +28,15 @@ constexpr int kAlreadyExists = 75;
 
 }  // namespace
 
-bool ktomod1_make_data_dir(Starter& s, std::string path) {
+std::string ktomod1_make_data_dir(Starter& s, std::string_view given) {
   dos::FileSystem& fs = s.rt.fs;
-  if (path.empty() || path.back() != '\\') path += '\\';
-  const char drive = path[0];
+  const bool has_drive = given.size() >= 2 && given[1] == ':';
+  const char drive = has_drive ? dos::upper(given[0]) : fs.current_drive();
   if (int code = common::ignore_errors([&] { fs.change_drive(drive); })) fail(s, code);
+  // Resolved before any directory changes, which would move a relative path.
+  std::string path;
+  if (int code = common::ignore_errors([&] { path = fs.full_path(given); })) fail(s, code);
+  if (path.back() != '\\') path += '\\';
   if (int code = common::ignore_errors([&] { fs.change_dir(std::string{drive} + ":\\"); })) fail(s, code);
   for (std::size_t start = 3; start < path.size();) {
     const std::size_t end = path.find('\\', start);
@@ -41,7 +46,7 @@ bool ktomod1_make_data_dir(Starter& s, std::string path) {
     if (int code = common::ignore_errors([&] { fs.change_dir(name); })) fail(s, code);
     start = end + 1;
   }
-  return true;
+  return path;
 }
 
 }  // namespace starter

@@ -15,11 +15,34 @@ TEST(DataDir, CreatesOnlyTheMissingNamesAndLeavesTheLastCurrent) {
   drive.write("D/SWD/KEEP.TXT", "x");
   drive.env.set("SWD_DRIVE_D", drive.host("D").string());
   Session run(drive);
-  EXPECT_TRUE(ktomod1_make_data_dir(run.starter(), "D:\\SWD\\DATA"));
+  EXPECT_EQ(ktomod1_make_data_dir(run.starter(), "D:\\SWD\\DATA"), "D:\\SWD\\DATA\\");
   EXPECT_TRUE(std::filesystem::is_directory(drive.host("D/SWD/DATA")));
   EXPECT_TRUE(drive.read("D/SWD/KEEP.TXT"));
   EXPECT_EQ(run.rt().fs.current_drive(), 'D');
   EXPECT_EQ(run.rt().fs.current_dir(), "\\SWD\\DATA");
+}
+
+TEST(DataDir, DriveRelativePathsAreInTheDrivesCurrentDirectory) {
+  const struct {
+    const char* path;
+    const char* full;
+  } cases[] = {
+      {"D:DATA2", "D:\\SWD\\DATA2\\"},
+      {"d:..\\OTHER", "D:\\OTHER\\"},
+      {"NEAR", "D:\\SWD\\NEAR\\"},  // on the current drive
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Drive drive;
+    drive.env.set("SWD_DRIVE_D", drive.host("D").string());
+    std::filesystem::create_directories(drive.host("D/SWD"));
+    Session run(drive);
+    run.rt().fs.change_drive('D');
+    run.rt().fs.change_dir("\\SWD");
+    EXPECT_EQ(ktomod1_make_data_dir(run.starter(), c.path), c.full);
+    EXPECT_EQ(run.rt().fs.current_drive(), 'D');
+    EXPECT_EQ("D:" + run.rt().fs.current_dir() + "\\", c.full);
+  }
 }
 
 TEST(DataDir, RootCreatesNothing) {
@@ -27,7 +50,7 @@ TEST(DataDir, RootCreatesNothing) {
   drive.env.set("SWD_DRIVE_D", drive.host("D").string());
   std::filesystem::create_directories(drive.host("D"));
   Session run(drive);
-  EXPECT_TRUE(ktomod1_make_data_dir(run.starter(), "D:\\"));
+  EXPECT_EQ(ktomod1_make_data_dir(run.starter(), "D:\\"), "D:\\");
   EXPECT_TRUE(std::filesystem::is_empty(drive.host("D")));
   EXPECT_EQ(run.rt().fs.current_drive(), 'D');
   EXPECT_EQ(run.rt().fs.current_dir(), "\\");

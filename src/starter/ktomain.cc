@@ -17,6 +17,7 @@ namespace catalog = common::catalog;
 namespace {
 
 constexpr int kPlainBack = 7;
+constexpr int kPlainFore = 0;
 constexpr int kSubscriptOutOfRange = 9;
 constexpr int kEnter = 13;
 
@@ -30,13 +31,6 @@ std::string page_caption(int p) { return "Page " + std::to_string(p); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// Runs one step of a procedure: under its trap, or with errors ignored.
-bool run_step(common::Trap* trap, int line, const std::function<void()>& body) {
-  if (trap != nullptr) return trap->step(line, body);
-  common::ignore_errors(body);
-  return true;
-}
-
 void fill_row(Starter& s, int i) {
   StarterState& st = s.state;
   Ktomain& form = *s.ktomain;
@@ -49,7 +43,10 @@ void fill_row(Starter& s, int i) {
     return;
   }
   common::ignore_errors([&] {
-    form.row(i).back_color = n == st.current_config ? st.highlight_color : kPlainBack;
+    forms::TextBox& row = form.row(i);
+    row.back_color = n == st.current_config ? st.highlight_color : kPlainBack;
+    // A highlight in the text's own colour would hide the text.
+    row.fore_color = row.back_color == kPlainFore ? kPlainBack : kPlainFore;
   });
   common::ignore_errors([&] {
     forms::TextBox& row = form.row(i);
@@ -194,26 +191,26 @@ void Ktomain::ktomain_Text1_KeyPress(int index, int& ascii) {
   ascii = 0;  // the rows' text never changes by typing
   common::Trap trap(s_.rt, "ktomain_Text1_KeyPress");
   if (c == kEnter) {
-    select(s_.state.page_first + index, &trap);
+    select(s_.state.page_first + index, trap);
   } else if (is_digit(c)) {
-    select(s_.state.page_first + (c - '0'), &trap);
+    select(s_.state.page_first + (c - '0'), trap);
   }
 }
 
-void Ktomain::select(int n, common::Trap* trap) {
+void Ktomain::select(int n, common::Trap& trap) {
   StarterState& st = s_.state;
-  if (!run_step(trap, 1, [&] {
+  if (!trap.step(1, [&] {
         common::ini_writeini_val(s_.rt, catalog::kSetupSection, catalog::kShiftKey,
                                  st.shift_down ? "-1" : "0", st.settings_path);
       }))
     return;
-  if (!run_step(trap, 2, [&] {
+  if (!trap.step(2, [&] {
         st.selected_config = static_cast<std::int16_t>(n);
         st.selected_text = std::to_string(n);
       }))
     return;
   bool refused = false;
-  if (!run_step(trap, 3, [&] {
+  if (!trap.step(3, [&] {
         if (active_at(st, n) == 0) {
           refused = true;
           refuse("Selected configuration does NOT exist");
@@ -221,7 +218,7 @@ void Ktomain::select(int n, common::Trap* trap) {
       }) ||
       refused)
     return;
-  if (!run_step(trap, 4, [&] {
+  if (!trap.step(4, [&] {
         if (common::ini_getini_val(s_.rt, catalog::kSetupSection, catalog::osgi_key(st.selected_text),
                                    catalog::kOsgiDefault, st.settings_path) == 1) {
           refused = true;
@@ -234,7 +231,7 @@ void Ktomain::select(int n, common::Trap* trap) {
       }) ||
       refused)
     return;
-  run_step(trap, 5, [&] { ktomod1_get_password(s_); });
+  trap.step(5, [&] { ktomod1_get_password(s_); });
 }
 
 void Ktomain::refuse(std::string_view why) {
@@ -267,10 +264,10 @@ void Ktomain::ktomain_Command1_KeyPress(int& ascii) { forward_digit(ascii); }
 
 void Ktomain::on_key_press(int& ascii) { forward_digit(ascii); }
 
-void Ktomain::ktomain_Command1_Click() {
-  if (s_.state.current_config == -1) common::ktomod1_end_program(s_.rt);
-  select(s_.state.current_config, nullptr);
-}
+// Whatever the current configuration is: one that cannot be selected (not in
+// use, Reload Groups only, behind a password the user does not know) must not
+// keep the user on this screen.
+void Ktomain::ktomain_Command1_Click() { common::ktomod1_end_program(s_.rt); }
 
 void Ktomain::line_input(std::string_view line) {
   const auto start = line.find_first_not_of(' ');

@@ -1,7 +1,8 @@
 // The selection form KTOMAIN. Without a command string it is the selection
 // screen: ten configurations per page (rows Text1(0..9)), ten page buttons
 // PageC1(0..9) and Exit (Command1); a digit or Enter picks a configuration, which
-// is checked, passes the password gate and goes to the switch. The same form
+// is checked, passes the password gate and goes to the switch; Exit ends the
+// program (status 0) without selecting anything. The same form
 // carries the hidden status labels Label6, Label4 and Label5 and the hidden file
 // list File1 that the switch uses. Unloading the form ends the program.
 //
@@ -25,7 +26,9 @@ int highlight_color(std::string_view value);
 
 // Fills the ten rows for s.state.page_first: the number, ". " and the description
 // of active entries, "This entry is NOT being used." for others when unused ones
-// are shown; every row, page button and Exit hidden for a save or restore command.
+// are shown; the current configuration's row on the highlight colour, its text
+// white where the highlight is black like the text of the other rows; every row,
+// page button and Exit hidden for a save or restore command.
 void ktomod1_show_page_rows(Starter& s);
 
 class Ktomain : public forms::Form {
@@ -60,9 +63,8 @@ class Ktomain : public forms::Form {
   void on_key_press(int& ascii) override;  // ktomain_form_keypress
 
  private:
-  // The selection of configuration n; each step runs under `trap`, or with errors
-  // ignored when there is none.
-  void select(int n, common::Trap* trap);
+  // The selection of configuration n, its steps under `trap`.
+  void select(int n, common::Trap& trap);
   void refuse(std::string_view why);
   // A digit typed anywhere but in a row: the selection for page_first + digit.
   void forward_digit(int& ascii);

@@ -155,13 +155,50 @@ TEST_F(KtomainTest, ExitWithoutCurrentEndsAndStoresThePosition) {
   EXPECT_EQ(run.setting("DOSSTRTT"), "1");
 }
 
-TEST_F(KtomainTest, ExitSelectsTheCurrentConfigurationWhateverThePage) {
-  drive.setup({});
-  show(12, {});  // 12 is current but not active: the selection is refused
-  run.ktomain().page_button(5).press();
-  run.ktomain().exit_button().press();
-  EXPECT_EQ(run.state().selected_config, 12);
-  EXPECT_EQ(run.ktomain().label("Label1").caption, "Selected configuration does NOT exist");
+// A current configuration that cannot be selected keeps no one on the screen.
+TEST(KtomainExit, EndsWhateverTheCurrentConfigurationIs) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::initializer_list<int> active;
+  } cases[] = {
+      {"not in use", "Active12=0", {}},
+      {"Reload Groups only", "osgi12=1", {12}},
+      {"behind a password", "pwd12=" + testing::scrambled("AB", 5), {12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drive drive;
+    drive.setup({c.line});
+    Session run(drive);
+    run.prepare();
+    for (int n : c.active) run.state().active[n] = -1;
+    run.state().current_config = 12;
+    run.ktomain().show();
+    run.ktomain().page_button(5).press();
+    try {
+      run.ktomain().exit_button().press();
+      FAIL() << "Exit did not end the program";
+    } catch (const common::ProgramEnd& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(run.setting("ShiftKey"), "") << "nothing was selected";
+    EXPECT_EQ(run.script().beeps(), 0);
+    EXPECT_FALSE(run.ktomain().loaded());
+  }
+}
+
+TEST_F(KtomainTest, ABlackHighlightTurnsTheTextOfItsRowWhite) {
+  drive.setup({"HIbcolor=black"});
+  show(3, {3, 13});
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(run.ktomain().row(i).back_color, i == 3 ? 0 : 7) << i;
+    EXPECT_EQ(run.ktomain().row(i).fore_color, i == 3 ? 7 : 0) << i;
+  }
+  // On another page the row is plain again.
+  run.ktomain().page_button(1).press();
+  EXPECT_EQ(run.ktomain().row(3).back_color, 7);
+  EXPECT_EQ(run.ktomain().row(3).fore_color, 0);
 }
 
 TEST_F(KtomainTest, SaveAndRestoreCommandsHideTheSelection) {

@@ -165,8 +165,7 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
         if (data.empty()) {
           st.data_path = st.swd_path;
         } else {
-          ktomod1_make_data_dir(s, data);
-          st.data_path = with_backslash(data);
+          st.data_path = ktomod1_make_data_dir(s, data);
         }
         st.settings_path = st.data_path + std::string(catalog::kSettingsFile);
         rt.position_file = st.settings_path;
@@ -208,7 +207,8 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
   if (!trap.step(11, [&] { st.current_config = read_setup_val(s, catalog::kSwdCurrent, catalog::kSwdCurrentDefault); }))
     return;
   if (!trap.step(12, [&] {
-        if (st.current_config >= 0 && same_user) {
+        // A number outside 0 to 99 names no configuration.
+        if (st.current_config >= 0 && st.current_config <= 99 && same_user) {
           st.page = static_cast<std::int16_t>(st.current_config / 10);
         } else {
           st.page = 0;
