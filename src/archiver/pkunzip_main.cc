@@ -10,12 +10,16 @@
 #include <iostream>
 #include <string_view>
 
+#include "archiver/usage.h"
 #include "archiver/zip_archive.h"
+#include "common/help.h"
 #include "dos/cp850.h"
 #include "dos/environment.h"
 #include "dos/error.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = common::answer_help(argc, argv, "PKUNZIP.EXE", archiver::kPkunzipUsage, std::cout))
+    return *status;
   if (argc != 3 || (std::string_view(argv[1]) != "-o" && std::string_view(argv[1]) != "-O")) {
     std::cerr << "usage: PKUNZIP.EXE -o archive\n";
     return 2;

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "archiver/parallel_deflate.h"
+#include "archiver/usage.h"
 #include "archiver/zip_archive.h"
+#include "common/help.h"
 #include "dos/cp850.h"
 #include "dos/environment.h"
 #include "dos/error.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = common::answer_help(argc, argv, "PKZIP.EXE", archiver::kPkzipUsage, std::cout))
+    return *status;
   if (argc < 3) {
     std::cerr << "usage: PKZIP.EXE archive pattern...\n";
     return 2;

@@ -9,6 +9,7 @@
 #include "common/ktomod1.h"
 #include "common/moveform.h"
 #include "common/run_lock.h"
+#include "common/version.h"
 #include "dos/error.h"
 
 namespace backout {
@@ -17,7 +18,6 @@ namespace {
 
 namespace catalog = common::catalog;
 
-constexpr std::string_view kVersion = "7.2";
 constexpr std::string_view kRemark = " --> ";
 
 constexpr std::string_view kCapacityMessage =
@@ -83,7 +83,7 @@ void Bc::bc_Form_Load() {
   common::Trap trap(b_.rt, "bc_Form_Load");
   if (!trap.step(1, [&] { bc_load_backout(); })) return;
   if (!trap.step(2, [&] {
-        get<forms::Label>("Label3").set_caption("Tweakpad, Version " + std::string(kVersion));
+        get<forms::Label>("Label3").set_caption("Tweakpad, Version " + std::string(common::kVersion));
       }))
     return;
   trap.step(3, [&] { common::moveform_moveform_pos(b_.rt, *this, catalog::kBackoutForm); });

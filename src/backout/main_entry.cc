@@ -1,8 +1,11 @@
 // The back-out utility: backout <Tweakpad folder>.
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "backout/main.h"
+#include "backout/usage.h"
+#include "common/help.h"
 #include "common/runtime.h"
 #include "dos/environment.h"
 #include "dos/filesystem.h"
@@ -11,6 +14,7 @@
 #include "forms/ui.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = common::answer_help(argc, argv, "backout", backout::kUsage, std::cout)) return *status;
   dos::HostEnvironment env;
   dos::FileSystem fs(env);
   forms::Ui ui(forms::make_default_backend());

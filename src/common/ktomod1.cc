@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/ini.h"
+#include "common/version.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 
@@ -15,7 +16,6 @@ constexpr int kFileNotFound = 53;
 
 constexpr std::string_view kOutOfMemoryMessage =
     "An 'Out of Memory' condition has been detected.  UPGRADE program will now end.";
-constexpr std::string_view kVersion = "7.2";
 
 // The error code as the dialog writes it: a leading blank unless negative.
 std::string code_text(int code) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <streambuf>
 
+#include "common/help.h"
 #include "common/runtime.h"
 #include "dos/cp850.h"
 #include "dos/environment.h"
@@ -45,8 +46,12 @@ class Utf8Buf : public std::streambuf {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = common::answer_help(argc, argv, "swdsetup", setup::usage_text(), std::cout)) return *status;
   Utf8Buf out_buf(std::cout), err_buf(std::cerr);
   std::ostream out(&out_buf), err(&err_buf);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(dos::from_utf8(argv[i]));
+  if (const auto status = setup::help(args, out)) return *status;
   dos::HostEnvironment env;
   dos::FileSystem fs(env);
   forms::Ui ui(std::make_unique<forms::LineBackend>(std::cin, std::cout, std::cerr));
@@ -58,8 +63,6 @@ int main(int argc, char** argv) {
     err << "swdsetup: " << setting.problem << '\n';
     return setup::kRefused;
   }
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(dos::from_utf8(argv[i]));
   setup::Context ctx{rt, setting.paths, setting.key, std::cin, out, err, isatty(STDIN_FILENO) == 1};
   return setup::run(ctx, args);
 }

@@ -76,17 +76,19 @@ const std::map<std::string, Command>& commands() {
   return table;
 }
 
+// The first line of the usage and one line per command.
+std::string command_list() {
+  std::string text = "usage: swdsetup COMMAND [ARGUMENTS]   (swdsetup COMMAND --help for one command)\n";
+  for (const auto& [name, command] : commands()) text += "  swdsetup " + std::string(command.usage) + '\n';
+  return text;
+}
+
 int usage(std::ostream& to, int status) {
-  to << "usage: swdsetup COMMAND [ARGUMENTS]   (swdsetup COMMAND --help for one command)\n";
-  for (const auto& [name, command] : commands()) to << "  swdsetup " << command.usage << '\n';
+  to << command_list();
   return status;
 }
 
 int run_command(Context& ctx, const Command& command, const Args& args) {
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-    ctx.out << "usage: swdsetup " << command.usage << "\n\n" << command.help << '\n';
-    return kOk;
-  }
   // A change holds the data directory's lock throughout, so that no other
   // Swapdesk program reads or writes its files half-way through.
   std::optional<dos::DirLock> lock;
@@ -118,9 +120,39 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
   return s;
 }
 
+std::string usage_text() {
+  return command_list() +
+         "  swdsetup --help | -h | --version | -V\n"
+         "\n"
+         "Creates, lists, protects and checks the configurations that DSWSTRT reads.\n"
+         "\n"
+         "Environment (as for DSWSTRT; see DSWSTRT --help):\n"
+         "  SWD_DRIVE_<L>            host folder of drive L: (A to Z)\n"
+         "  SWDWINPATH, SWDPATH      the Windows and the Swapdesk directory, with drive\n"
+         "                           (required)\n"
+         "  SWDDATAPATH              the data directory; SWDPATH when unset\n"
+         "  SWDPWDBASE, SWDPWDBIAS   base and bias of the stored password form\n"
+         "                           (defaults 48 and 10)\n"
+         "\n"
+         "Exit status: 0 done, 1 refused (or a problem found by check), 2 usage.\n";
+}
+
+std::optional<int> help(const std::vector<std::string>& args, std::ostream& out) {
+  if (args.empty()) return std::nullopt;
+  if (args[0] == "--help" || args[0] == "help") {
+    out << usage_text();
+    return kOk;
+  }
+  const auto command = commands().find(args[0]);
+  if (command == commands().end() || std::find(args.begin() + 1, args.end(), "--help") == args.end())
+    return std::nullopt;
+  out << "usage: swdsetup " << command->second.usage << "\n\n" << command->second.help << '\n';
+  return kOk;
+}
+
 int run(Context& ctx, const std::vector<std::string>& args) {
+  if (const std::optional<int> status = help(args, ctx.out)) return *status;
   if (args.empty()) return usage(ctx.err, kUsage);
-  if (args[0] == "--help" || args[0] == "help") return usage(ctx.out, kOk);
   const auto command = commands().find(args[0]);
   if (command == commands().end()) return usage(ctx.err, kUsage);
   try {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,16 @@ struct Setting {
 };
 Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs);
 
-// Runs one command line (without the program name).
+// The whole usage: every command, the environment and the exit statuses.
+std::string usage_text();
+
+// Answers a command line (without the program name) that asks for help:
+// "--help" or "help" first writes usage_text(), a command with "--help" among
+// its arguments writes that command's usage and explanation. Needs no
+// environment and touches no file; nothing when the line asks for no help.
+std::optional<int> help(const std::vector<std::string>& args, std::ostream& out);
+
+// Runs one command line (without the program name); help as above.
 int run(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace setup

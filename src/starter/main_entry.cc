@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/help.h"
 #include "common/ktomod1.h"
 #include "common/runtime.h"
 #include "dos/cp850.h"
@@ -15,8 +16,10 @@
 #include "forms/ui.h"
 #include "starter/main.h"
 #include "starter/starter_state.h"
+#include "starter/usage.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = common::answer_help(argc, argv, "DSWSTRT", starter::kUsage, std::cout)) return *status;
   dos::HostEnvironment env;
   dos::FileSystem fs(env);
   forms::Ui ui(forms::make_default_backend());

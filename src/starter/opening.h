@@ -3,13 +3,14 @@
 // selection form has loaded or when the program ends. It takes no input.
 #pragma once
 
+#include "common/version.h"
 #include "forms/form.h"
 #include "starter/starter_state.h"
 
 namespace starter {
 
 // The version text of the title lines.
-inline constexpr std::string_view kVersion = "7.2";
+using common::kVersion;
 
 class Opening : public forms::Form {
  public:
