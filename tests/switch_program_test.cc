@@ -243,6 +243,37 @@ TEST(SwitchRestore, AFileListPlaceOfAnyLengthComesBackWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.host(folder)), {}), 1) << "no stray file";
 }
 
+TEST(SwitchRestore, HostNamesThatCodePage850CannotHoldAreNeitherSavedNorRestoredOver) {
+  // 中国.INI and 日本.INI would both come to ??.INI, the raw \xFF.INI to ?.INI.
+  const char* const lossy[] = {"\xE4\xB8\xAD\xE5\x9B\xBD.INI", "\xE6\x97\xA5\xE6\x9C\xAC.INI", "\xFF.INI"};
+  Drive drive;
+  lay_out(drive);
+  for (const char* name : lossy) drive.write(std::string("WINDOWS/") + name, name);
+  drive.write("WINDOWS/CAF\xC3\x89.INI", "caf\xC3\xA9");
+  drive.write("SWD/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\*.INI\r\n");
+  RecordingRunner runner;
+  {
+    SwitchSession run(drive, runner);
+    EXPECT_EQ(run.run("/3S").status, 0) << run.err();
+  }
+  EXPECT_EQ(drive.read("SWD/FILES3.INI"), "[COPY_FILES]\r\n" + entry(1, "WIN.INI", "C:\\WINDOWS") +
+                                              entry(2, "CAF\x90.INI", "C:\\WINDOWS") +
+                                              entry(3, "SWDUSER.INI", "C:\\WINDOWS") +
+                                              entry(4, "WIN.INI", "C:\\WINDOWS") + "NUMBER=4\r\n");
+  std::vector<std::string> saved;
+  for (const auto& e : std::filesystem::directory_iterator(drive.host("SWD/SWD3")))
+    saved.push_back(e.path().filename().string());
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<std::string>{"CAF\xC3\x89.INI", "SWDUSER.INI", "WIN.INI"}));
+
+  drive.write("WINDOWS/CAF\xC3\x89.INI", "changed");
+  for (const char* name : lossy) drive.write(std::string("WINDOWS/") + name, "kept");
+  SwitchSession run(drive, runner);
+  EXPECT_EQ(run.run("/3R").status, 0) << run.err();
+  EXPECT_EQ(drive.read("WINDOWS/CAF\xC3\x89.INI"), "caf\xC3\xA9");
+  for (const char* name : lossy) EXPECT_EQ(drive.read(std::string("WINDOWS/") + name), "kept") << name;
+}
+
 TEST(SwitchRestore, TheUserRecordNamesTheUserOfTheRunAfterARestore) {
   // Configuration 5 was saved with the user record of another user.
   Drive drive;

@@ -131,10 +131,10 @@ bool is_ordinary(const fs::path& host) {
   return !name.empty() && name[0] != '.' && fs::is_regular_file(fs::status(host, ec));
 }
 
-// The names (code page 850) of the ordinary files in a host folder of the drive
+// The host names (UTF-8) of the ordinary files in a host folder of the drive
 // whose real folder is `root`; a link among them counts only where it leads
 // into the drive.
-std::vector<std::string> ordinary_names(const fs::path& root, const fs::path& folder) {
+std::vector<std::string> ordinary_host_names(const fs::path& root, const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -144,9 +144,29 @@ std::vector<std::string> ordinary_names(const fs::path& root, const fs::path& fo
       const auto real = real_path(host);
       if (!real || !lies_in(root, *real)) continue;
     }
-    if (is_ordinary(host)) names.push_back(from_utf8(host.filename().string()));
+    if (is_ordinary(host)) names.push_back(host.filename().string());
   }
   return names;
+}
+
+// The directory part of a DOS path with wildcards (up to its last "\\", "/" or
+// ":") and the name pattern after it.
+std::pair<std::string_view, std::string_view> split_directory(std::string_view pattern) {
+  const auto cut = pattern.find_last_of("\\/:");
+  const std::string_view dir = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+  return {dir, pattern.substr(dir.size())};
+}
+
+// The DOS components of host names below a drive folder; nothing when one of
+// them has no exact code page 850 form, as no DOS path leads there.
+std::optional<std::vector<std::string>> dos_components(const std::vector<std::string>& host_names) {
+  std::vector<std::string> parts;
+  for (const auto& name : host_names) {
+    auto part = exact_from_utf8(name);
+    if (!part) return std::nullopt;
+    parts.push_back(std::move(*part));
+  }
+  return parts;
 }
 
 // Throws for a failed rename: ENOENT is about the target's folder when the
@@ -236,11 +256,10 @@ FileSystem::FileSystem(const Environment& env, const fs::path& host_cwd) {
   }
   if (drives_.empty()) return;
   current_drive_ = drives_.begin()->first;
-  if (auto at = locate(drives_, host_cwd, true)) {
-    std::vector<std::string> parts;
-    for (const auto& name : at->below) parts.push_back(from_utf8(name));
+  const auto at = locate(drives_, host_cwd, true);
+  if (const auto parts = at ? dos_components(at->below) : std::nullopt) {
     current_drive_ = at->drive;
-    current_dirs_[at->drive] = dos_dir(parts);
+    current_dirs_[at->drive] = dos_dir(*parts);
   }
 }
 
@@ -356,20 +375,19 @@ fs::path FileSystem::host_path(std::string_view path) const {
 std::optional<std::string> FileSystem::dos_path(const fs::path& host) const {
   auto at = locate(drives_, host, false);
   if (!at) at = locate(drives_, host, true);
-  if (!at) return std::nullopt;
-  std::vector<std::string> parts;
-  for (const auto& name : at->below) parts.push_back(from_utf8(name));
-  return std::string(1, at->drive) + ":" + dos_dir(parts);
+  const auto parts = at ? dos_components(at->below) : std::nullopt;
+  if (!parts) return std::nullopt;
+  return std::string(1, at->drive) + ":" + dos_dir(*parts);
 }
 
 std::vector<std::string> FileSystem::find_files(std::string_view pattern) const {
-  const auto cut = pattern.find_last_of("\\/:");
-  const std::string_view dir = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
-  const std::string_view name = pattern.substr(dir.size());
+  const auto [dir, name] = split_directory(pattern);
   if (name.empty()) return {};
   std::vector<std::string> found;
-  for (auto& candidate : ordinary_names_in(dir))
-    if (wildcard_match(name, candidate)) found.push_back(std::move(candidate));
+  for (const auto& host_name : ordinary_host_names_in(dir)) {
+    auto candidate = exact_from_utf8(host_name);
+    if (candidate && wildcard_match(name, *candidate)) found.push_back(std::move(*candidate));
+  }
   std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
     const std::string ua = upper(a), ub = upper(b);
     return ua != ub ? ua < ub : a < b;
@@ -377,17 +395,32 @@ std::vector<std::string> FileSystem::find_files(std::string_view pattern) const 
   return found;
 }
 
-std::vector<std::string> FileSystem::ordinary_names_in(std::string_view dir) const {
+std::vector<std::string> FileSystem::ordinary_host_names_in(std::string_view dir) const {
   try {
     const Resolved r = resolve(dir);
     if (r.leads_out) return {};
-    return ordinary_names(roots_.at(r.drive), r.host);
+    return ordinary_host_names(roots_.at(r.drive), r.host);
   } catch (const Error&) {
     return {};
   }
 }
 
-bool FileSystem::has_ordinary_file(std::string_view dir) const { return !ordinary_names_in(dir).empty(); }
+bool FileSystem::has_ordinary_file(std::string_view dir) const {
+  const auto names = ordinary_host_names_in(dir);
+  return std::any_of(names.begin(), names.end(),
+                     [](const std::string& name) { return exact_from_utf8(name).has_value(); });
+}
+
+std::vector<std::string> FileSystem::files_without_dos_name(std::string_view pattern) const {
+  const auto [dir, name] = split_directory(pattern);
+  if (name.empty()) return {};
+  std::vector<std::string> found = ordinary_host_names_in(dir);
+  std::erase_if(found, [name = name](const std::string& host_name) {
+    return exact_from_utf8(host_name).has_value() || !wildcard_match(name, from_utf8(host_name));
+  });
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 bool FileSystem::file_exists(std::string_view path) const {
   try {

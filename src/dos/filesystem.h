@@ -2,7 +2,8 @@
 // environment variable SWD_DRIVE_<L>; a drive without one does not exist. DOS
 // keeps one current drive and one current directory per drive, initialised from
 // the host working directory (the deepest mapped drive folder holding it, else the
-// lowest mapped drive at its root).
+// lowest mapped drive at its root; a working directory below a host name without
+// a DOS name lies in no drive).
 //
 // Every path given here is a DOS text in code page 850: absolute (C:\WINDOWS\WIN.INI),
 // drive-relative (C:WIN.INI), rooted (\WINDOWS) or relative (WIN.INI). Components
@@ -103,10 +104,16 @@ class FileSystem {
 
   // The names (code page 850) of the ordinary files that a path with DOS wildcards
   // designates, ordered by their upper-cased names. The directory part must exist
-  // (otherwise the result is empty). "*.*" matches every name.
+  // (otherwise the result is empty). "*.*" matches every name. A host name
+  // without an exact code page 850 form is no DOS name: this and the other
+  // listings pass it over, and no DOS path leads to it.
   std::vector<std::string> find_files(std::string_view pattern) const;
   // Whether a directory holds at least one ordinary file.
   bool has_ordinary_file(std::string_view dir) const;
+  // The host names (UTF-8, in byte order) of the ordinary files that find_files
+  // passes over as they have no exact code page 850 form, where the pattern
+  // matches their lossy form (from_utf8, each unconvertible part a "?").
+  std::vector<std::string> files_without_dos_name(std::string_view pattern) const;
   // Whether the path names an ordinary file.
   bool file_exists(std::string_view path) const;
   // Whether the path names a directory.
@@ -160,8 +167,9 @@ class FileSystem {
   // Marks the entry found in the folder whose real path is `folder_real` as
   // leading out when it is a link (as far as `maybe_link` knows) that does.
   void mark_leading_out(Resolved& r, const std::filesystem::path& folder_real, bool maybe_link) const;
-  // The names of the ordinary files in a directory; none where it leads out of the drive.
-  std::vector<std::string> ordinary_names_in(std::string_view dir) const;
+  // The host names (UTF-8) of the ordinary files in a directory; none where it
+  // leads out of the drive.
+  std::vector<std::string> ordinary_host_names_in(std::string_view dir) const;
 
   std::map<char, std::filesystem::path> drives_;
   std::map<char, std::filesystem::path> roots_;  // each drive's folder with its links resolved

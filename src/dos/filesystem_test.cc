@@ -191,6 +191,41 @@ TEST_F(FindFilesTest, OrdinaryFileTests) {
   EXPECT_FALSE(fsys.has_ordinary_file("C:\\EMPTY\\"));
 }
 
+// 中国.INI and 日本.INI both come to ??.INI, and the raw \xFF.INI to ?.INI, when
+// converted with loss: they are no DOS names, so nothing lists or reaches them,
+// while CAFÉ.INI (composed) is listed as ever.
+TEST_F(FileSystemTest, HostNamesWithoutAnExactFormAreNoDosNames) {
+  const char* const lossy[] = {"\xE4\xB8\xAD\xE5\x9B\xBD.INI", "\xE6\x97\xA5\xE6\x9C\xAC.INI", "\xFF.INI"};
+  for (const char* name : lossy) {
+    dir.write(std::string("c/Lossy/") + name);
+    dir.write(std::string("c/OnlyLossy/") + name);
+  }
+  dir.write("c/Lossy/CAF\xC3\x89.INI");
+  dir.write("c/\xE4\xB8\xAD/WIN.INI");
+  const FileSystem fsys = in_windows();
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(fsys.find_files("C:\\LOSSY\\*.INI"), Names{"CAF\x90.INI"});
+  EXPECT_EQ(fsys.find_files("C:\\LOSSY\\*.*"), Names{"CAF\x90.INI"});
+  for (const char* pattern : {"C:\\LOSSY\\??.INI", "C:\\LOSSY\\?.INI", "C:\\ONLYLOSSY\\*.*", "C:\\?\\*.*"})
+    EXPECT_EQ(fsys.find_files(pattern), Names{}) << pattern;
+  for (const char* path : {"C:\\LOSSY\\??.INI", "C:\\LOSSY\\?.INI", "C:\\?\\WIN.INI"}) {
+    EXPECT_FALSE(fsys.file_exists(path)) << path;
+    EXPECT_FALSE(fsys.status(path)) << path;
+  }
+  EXPECT_TRUE(fsys.has_ordinary_file("C:\\LOSSY"));
+  EXPECT_FALSE(fsys.has_ordinary_file("C:\\ONLYLOSSY"));
+
+  EXPECT_EQ(fsys.files_without_dos_name("C:\\LOSSY\\*.INI"), Names(std::begin(lossy), std::end(lossy)));  // byte order
+  EXPECT_EQ(fsys.files_without_dos_name("C:\\LOSSY\\??.INI"), Names(std::begin(lossy), lossy + 2));
+  EXPECT_EQ(fsys.files_without_dos_name("C:\\LOSSY\\*.TXT"), Names{});
+  EXPECT_EQ(fsys.files_without_dos_name("C:\\WINDOWS\\*.*"), Names{});
+
+  EXPECT_EQ(fsys.dos_path(c() / "Lossy" / "\xFF.INI"), std::nullopt);
+  EXPECT_EQ(fsys.dos_path(c() / "\xE4\xB8\xAD" / "WIN.INI"), std::nullopt);
+  const FileSystem below_lossy(env, c() / "\xE4\xB8\xAD");
+  EXPECT_EQ(below_lossy.current_dir(), "\\");
+}
+
 TEST(WildcardMatch, DosRules) {
   struct Case {
     const char* pattern;
@@ -312,6 +347,7 @@ TEST_F(FileSystemTest, FaultHookFailsTheNamedOperation) {
   EXPECT_EQ(asked[0], std::make_pair(Op::Remove, (c() / "Windows" / "WIN.INI").string()));
   EXPECT_EQ(asked[1].first, Op::Rename);
 }
+
 
 // Drive C: beside a folder outside it, with links in C:\LINKS that lead out of
 // the drive (absolute, relative through "..", dangling) and links that stay in it.

@@ -50,6 +50,7 @@ class Checker {
       problem(name + ": its configuration directory " + dir + " is missing");
       return;
     }
+    check_host_names(dir + "*.*");
     std::set<std::string> archived;
     const std::string archive = store_.archive(n);
     if (ctx_.rt.fs.file_exists(archive)) archived = check_archive(name, archive);
@@ -68,6 +69,24 @@ class Checker {
         problem(entry + " is empty");
       else if (ctx_.rt.fs.find_files(entries[i]).empty())
         problem(entry + ", " + entries[i] + ", matches no file");
+      if (!entries[i].empty()) check_host_names(entries[i]);
+    }
+  }
+
+  // The files that the pattern would take in but for host names that code page
+  // 850 cannot hold: no DOS name reaches them, so a switch passes them over.
+  // Each is named once, its unconvertible bytes escaped.
+  void check_host_names(const std::string& pattern) {
+    const std::vector<std::string> names = ctx_.rt.fs.files_without_dos_name(pattern);
+    if (names.empty()) return;
+    const std::string full = ctx_.rt.fs.full_path(pattern);
+    const std::string folder = full.substr(0, full.rfind('\\') + 1);
+    for (const std::string& host_name : names) {
+      const std::string name = dos::escaped_from_utf8(host_name);
+      if (!unreachable_.insert(folder + name).second) continue;
+      problem("the file " + name + " in " + folder +
+              " has a host name that code page 850 cannot hold: no DOS name reaches it, so no switch "
+              "saves or restores it");
     }
   }
 
@@ -113,6 +132,7 @@ class Checker {
   Context& ctx_;
   ConfigStore store_;
   int problems_ = 0;
+  std::set<std::string> unreachable_;  // the files without a DOS name named so far
 };
 
 }  // namespace

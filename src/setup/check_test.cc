@@ -85,5 +85,28 @@ TEST(SetupCheck, AcceptsCopiesKeptInACleanArchive) {
   EXPECT_EQ(d.run({"check"}), kOk) << d.out();
 }
 
+// 中国.INI and 日本.INI would both come to ??.INI, the raw \xFF.INI to ?.INI: each
+// file a list would take in is named once, with the bytes that do not convert
+// escaped, while CAFÉ.INI is an ordinary DOS name.
+TEST(SetupCheck, NamesEachFileWhoseHostNameCodePage850CannotHold) {
+  SetupDrive d;
+  healthy_setup(d);
+  ASSERT_EQ(d.run({"include", "3", "C:\\WINDOWS\\*.*"}), kOk);
+  for (const char* name : {"\xE4\xB8\xAD\xE5\x9B\xBD.INI", "\xE6\x97\xA5\xE6\x9C\xAC.INI", "\xFF.INI",
+                           "\xE4\xB8\xAD.TXT", "CAF\xC3\x89.INI"})
+    d.write(std::string("WINDOWS/") + name, "x");
+  d.write("SWAPDESK/SWD3/\xFF.TXT", "stray");
+  auto line = [](const std::string& name, const std::string& folder) {
+    return "problem: the file " + name + " in " + folder +
+           " has a host name that code page 850 cannot hold: no DOS name reaches it, so no switch saves or "
+           "restores it\n";
+  };
+  EXPECT_EQ(d.run({"check"}), kRefused);
+  EXPECT_EQ(d.out(), line("\\xE4\\xB8\\xAD\\xE5\\x9B\\xBD.INI", "C:\\WINDOWS\\") +
+                         line("\\xE6\\x97\\xA5\\xE6\\x9C\\xAC.INI", "C:\\WINDOWS\\") +
+                         line("\\xFF.INI", "C:\\WINDOWS\\") + line("\\xE4\\xB8\\xAD.TXT", "C:\\WINDOWS\\") +
+                         line("\\xFF.TXT", "C:\\SWAPDESK\\SWD3\\"));
+}
+
 }  // namespace
 }  // namespace setup
