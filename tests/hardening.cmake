@@ -9,7 +9,7 @@ if(TARGET DSWSTRT AND TARGET pkzip AND TARGET pkunzip AND TARGET swdsetup AND TA
   target_compile_definitions(hardening_process PUBLIC DSWSTRT_PATH="$<TARGET_FILE:DSWSTRT>"
     PKZIP_PATH="$<TARGET_FILE:pkzip>" SWDSETUP_PATH="$<TARGET_FILE:swdsetup>" BACKOUT_PATH="$<TARGET_FILE:backout>")
   foreach(t hardening_kill_test hardening_environment_test hardening_restore_test hardening_lock_test
-            hardening_status_test modes_test)
+            hardening_status_test modes_test round_trip_test)
     swd_test(${t} ${t}.cc LIBS hardening_process)
     add_dependencies(${t} DSWSTRT pkzip pkunzip swdsetup backout)
   endforeach()
