@@ -47,8 +47,8 @@ TEST(HardeningEnvironment, BytesOutsideCodePage850StandAsQuestionMarks) {
   EXPECT_EQ(folder.get("stderr.txt"),
             "SWDWINPATH: C:\\WIN??\\, not valid.  You must specify the path for Windows, including drive.\n");
 
-  EXPECT_EQ(folder.run("C:\\WINDOWS", "\xe6\x97\xa5\xe6\x9c\xac\xff"), 0) << "no configuration is active";
-  EXPECT_EQ(folder.get("stderr.txt"), "");
+  EXPECT_EQ(folder.run("C:\\WINDOWS", "\xe6\x97\xa5\xe6\x9c\xac\xff"), 1) << "no configuration is active";
+  EXPECT_EQ(folder.get("stderr.txt"), "DSWSTRT: no configuration is active in C:\\SWD\\KTOSWD.INI\n");
   EXPECT_EQ(folder.get("WINDOWS/SWDUSER.INI"), "[SWDUSER]\r\nLAST_USER=???\r\n");
 }
 

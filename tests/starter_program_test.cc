@@ -84,13 +84,13 @@ TEST(StarterDataDir, CreatesTheMissingDirectoriesAndReadsSettingsThere) {
   drive.write("DATA/KEEP.TXT", "x");
   drive.env.set("SWDDATAPATH", "C:\\DATA\\SWD\\NEW");
   Session run(drive, "");
-  // No settings there yet: nothing active, a silent end.
-  EXPECT_EQ(run.run("/5P").status, 0);
+  // No settings there yet: nothing active, which a mistyped path shows at once.
+  EXPECT_EQ(run.run("/5P").status, 1);
   EXPECT_TRUE(std::filesystem::is_directory(drive.host("DATA/SWD/NEW")));
   EXPECT_EQ(run.state().data_path, "C:\\DATA\\SWD\\NEW\\");
   EXPECT_EQ(run.state().settings_path, "C:\\DATA\\SWD\\NEW\\KTOSWD.INI");
   EXPECT_EQ(run.rt().fs.current_dir('C'), "\\DATA\\SWD\\NEW");
-  EXPECT_EQ(run.err(), "");
+  EXPECT_EQ(run.err(), "DSWSTRT: no configuration is active in C:\\DATA\\SWD\\NEW\\KTOSWD.INI\n");
 }
 
 TEST(StarterDataDir, ADriveRelativePathIsInTheDrivesCurrentDirectory) {
@@ -149,18 +149,26 @@ TEST(StarterUser, ACurrentNumberOutside0To99NamesNoConfiguration) {
   }
 }
 
-TEST(StarterSilentEnd, NoActiveSumBelowZeroEndsSilently) {
+TEST(StarterNoActiveConfiguration, NoActiveSumBelowZeroEndsWithStatus1AndSaysSoWithoutATerminal) {
   for (auto lines : {std::initializer_list<std::string_view>{}, {"Active3=1", "Active4=-1"}, {"Active3=0"}}) {
     Drive drive;
     drive.setup(lines);
     drive.env.set("SWDUSER", "bob");
     Session run(drive, "");
-    EXPECT_EQ(run.run("/3P").status, 0);
-    EXPECT_EQ(run.err(), "");
+    EXPECT_EQ(run.run("/3P").status, 1);
+    EXPECT_EQ(run.err(), "DSWSTRT: no configuration is active in C:\\SWD\\KTOSWD.INI\n");
     EXPECT_EQ(run.out(), "");
     EXPECT_NE(drive.read("WINDOWS/SWDUSER.INI")->find("LAST_USER=bob"), std::string::npos);
     EXPECT_FALSE(run.starter().opening->loaded()) << "the end removes the splash";
   }
+}
+
+TEST(StarterNoActiveConfiguration, OnTheScreenTheEndIsSilentButStillStatus1) {
+  Drive drive;
+  drive.setup({"Active3=0"});
+  Session run(drive);  // no keys: a message box would find the script exhausted
+  EXPECT_EQ(run.run("").status, 1);
+  EXPECT_EQ(run.script().snapshot_text(), std::string(24, '\n'));
 }
 
 struct CommandCase {
@@ -183,6 +191,7 @@ TEST_P(StarterCommand, SelectsOrRefuses) {
   Session run(drive, "WRONG\n");
   EXPECT_EQ(run.run(c.tail).status, c.status);
   EXPECT_EQ(run.err(), c.err);
+  EXPECT_EQ(run.out(), "") << "a command string shows no selection rows";
   const std::string current = run.setting(common::catalog::kSwdCurrent);
   EXPECT_EQ(current, c.current == -1 ? "" : std::to_string(c.current));
   for (int n : {0, 2, 4, 5, 12}) {
@@ -202,6 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"/S", 0, "", 0, 0}, CommandCase{"/5", 1, kTwoMoreTries, -1, -1},
         CommandCase{"/12S ", 1, kTwoMoreTries, -1, -1}, CommandCase{"/2.5P", 0, "", 2, -1},
         CommandCase{"/3.5P", 0, "", 4, -1}, CommandCase{"/4.5E0P", 0, "", 4, -1},
+        // The number stops at the first character that cannot continue it.
+        CommandCase{"/2 5P", 0, "", 2, -1}, CommandCase{"/- 5P", 0, "", 0, -1},
+        CommandCase{"/ 4.5 P", 0, "", 4, -1},
+        CommandCase{"/1 2P", 1,
+                    "Unable to do a Restore as configuration 1 is not an Active configuration entry.  Use "
+                    "VOZIZED to make it active configuration, processing stopped.\n",
+                    -1, -1},
         CommandCase{"/100P", 1, "Improper command string (/100P) passed to DSWSTRT, processing stopped.\n", -1, -1},
         CommandCase{"/-1P", 1, "Improper command string (/-1P) passed to DSWSTRT, processing stopped.\n", -1, -1},
         CommandCase{"/99999P", 1, "Improper command string (/99999P) passed to DSWSTRT, processing stopped.\n", -1, -1},
@@ -250,6 +266,60 @@ TEST(StarterLineMode, TheSelectionScreenWritesItsRowsAndExitEnds) {
   const std::string out = run.out();
   EXPECT_EQ(out.substr(0, out.find("2. ")), "0. This entry is NOT being used.\n1. Office\n");
   EXPECT_NE(out.find("12. \n13. This entry is NOT being used.\n"), std::string::npos) << out;
+}
+
+TEST(StarterLineMode, AWholeNumberPicksThatConfigurationOnItsPage) {
+  struct Case {
+    const char* input;  // then the end of input cancels the password
+    int selected;
+  } cases[] = {
+      {"0\n", 0},        {"9\n", 9},       {"12\n", 12}, {" 32 \n", 32}, {"99\n", 99},
+      {"100\n9\n", 9},   // 100 names nothing and is passed over
+      {"p1\n9\n", 9},    // the number itself, whatever page is shown
+      {"p9\n91\n", 91},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Drive drive;
+    const std::string pwd = "=" + testing::scrambled("AB", 5);
+    drive.setup({"Active0=-1", "Active9=-1", "Active12=-1", "Active32=-1", "Active91=-1", "Active99=-1",
+                 "pwd0" + pwd, "pwd9" + pwd, "pwd12" + pwd, "pwd32" + pwd, "pwd91" + pwd, "pwd99" + pwd});
+    Session run(drive, c.input);
+    EXPECT_EQ(run.run("").status, 0);
+    EXPECT_EQ(run.state().selected_config, c.selected);
+    EXPECT_EQ(run.state().page, c.selected / 10);
+    EXPECT_EQ(run.err(), "") << "nothing refused";
+    EXPECT_NE(run.out().find(std::to_string(c.selected) + ". \n"), std::string::npos) << "its page's rows";
+  }
+}
+
+TEST(StarterLineMode, AMessageBoxTakesOneLineAndTheScreenTheNext) {
+  Drive drive;
+  drive.setup({"Active3=-1", "osgi3=1"});
+  // "y" names no button of the OK box but answers it; "p1" is the screen's again.
+  Session run(drive, "3\ny\np1\nx\n");
+  EXPECT_EQ(run.run("").status, 0);
+  EXPECT_EQ(run.state().page, 1);
+  EXPECT_NE(run.out().find("\n10. This entry is NOT being used.\n"), std::string::npos) << run.out();
+  EXPECT_EQ(run.err(),
+            "Unable to do a Restore as selected configuration is a Reload Groups only.  This configuration can "
+            "only be restored from Windows (ZADADOR or VOROVAZO).\nSelected configuration is a Reload Groups only\n");
+}
+
+TEST(StarterLineMode, AccessDeniedEndsWithStatus1) {
+  struct Case {
+    const char* tail;
+    const char* input;
+  } cases[] = {{"", "2\nA\nB\nC\nx\n"}, {"/2", "A\nB\nC\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Drive drive;
+    prepare_configs(drive);
+    Session run(drive, c.input);
+    EXPECT_EQ(run.run(c.tail).status, 1);
+    EXPECT_NE(run.err().find("Invalid password entered, ACCESS DENIED.\n"), std::string::npos) << run.err();
+    EXPECT_EQ(run.setting(common::catalog::kSwdCurrent), "") << "no switch";
+  }
 }
 
 TEST(StarterLineMode, EndOfInputIsExit) {

@@ -93,7 +93,7 @@ TEST_F(StarterScreen, PasswordTriesCountAcrossDialogsOfOneRun) {
   run.script().type("4x\ry\r\t\t\r4z\r\r");
   // Then 4 once more with the right password.
   run.script().type("4ab\r");
-  EXPECT_EQ(run.run("").status, 0);
+  EXPECT_EQ(run.run("").status, 1) << "access was denied on the way";
   EXPECT_EQ(run.state().password_tries, 3);
   EXPECT_EQ(run.script().beeps(), 1 + 2 + 3);
   EXPECT_EQ(current(), "4");

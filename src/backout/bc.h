@@ -42,6 +42,7 @@ class Bc : public forms::Form {
 
   void line_input(std::string_view line) override;
   void line_end() override;
+  std::string line_prompt() const override { return "b to back out the changes, x to exit: "; }
 
  protected:
   void design() override;

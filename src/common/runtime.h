@@ -49,8 +49,8 @@ struct Runtime {
   std::string position_section;
 
   // Failures of this run: errors reported to the user (also those passed with
-  // Yes, Retry or Ignore) and copies that a restore could not make. Any of them
-  // makes the exit status 1.
+  // Yes, Retry or Ignore), copies that a restore could not make and a denied
+  // password. Any of them makes the exit status 1.
   int failures = 0;
   // Set once the run has begun to change the user's files: the end then flushes
   // the drives, last of all, so that a reboot that follows loses nothing.

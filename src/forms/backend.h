@@ -54,8 +54,12 @@ class Backend {
   virtual void shutdown() {}
 
   // Line mode only: a line of standard input (without its end), nothing at its
-  // end; and text for standard output and standard error.
-  virtual std::optional<std::string> read_line() { return std::nullopt; }
+  // end; `prompt` names the answers the line may give and is shown only where a
+  // user can see it (empty: none). And text for standard output and standard error.
+  virtual std::optional<std::string> read_line(std::string_view prompt) {
+    (void)prompt;
+    return std::nullopt;
+  }
   virtual void write_out(std::string_view) {}
   virtual void write_err(std::string_view) {}
 };

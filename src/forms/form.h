@@ -72,9 +72,12 @@ class Form {
 
   // Line mode (no terminal): a line of input for this form, and the end of input.
   // The default types the line's characters into the focused control followed by
-  // Enter, and unloads the form at the end of input.
+  // Enter, and unloads the form at the end of input. line_prompt names the
+  // answers a line may give, shown before each wait where a user can see it; the
+  // default is none.
   virtual void line_input(std::string_view line);
   virtual void line_end();
+  virtual std::string line_prompt() const { return {}; }
 
  protected:
   template <class T, class... Args>

@@ -15,8 +15,9 @@ void LineBackend::suspend() {
   err_.flush();
 }
 
-std::optional<std::string> LineBackend::read_line() {
+std::optional<std::string> LineBackend::read_line(std::string_view prompt) {
   out_.flush();
+  if (prompts_) err_ << dos::to_utf8(prompt);
   err_.flush();
   std::string line;
   if (!std::getline(in_, line)) return std::nullopt;

@@ -128,10 +128,21 @@ std::string MessageBox::line_text() const {
   return out;
 }
 
-std::optional<int> MessageBox::line_answer(const std::optional<std::string>& line) const {
+int MessageBox::line_answer(const std::optional<std::string>& line) const {
   if (!line) return no_at_end_ ? kNo : buttons_.front().answer;
   if (line->empty()) return buttons_.front().answer;
-  return answer_for_letter(static_cast<unsigned char>((*line)[0]));
+  return answer_for_letter(static_cast<unsigned char>((*line)[0])).value_or(buttons_.front().answer);
+}
+
+std::string MessageBox::line_prompt() const {
+  std::string prompt;
+  for (const auto& button : buttons_) {
+    const std::string name = plain_caption(button.caption);
+    const std::size_t letter = static_cast<std::size_t>(std::max(access_position(button.caption), 0));
+    if (!prompt.empty()) prompt += '/';
+    prompt += name.substr(0, letter) + "[" + name[letter] + "]" + name.substr(letter + 1);
+  }
+  return prompt + "? ";
 }
 
 }  // namespace forms

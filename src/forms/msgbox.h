@@ -26,10 +26,13 @@ class MessageBox {
   // Line mode: the title in square brackets on a line of its own (when there is
   // one), then the text, each line ended by "\n".
   std::string line_text() const;
-  // The answer of a line of input: the default for an empty line or the end of
-  // input (No at the end of input for a style with kNoAtEndOfInput); else the button whose access letter (or first letter) is the line's
-  // first character, case ignored; nothing when no button matches.
-  std::optional<int> line_answer(const std::optional<std::string>& line) const;
+  // The answer of one line of input: the button whose access letter (or first
+  // letter) is the line's first character, case ignored; any other line, an
+  // empty one and the end of input take the default (the end of input takes No
+  // for a style with kNoAtEndOfInput).
+  int line_answer(const std::optional<std::string>& line) const;
+  // The buttons with their letters in brackets: "[Y]es/[N]o? ".
+  std::string line_prompt() const;
 
  private:
   struct Button {

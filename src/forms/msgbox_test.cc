@@ -122,8 +122,8 @@ struct LineBox {
   std::istringstream in;
   std::ostringstream out, err;
   Ui ui;
-  explicit LineBox(const std::string& input)
-      : in(input), ui(std::make_unique<LineBackend>(in, out, err)) {}
+  explicit LineBox(const std::string& input, bool prompts = false)
+      : in(input), ui(std::make_unique<LineBackend>(in, out, err, prompts)) {}
 };
 
 TEST(MsgBoxLineMode, WritesTitleAndTextAndReadsTheAnswer) {
@@ -138,9 +138,12 @@ TEST(MsgBoxLineMode, WritesTitleAndTextAndReadsTheAnswer) {
       {"", kYesNo, kYes, ""},
       {"no thanks\n", kYesNo, kNo, ""},
       {"Y\n", kYesNo | kQuestion, kYes, ""},
-      {"x\n?\nr\ni\n", kAbortRetryIgnore, kRetry, "i\n"},
       {"i", kAbortRetryIgnore, kIgnore, ""},
-      {"zzz\n", kAbortRetryIgnore, kAbort, ""},  // matches nothing, then the end of input
+      // A line that names no button takes the default; the next line is left.
+      {"x\n?\nr\ni\n", kAbortRetryIgnore, kAbort, "?\nr\ni\n"},
+      {"zzz\nn\n", kYesNo, kYes, "n\n"},
+      {" n\n", kYesNo, kYes, ""},
+      {"1\nr\n", kYesNo | kNoAtEndOfInput, kYes, "r\n"},
       {"ok\n", kOkOnly, kOk, ""},
       {"\r\n", kOkOnly, kOk, ""},
       // A question after a failure: the end of input stops, an answer is kept.
@@ -155,6 +158,20 @@ TEST(MsgBoxLineMode, WritesTitleAndTextAndReadsTheAnswer) {
     EXPECT_EQ(box.out.str(), "");
     std::string rest(std::istreambuf_iterator<char>(box.in), {});
     EXPECT_EQ(rest, c.left) << c.input;
+  }
+}
+
+TEST(MsgBoxLineMode, APromptNamesTheButtonsAfterTheText) {
+  const std::pair<int, const char*> cases[] = {
+      {kOkOnly, "[O]K? "},
+      {kAbortRetryIgnore, "[A]bort/[R]etry/[I]gnore? "},
+      {kYesNo | kQuestion | kNoAtEndOfInput, "[Y]es/[N]o? "},
+  };
+  for (const auto& [style, prompt] : cases) {
+    LineBox box("\n", true);
+    box.ui.msgbox("Go on?", style, "Check");
+    EXPECT_EQ(box.err.str(), std::string("[Check]\nGo on?\n") + prompt);
+    EXPECT_EQ(box.out.str(), "");
   }
 }
 

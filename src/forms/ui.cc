@@ -17,9 +17,7 @@ int Ui::msgbox(std::string_view text, int style, std::string_view title) {
   MessageBox box(text, style, title);
   if (line_mode()) {
     backend_->write_err(box.line_text());
-    for (;;) {
-      if (auto answer = box.line_answer(backend_->read_line())) return *answer;
-    }
+    return box.line_answer(backend_->read_line(box.line_prompt()));
   }
   for (;;) {
     compose();
@@ -75,7 +73,7 @@ void Ui::serve(Form& form) {
     form.handle_event(event);
     return;
   }
-  if (auto line = backend_->read_line()) {
+  if (auto line = backend_->read_line(form.line_prompt())) {
     form.line_input(*line);
     return;
   }

@@ -36,8 +36,8 @@ class Ui {
   // Keys: arrows and Tab move between buttons, Enter presses the focused one, an
   // access letter (with or without Alt) presses its button, Esc answers OK in
   // style 0 and does nothing in the others. In line mode: the title in square
-  // brackets on a line of its own, then the text, to standard error; one line of
-  // input picks the button (empty or end of input: the default).
+  // brackets on a line of its own, then the text, to standard error; exactly one
+  // line of input picks the button (MessageBox::line_answer).
   int msgbox(std::string_view text, int style = kOkOnly, std::string_view title = {});
   void beep();
 

@@ -1,6 +1,8 @@
 #include "forms/ui.h"
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,8 +105,55 @@ struct LineUi {
   std::istringstream in;
   std::ostringstream out, err;
   Ui ui;
-  explicit LineUi(const std::string& input) : in(input), ui(std::make_unique<LineBackend>(in, out, err)) {}
+  explicit LineUi(const std::string& input, bool prompts = false)
+      : in(input), ui(std::make_unique<LineBackend>(in, out, err, prompts)) {}
 };
+
+// A form that asks a Yes/No question for the line "ask" and logs the answer and
+// every other line; its prompt is "next: ".
+class Asking : public TestForm {
+ public:
+  explicit Asking(Ui& ui) : TestForm(ui, [](TestForm&) {}) {}
+  void line_input(std::string_view line) override {
+    if (line == "ask") {
+      log.push_back(ui().msgbox("Sure?", kYesNo) == kYes ? "Yes" : "No");
+    } else {
+      log.emplace_back(line);
+    }
+  }
+  std::string line_prompt() const override { return "next: "; }
+  std::vector<std::string> log;
+};
+
+TEST(UiLineMode, AMessageBoxTakesExactlyOneLineAndTheFormTheRest) {
+  struct Case {
+    const char* input;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"ask\nn\nafter\n", {"No", "after"}},
+      {"ask\nmaybe\nn\n", {"Yes", "n"}},  // names no button: the default
+      {"ask\n\nask\n", {"Yes", "Yes"}},     // the end of input answers the default
+      {"ask\nask\nn\n", {"Yes", "n"}},
+  };
+  for (const Case& c : cases) {
+    LineUi line(c.input);
+    Asking form(line.ui);
+    form.show();
+    line.ui.run();
+    EXPECT_EQ(form.log, c.log) << c.input;
+  }
+}
+
+TEST(UiLineMode, EachWaitShowsItsPromptOnlyWhenPromptsAreOn) {
+  for (bool prompts : {true, false}) {
+    LineUi line("a\nask\ny\n", prompts);
+    Asking form(line.ui);
+    form.show();
+    line.ui.run();
+    EXPECT_EQ(line.err.str(), prompts ? "next: next: Sure?\n[Y]es/[N]o? next: " : "Sure?\n");
+    EXPECT_EQ(line.out.str(), "");
+  }
+}
 
 TEST(UiLineMode, LinesAreTypedIntoTheFocusedControlAndTheEndUnloads) {
   LineUi line("first\nsecond\n");
@@ -163,9 +212,9 @@ TEST(UiLineMode, TheStreamsCarryUtf8AndLinesComeBackInCodePage850) {
   LineUi line("Caf\xC3\xA9\r\nend");
   line.ui.write_out("\x82t\x82\n");
   EXPECT_EQ(line.out.str(), "\xC3\xA9t\xC3\xA9\n");
-  EXPECT_EQ(line.ui.backend().read_line(), std::optional<std::string>("Caf\x82"));
-  EXPECT_EQ(line.ui.backend().read_line(), std::optional<std::string>("end"));
-  EXPECT_EQ(line.ui.backend().read_line(), std::nullopt);
+  EXPECT_EQ(line.ui.backend().read_line(""), std::optional<std::string>("Caf\x82"));
+  EXPECT_EQ(line.ui.backend().read_line(""), std::optional<std::string>("end"));
+  EXPECT_EQ(line.ui.backend().read_line(""), std::nullopt);
 }
 
 }  // namespace

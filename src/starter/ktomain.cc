@@ -1,5 +1,6 @@
 #include "starter/ktomain.h"
 
+#include <optional>
 #include <string>
 
 #include "common/catalog.h"
@@ -30,6 +31,19 @@ std::int16_t active_at(const StarterState& st, int n) {
 std::string page_caption(int p) { return "Page " + std::to_string(p); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// A line that is a whole number 0 to 99 and nothing else but trailing blanks.
+std::optional<int> config_number(std::string_view line) {
+  line = line.substr(0, line.find_last_not_of(' ') + 1);
+  if (line.empty()) return std::nullopt;
+  int n = 0;
+  for (const char c : line) {
+    if (!is_digit(c)) return std::nullopt;
+    n = n * 10 + (c - '0');
+    if (n > 99) return std::nullopt;
+  }
+  return n;
+}
 
 void fill_row(Starter& s, int i) {
   StarterState& st = s.state;
@@ -93,7 +107,8 @@ int highlight_color(std::string_view value) {
 
 void ktomod1_show_page_rows(Starter& s) {
   for (int i = 0; i < 10; ++i) fill_row(s, i);
-  if (s.rt.ui.line_mode()) write_rows(s);
+  // A run with a command string shows no selection screen.
+  if (s.rt.ui.line_mode() && !s.state.from_command) write_rows(s);
 }
 
 Ktomain::Ktomain(Starter& s) : forms::Form(s.rt.ui, "KTOMAIN"), s_(s) {}
@@ -274,14 +289,18 @@ void Ktomain::line_input(std::string_view line) {
   if (start == std::string_view::npos) return;
   line.remove_prefix(start);
   const char c = dos::lower(line[0]);
-  if (is_digit(c)) {
-    handle_event(forms::Event::character(c));
+  if (const auto n = config_number(line)) {
+    // As a user picks it: its page, then its digit.
+    if (*n / 10 != s_.state.page) page_button(*n / 10).press();
+    handle_event(forms::Event::character(static_cast<unsigned char>('0' + *n % 10)));
   } else if (c == 'p' && line.size() > 1 && is_digit(line[1])) {
     page_button(line[1] - '0').press();
   } else if (c == 'x') {
     exit_button().press();
   }
 }
+
+std::string Ktomain::line_prompt() const { return "configuration number, p<digit> for a page, x to exit: "; }
 
 void Ktomain::line_end() {
   exit_button().press();

@@ -7,10 +7,13 @@
 // list File1 that the switch uses. Unloading the form ends the program.
 //
 // Without a terminal the rows shown are written to standard output, one line
-// each, whenever they are filled; a line holding a digit types that digit, "p"
-// and a digit clicks that page button, "x" or the end of input clicks Exit.
+// each, whenever they are filled (never in a run with a command string); a line
+// holding a whole number 0 to 99 picks that configuration (its page button, then
+// its digit), "p" and a digit clicks that page button, "x" or the end of input
+// clicks Exit; any other line is passed over.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/ktomod1.h"
@@ -55,6 +58,7 @@ class Ktomain : public forms::Form {
 
   void line_input(std::string_view line) override;
   void line_end() override;
+  std::string line_prompt() const override;
 
  protected:
   void design() override;

@@ -1,5 +1,7 @@
 #include "starter/main.h"
 
+#include <algorithm>
+
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/password_form.h"
@@ -72,12 +74,27 @@ std::string refused_restore(const std::string& n, std::string_view why) {
   return "Unable to do a Restore as configuration " + n + " is " + std::string(why) + ", processing stopped.";
 }
 
-// The number of a command: everything after the first character, rounded with
-// halves to even; -1 (out of range) when it does not fit in 16 bits.
+// The number of a command: read after the first character, leading blanks
+// skipped, up to the first character that cannot continue a number ("/1 2P" is
+// 1: a settings value's reading would pass over the blank), rounded with halves
+// to even; -1 (out of range) when it does not fit in 16 bits.
 int command_number(std::string_view command) {
-  const double value = common::round_half_even(common::read_number(command.substr(1)));
+  constexpr std::string_view kBlanks = " \t\n";
+  std::string_view text = command.substr(1);
+  text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+  text = text.substr(0, text.find_first_of(kBlanks));
+  const double value = common::round_half_even(common::read_number(text));
   if (!(value >= -32768 && value <= 32767)) return -1;
   return static_cast<int>(value);
+}
+
+// No configuration is active: nothing to select. The screen stays silent; without
+// a terminal a script learns why it got nothing.
+[[noreturn]] void end_without_configuration(Starter& s) {
+  if (s.rt.ui.line_mode()) {
+    s.rt.ui.write_err("DSWSTRT: no configuration is active in " + s.state.settings_path + "\n");
+  }
+  common::ktomod1_end_program(s.rt, 1);
 }
 
 std::int16_t read_setup_val(Starter& s, std::string_view key, std::int16_t default_value) {
@@ -88,6 +105,7 @@ std::int16_t read_setup_val(Starter& s, std::string_view key, std::int16_t defau
 void run_command(Starter& s, common::Trap& trap, const std::string& command) {
   StarterState& st = s.state;
   bool skip_password = false;
+  st.from_command = true;
   if (!trap.step(20, [&] {
         const int number = command_number(command);
         switch (command.back()) {
@@ -201,7 +219,7 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
       return;
   }
   if (!trap.step(10, [&] {
-        if (sum >= 0) common::ktomod1_end_program(rt);
+        if (sum >= 0) end_without_configuration(s);
       }))
     return;
   if (!trap.step(11, [&] { st.current_config = read_setup_val(s, catalog::kSwdCurrent, catalog::kSwdCurrentDefault); }))

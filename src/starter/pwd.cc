@@ -96,6 +96,7 @@ void Pwd::wrong_try() {
       break;
     default:
       beeps(3);
+      ++s_.rt.failures;
       s_.rt.ui.msgbox("Invalid password entered, ACCESS DENIED.", forms::kOkOnly);
       unload();
   }

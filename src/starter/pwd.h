@@ -3,13 +3,14 @@
 // or Process checks it. A right password sets password_ok and closes the dialog;
 // a wrong one counts in password_tries (over the whole run): the first two show
 // a warning and beep, the third and every later one beep three times, show
-// ACCESS DENIED and close the dialog. Cancel closes it. What is typed is never
-// shown, written or stored anywhere else.
+// ACCESS DENIED and close the dialog; a run that denied access ends with status 1.
+// Cancel closes it. What is typed is never shown, written or stored anywhere else.
 //
 // Without a terminal the dialog reads one line and types it character by
 // character through Text1's KeyPress, then Enter; the end of input is Cancel.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "forms/form.h"
@@ -27,6 +28,7 @@ class Pwd : public forms::Form {
 
   void line_input(std::string_view line) override;
   void line_end() override;
+  std::string line_prompt() const override { return "password: "; }
 
  protected:
   void design() override;

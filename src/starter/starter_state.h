@@ -35,6 +35,7 @@ struct StarterState {
   bool save_request = false;
   bool restore_current = false;
   bool strip_groups = false;
+  bool from_command = false;  // the run has a command string: no selection screen
   // Selection screen.
   int highlight_color = 14;
   bool shift_down = false;
