@@ -32,7 +32,7 @@ std::string page_caption(int p) { return "Page " + std::to_string(p); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// A line that is a whole number 0 to 99 and nothing else but trailing blanks.
+// A line, its leading blanks cut, that is a whole number 0 to 99 but for trailing blanks.
 std::optional<int> config_number(std::string_view line) {
   line = line.substr(0, line.find_last_not_of(' ') + 1);
   if (line.empty()) return std::nullopt;
