@@ -304,7 +304,7 @@ std::string Ktomain::line_prompt() const { return "configuration number, p<digit
 
 void Ktomain::line_end() {
   exit_button().press();
-  // Exit came back (a refusal or a cancelled password) and no more input will come.
+  // Only a disabled Exit comes back; no more input will come, so the run ends.
   common::ktomod1_end_program(s_.rt, 1);
 }
 
