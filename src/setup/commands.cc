@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "common/catalog.h"
+#include "common/ktomod1.h"
 #include "dos/error.h"
 #include "setup/config_store.h"
 #include "setup/password_prompt.h"
@@ -79,6 +80,16 @@ int check_patterns(Context& ctx, const Args& patterns) {
   return kOk;
 }
 
+// A pattern may name files that come later, so one that matches nothing now is
+// kept, with a warning.
+void warn_unmatched(Context& ctx, const Args& patterns) {
+  for (const std::string& pattern : patterns) {
+    std::vector<std::string> found;
+    common::ignore_errors([&] { found = ctx.rt.fs.find_files(pattern); });
+    if (found.empty()) ctx.err << "swdsetup: warning: \"" << pattern << "\" matches no file now\n";
+  }
+}
+
 // The per-configuration keys that `set` may change, with the values they take.
 struct FlagKey {
   std::string_view name;
@@ -149,6 +160,7 @@ int new_command(Context& ctx, const Args& args) {
   store.write(cat::swd_txt_key(*n), args[1]);
   store.add_include_entries(store.include_list(*n), patterns);
   store.write(cat::active_key(*n), "-1");
+  warn_unmatched(ctx, patterns);
   ctx.out << "Configuration " << *n << " is active, with " << patterns.size()
           << " include entries; its files are kept in " << dir << '\n';
   return kOk;
@@ -168,6 +180,7 @@ int include_command(Context& ctx, const Args& args) {
   const Args patterns(args.begin() + 1, args.end());
   if (int status = check_patterns(ctx, patterns); status != kOk) return status;
   store.add_include_entries(list, patterns);
+  warn_unmatched(ctx, patterns);
   ctx.out << "Added " << patterns.size() << " include entries to " << list << '\n';
   return kOk;
 }

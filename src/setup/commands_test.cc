@@ -137,6 +137,39 @@ TEST(SetupList, ShowsEveryConfigurationWithSettings) {
             "switch: yes\n");
 }
 
+TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {
+  const std::vector<std::string> commands[] = {
+      {"set", "5", "rebootto", "1"},
+      {"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"},
+  };
+  // Answered No (the end of input) or Yes at the File Error.
+  for (const auto& args : commands) {
+    for (const char* answer : {"", "y\ny\ny\ny\n"}) {
+      SetupDrive d;
+      std::filesystem::create_directories(d.host("SWAPDESK/KTOSWD.INI"));
+      EXPECT_EQ(d.run(args, answer), kRefused) << args[0];
+      EXPECT_NE(d.err().find("C:\\SWAPDESK\\KTOSWD.INI could not be written"), std::string::npos) << d.err();
+      EXPECT_EQ(d.out(), "") << args[0];
+    }
+  }
+}
+
+TEST(SetupWrite, CreatesAMissingDataDirectoryAsTheStarterDoes) {
+  SetupDrive d;
+  d.env.set("SWDDATAPATH", "C:\\SWAPDESK\\DATA\\ANN");
+  ASSERT_EQ(d.run({"set", "5", "sos", "0"}), kOk) << d.err();
+  EXPECT_EQ(d.read("SWAPDESK/DATA/ANN/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nSOS5=0\r\n");
+}
+
+TEST(SetupInclude, APatternThatMatchesNothingIsAddedWithAWarning) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\*.GRP", "C:\\WINDOWS\\WIN.INI"}), kOk);
+  EXPECT_EQ(d.err(), "swdsetup: warning: \"C:\\WINDOWS\\*.GRP\" matches no file now\n");
+  ASSERT_EQ(d.run({"include", "5", "C:\\NOWHERE\\X.INI"}), kOk);
+  EXPECT_NE(d.err().find("\"C:\\NOWHERE\\X.INI\" matches no file"), std::string::npos) << d.err();
+  EXPECT_NE(d.read("SWAPDESK/INCL5.INI").find("P3=C:\\NOWHERE\\X.INI\r\n"), std::string::npos);
+}
+
 TEST(SetupLock, ChangesWaitForAnotherProgramAndRefuseWhileItKeepsTheDataDirectory) {
   SetupDrive d;
   const int other = ::open(d.host("SWAPDESK").c_str(), O_RDONLY | O_DIRECTORY);

@@ -2,6 +2,7 @@
 
 #include "common/catalog.h"
 #include "common/ini.h"
+#include "common/ktomod1.h"
 #include "common/text.h"
 
 namespace setup {
@@ -18,7 +19,20 @@ std::int16_t ConfigStore::value(std::string_view key, std::int16_t default_value
 }
 
 void ConfigStore::write(std::string_view key, std::string_view value) {
-  common::ini_writeini_val(ctx_.rt, cat::kSetupSection, key, value, ctx_.paths.settings_path);
+  write_key(ctx_.paths.settings_path, cat::kSetupSection, key, value);
+}
+
+void ConfigStore::write_key(const std::string& file, std::string_view section, std::string_view key,
+                            std::string_view value) {
+  // The settings module reports a failed rewrite and leaves the file as it was;
+  // every report counts in rt.failures, and a No to it ends the run.
+  const int failures = ctx_.rt.failures;
+  try {
+    common::ini_writeini_val(ctx_.rt, section, key, value, file);
+  } catch (const common::ProgramEnd&) {
+    throw NotWritten{file};
+  }
+  if (ctx_.rt.failures != failures) throw NotWritten{file};
 }
 
 std::int16_t ConfigStore::active(int n) { return value(cat::active_key(n), cat::kActiveDefault); }
@@ -51,8 +65,8 @@ void ConfigStore::add_include_entries(const std::string& list,
   int count = common::ini_getini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber,
                                      cat::kNumberDefault, list);
   for (const std::string& pattern : patterns)
-    common::ini_writeini_val(ctx_.rt, cat::kIncludeSection, cat::p_key(++count), pattern, list);
-  common::ini_writeini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber, std::to_string(count), list);
+    write_key(list, cat::kIncludeSection, cat::p_key(++count), pattern);
+  write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(count));
 }
 
 bool ConfigStore::saves_groups(int n) {

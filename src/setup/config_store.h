@@ -12,6 +12,12 @@
 
 namespace setup {
 
+// Thrown by a write that the settings module reported as failed (or that the
+// user stopped at its File Error): the file it did not change.
+struct NotWritten {
+  std::string path;
+};
+
 struct SavedFile {
   std::string name;  // the copy's name in the configuration directory
   std::string from;  // where it belongs
@@ -21,7 +27,8 @@ class ConfigStore {
  public:
   explicit ConfigStore(Context& ctx) : ctx_(ctx) {}
 
-  // A key of the main settings file.
+  // A key of the main settings file. write() and every other change throw
+  // NotWritten when the settings module could not make it.
   std::string text(std::string_view key);
   std::int16_t value(std::string_view key, std::int16_t default_value);
   void write(std::string_view key, std::string_view value);
@@ -46,6 +53,10 @@ class ConfigStore {
   std::vector<std::string> group_files();
 
  private:
+  // One key of a settings file, written or NotWritten.
+  void write_key(const std::string& file, std::string_view section, std::string_view key,
+                 std::string_view value);
+
   Context& ctx_;
 };
 
