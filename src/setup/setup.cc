@@ -5,11 +5,14 @@
 #include <map>
 
 #include "common/catalog.h"
+#include "common/ktomod1.h"
 #include "common/password_form.h"
 #include "common/run_lock.h"
 #include "dos/dir_lock.h"
 #include "dos/error.h"
 #include "setup/commands.h"
+#include "setup/config_store.h"
+#include "setup/diff.h"
 #include "setup/plan.h"
 
 namespace setup {
@@ -78,6 +81,12 @@ const std::map<std::string, Command>& commands() {
       {"check", {check_command, false, "check",
                  "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
                  "a problem."}},
+      {"diff", {diff_command, false, "diff N [--stat]",
+                "Compares what a save of configuration N would take now with N's saved copies:\n"
+                "changed, new (not held by N, so left in place by a switch to N) and missing\n"
+                "files; settings files key by key, group files by title, others by size and\n"
+                "time. --stat gives the counts only. Writes nothing. Exit status 0 when\n"
+                "nothing differs, 1 when something does."}},
   };
   return table;
 }
@@ -94,15 +103,25 @@ int usage(std::ostream& to, int status) {
   return status;
 }
 
+// Creates each missing directory of the data directory's path, as the starter
+// does.
+void make_data_dir(dos::FileSystem& fs, const std::string& path) {
+  for (std::size_t end = path.find('\\', 3); end != std::string::npos; end = path.find('\\', end + 1))
+    if (!fs.dir_exists(path.substr(0, end + 1))) fs.make_dir(path.substr(0, end));
+}
+
 int run_command(Context& ctx, const Command& command, const Args& args) {
   // A change holds the data directory's lock throughout, so that no other
   // Swapdesk program reads or writes its files half-way through.
   std::optional<dos::DirLock> lock;
   if (command.changes) {
+    make_data_dir(ctx.rt.fs, ctx.paths.data_path);
     lock = dos::DirLock::acquire(ctx.rt.fs, ctx.paths.data_path, dos::kLockWait);
     if (!lock) return refuse(ctx, common::run_lock_message(ctx.paths.data_path));
   }
-  const int status = command.run(ctx, args);
+  int status = command.run(ctx, args);
+  // A File Error passed with Yes still leaves the command undone in part.
+  if (status == kOk && ctx.rt.failures > 0) status = kRefused;
   if (status == kUsage) ctx.err << "usage: swdsetup " << command.usage << '\n';
   return status;
 }
@@ -114,8 +133,17 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
   s.paths.win_path = directory(env, fs, "SWDWINPATH", s.problem);
   if (s.problem.empty()) s.paths.swd_path = directory(env, fs, "SWDPATH", s.problem);
   if (s.problem.empty()) {
+    // Taken as the starter takes it: empty or unset is SWDPATH; a missing
+    // directory is created by the first command that changes anything.
     const std::optional<std::string> data = env.get("SWDDATAPATH");
-    s.paths.data_path = data ? directory(env, fs, "SWDDATAPATH", s.problem) : s.paths.swd_path;
+    s.paths.data_path = s.paths.swd_path;
+    if (data && !data->empty()) {
+      try {
+        s.paths.data_path = with_backslash(fs.full_path(*data));
+      } catch (const dos::Error& e) {
+        s.problem = "SWDDATAPATH: " + *data + ": " + dos::error_text(e.code());
+      }
+    }
   }
   s.paths.settings_path = s.paths.data_path + std::string(common::catalog::kSettingsFile);
   const std::optional<int> base = password_constant(env.get("SWDPWDBASE"), s.key.base);
@@ -136,7 +164,8 @@ std::string usage_text() {
          "  SWD_DRIVE_<L>            host folder of drive L: (A to Z)\n"
          "  SWDWINPATH, SWDPATH      the Windows and the Swapdesk directory, with drive\n"
          "                           (required)\n"
-         "  SWDDATAPATH              the data directory; SWDPATH when unset\n"
+         "  SWDDATAPATH              the data directory (created when missing);\n"
+         "                           SWDPATH when unset\n"
          "  SWDPWDBASE, SWDPWDBIAS   base and bias of the stored password form\n"
          "                           (defaults 48 and 10)\n"
          "\n"
@@ -165,6 +194,10 @@ int run(Context& ctx, const std::vector<std::string>& args) {
     return run_command(ctx, command->second, Args(args.begin() + 1, args.end()));
   } catch (const dos::Error& e) {
     return refuse(ctx, dos::error_text(e.code()));
+  } catch (const FileFailure& e) {
+    return refuse(ctx, e.path + " could not be read or written; nothing more was changed");
+  } catch (const common::ProgramEnd&) {
+    return kRefused;  // the user answered No to a File Error
   }
 }
 
