@@ -1,14 +1,21 @@
 // swdsetup check: everything that would make a switch fail or surprise.
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "common/catalog.h"
+#include "common/ini.h"
+#include "common/text.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "setup/commands.h"
 #include "setup/config_store.h"
+#include "starter/reboot.h"
 
 namespace setup {
 namespace {
@@ -20,7 +27,11 @@ class Checker {
   explicit Checker(Context& ctx) : ctx_(ctx), store_(ctx) {}
 
   int run() {
-    check_includes("the global include list", store_.global_include_list());
+    check_readable(ctx_.paths.settings_path);
+    check_link("the settings file", ctx_.paths.settings_path);
+    check_active_keys();
+    check_compression();
+    global_takes_ = check_includes("the global include list", store_.global_include_list());
     bool groups = false;
     for (int n = 0; n <= 99; ++n) {
       const int active = store_.active(n);
@@ -45,7 +56,12 @@ class Checker {
   void check_configuration(int n) {
     const std::string dir = store_.config_dir(n);
     const std::string name = "configuration " + std::to_string(n);
-    check_includes("the include list of " + name, store_.include_list(n));
+    std::vector<std::string> takes = global_takes_;
+    const std::vector<std::string> own = check_includes("the include list of " + name, store_.include_list(n));
+    takes.insert(takes.end(), own.begin(), own.end());
+    check_bare_names(name, takes);
+    check_settings(n);
+    if (check_link(name + "'s configuration directory", dir)) return;
     if (!ctx_.rt.fs.dir_exists(dir)) {
       problem(name + ": its configuration directory " + dir + " is missing");
       return;
@@ -61,16 +77,197 @@ class Checker {
     }
   }
 
-  void check_includes(const std::string& which, const std::string& list) {
+  // Checks each entry of an include list and gives the files the list takes in,
+  // as DOS paths in the order a save takes them (the last entry first).
+  std::vector<std::string> check_includes(const std::string& which, const std::string& list) {
+    if (!check_readable(list)) return {};
     const std::vector<std::string> entries = store_.include_entries(list);
+    std::vector<std::vector<std::string>> takes;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::string entry = "entry P" + std::to_string(i + 1) + " of " + which;
-      if (entries[i].empty())
-        problem(entry + " is empty");
-      else if (ctx_.rt.fs.find_files(entries[i]).empty())
-        problem(entry + ", " + entries[i] + ", matches no file");
-      if (!entries[i].empty()) check_host_names(entries[i]);
+      takes.push_back(check_entry(entry, entries[i]));
     }
+    std::vector<std::string> all;
+    for (auto at = takes.rbegin(); at != takes.rend(); ++at) all.insert(all.end(), at->begin(), at->end());
+    return all;
+  }
+
+  std::vector<std::string> check_entry(const std::string& entry, const std::string& pattern) {
+    if (pattern.empty()) {
+      problem(entry + " is empty");
+      return {};
+    }
+    const char drive = pattern.size() > 1 && pattern[1] == ':' ? dos::upper(pattern[0]) : ctx_.rt.fs.current_drive();
+    if (!ctx_.rt.fs.has_drive(drive)) {
+      problem(entry + ", " + pattern + ", lies on drive " + drive + ":, which is not mapped: set SWD_DRIVE_" +
+              drive + " to its host folder");
+      return {};
+    }
+    if (check_link(entry, pattern)) return {};
+    const std::string full = ctx_.rt.fs.full_path(pattern);
+    const std::string folder = full.substr(0, full.rfind('\\') + 1);
+    std::vector<std::string> takes;
+    for (const std::string& name : ctx_.rt.fs.find_files(pattern)) takes.push_back(folder + name);
+    if (takes.empty()) problem(entry + ", " + pattern + ", matches no file");
+    const std::string user = dos::upper(ctx_.paths.win_path + std::string(cat::kUserFile));
+    for (const std::string& path : takes)
+      if (dos::upper(path) == user)
+        problem(entry + ", " + pattern + ", takes in " + path +
+                ": the user record travels with the configuration and is written again after each restore; "
+                "leave it out of the entry");
+    check_host_names(pattern);
+    return takes;
+  }
+
+  // A save keeps the first file of a bare name under that name and stores each
+  // further one from another folder as NAME~2.EXT, NAME~3.EXT, ...
+  void check_bare_names(const std::string& name, const std::vector<std::string>& takes) {
+    std::map<std::string, std::vector<std::string>> folders;  // upper-cased name -> its folders
+    for (const std::string& path : takes) {
+      const std::size_t cut = path.rfind('\\') + 1;
+      const std::string file = path.substr(cut), folder = path.substr(0, cut);
+      std::vector<std::string>& seen = folders[dos::upper(file)];
+      if (std::find(seen.begin(), seen.end(), dos::upper(folder)) != seen.end()) continue;
+      seen.push_back(dos::upper(folder));
+      if (seen.size() == 1) continue;
+      const std::size_t dot = file.rfind('.');
+      const std::string stored = file.substr(0, dot) + "~" + std::to_string(seen.size()) +
+                                 (dot == std::string::npos ? "" : file.substr(dot));
+      problem(name + " takes in two files named " + file + ": a save stores them apart, " + path +
+              " as " + stored + " (nothing to fix unless one of them should stay out)");
+    }
+  }
+
+  // The keys of one configuration that ask the starter for something it cannot do.
+  void check_settings(int n) {
+    const std::string name = "configuration " + std::to_string(n);
+    if (store_.value(cat::osgi_key(n), cat::kOsgiDefault) != 0)
+      problem(name + ": " + cat::osgi_key(n) + " is set, so the starter will refuse to restore it; "
+              "clear it with swdsetup set " + std::to_string(n) + " osgi 0");
+    for (const std::string& key : {cat::rebootfrom_key(n), cat::rebootto_key(n)})
+      if (store_.value(key, cat::kRebootDefault) != 0) check_reboot_program(name + ": " + key);
+  }
+
+  void check_reboot_program(const std::string& flag) {
+    const std::string program = ctx_.paths.swd_path + std::string(starter::kRebootProgram);
+    if (!ctx_.rt.fs.file_exists(program))
+      problem(flag + " asks for a reboot, but " + program + " is missing: put the program that restarts "
+              "the machine there");
+    else if (access(ctx_.rt.fs.host_path(program).c_str(), X_OK) != 0)
+      problem(flag + " asks for a reboot, but " + program + " is not executable: give it the execute "
+              "permission");
+  }
+
+  void check_compression() {
+    if (store_.value(cat::kCompressConfigs, cat::kCompressConfigsDefault) == 0) return;
+    const std::string pkzip_path = store_.text(cat::kPkzipPath);
+    for (const char* program : {"PKZIP.EXE", "PKUNZIP.EXE"}) {
+      if (common::is_blank(pkzip_path) ? beside_programs(program) : ctx_.rt.fs.file_exists(pkzip_path + program))
+        continue;
+      problem(std::string(cat::kCompressConfigs) + " is on, but " + program + " is neither in " +
+              std::string(cat::kPkzipPath) + " (" + pkzip_path + ") nor beside the programs: install it or " +
+              "set " + std::string(cat::kPkzipPath) + " to its directory");
+    }
+  }
+
+  static bool beside_programs(const char* program) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return !error && std::filesystem::is_regular_file(self.parent_path() / program, error);
+  }
+
+  // The starter sees only Active0 to Active99, spelt in plain digits, and reads
+  // a value that is no number as 0.
+  void check_active_keys() {
+    const std::string settings = std::string(cat::kSettingsFile);
+    const std::string prefix = dos::upper(cat::active_key(""));
+    for (const std::string& key : setup_keys()) {
+      if (dos::upper(key).rfind(prefix, 0) != 0) continue;
+      const std::string number = key.substr(prefix.size());
+      const int n = number.size() <= 2 && !number.empty() && number.find_first_not_of("0123456789") ==
+                    std::string::npos ? std::stoi(number) : -1;
+      if (n < 0 || std::to_string(n) != number) {
+        problem(settings + ": the starter never reads the key " + key + ", as it reads only " +
+                cat::active_key(0) + " to " + cat::active_key(99) + "; rename or remove it");
+        continue;
+      }
+      const std::string value = store_.text(key);
+      if (store_.active(n) == 0 && value != "0")
+        problem(settings + ": the starter reads " + key + "=" + value + " as 0, so configuration " + number +
+                " is not active; write " + key + "=-1");
+    }
+  }
+
+  // The keys of the setup section of the settings file, as spelt there.
+  std::vector<std::string> setup_keys() {
+    const std::optional<std::string> bytes = contents(ctx_.paths.settings_path);
+    std::vector<std::string> keys;
+    if (!bytes) return keys;
+    const std::string header = "[" + dos::upper(cat::kSetupSection) + "]";
+    bool inside = false;
+    std::size_t start = 0;
+    while (start < bytes->size()) {
+      std::size_t end = bytes->find('\n', start);
+      if (end == std::string::npos) end = bytes->size();
+      const std::string line = bytes->substr(start, end - start);
+      start = end + 1;
+      if (line.rfind("[", 0) == 0)
+        inside = dos::upper(line).rfind(header, 0) == 0;
+      else if (inside && line.find('=') != std::string::npos)
+        keys.push_back(line.substr(0, line.find('=')));
+    }
+    return keys;
+  }
+
+  // Whether a settings file that exists reads as the starter needs it: whole,
+  // without NUL bytes and without a byte-order mark that would hide its first
+  // section.
+  bool check_readable(const std::string& path) {
+    const int code = common::ini_unreadable_code(ctx_.rt, path);
+    std::string fault;
+    if (code != 0) {
+      fault = "cannot be read (" + dos::error_text(code) + ")";
+    } else if (const std::optional<std::string> bytes = contents(path)) {
+      if (bytes->find('\0') != std::string::npos)
+        fault = "holds NUL bytes, which the starter does not read past";
+      else if (bytes->rfind("\xEF\xBB\xBF", 0) == 0)
+        fault = "begins with a UTF-8 byte-order mark, which hides its first section from the starter";
+    }
+    if (fault.empty()) return true;
+    problem(path + " " + fault + ": write it again as a plain DOS text file");
+    return false;
+  }
+
+  // The bytes of an ordinary file, or nothing.
+  std::optional<std::string> contents(const std::string& path) {
+    if (!ctx_.rt.fs.file_exists(path)) return std::nullopt;
+    std::ifstream in(ctx_.rt.fs.host_path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Every program treats a path through a link that leads out of the drive's
+  // folder (or nowhere) as not found. Names the first such link on the path.
+  bool check_link(const std::string& what, const std::string& path) {
+    std::string full = ctx_.rt.fs.full_path(path);
+    if (full.size() > 3 && full.back() == '\\') full.pop_back();
+    for (std::size_t end = 2; end < full.size();) {
+      end = std::min(full.find('\\', end + 1), full.size());
+      const std::string part = full.substr(0, end);
+      if (part.find_first_of("*?") != std::string::npos) return false;
+      try {
+        const dos::FoundPath found = ctx_.rt.fs.find(part);
+        if (found.absent) return false;
+        if (!found.leads_out) continue;
+        std::error_code error;
+        problem(what + ": " + part + " is a link to " + std::filesystem::read_symlink(found.host, error).string() +
+                ", outside the folder of drive " + full.substr(0, 2) + ", so every program treats it as not "
+                "found; put the real folder or file inside the drive");
+        return true;
+      } catch (const dos::Error&) {
+        return false;
+      }
+    }
+    return false;
   }
 
   // The files that the pattern would take in but for host names that code page
@@ -133,6 +330,7 @@ class Checker {
   ConfigStore store_;
   int problems_ = 0;
   std::set<std::string> unreachable_;  // the files without a DOS name named so far
+  std::vector<std::string> global_takes_;  // what the global include list takes in
 };
 
 }  // namespace

@@ -29,6 +29,25 @@ void write_zip(const std::filesystem::path& path, const char* name, const std::s
   ASSERT_EQ(zip_close(zip), 0);
 }
 
+// A healthy setup spoiled in one way, and the report check must give for it.
+struct Spoiled {
+  const char* what;
+  void (*spoil)(SetupDrive&);
+  const char* report;
+};
+
+// Each spoiled setup makes check fail with the case's report among its lines.
+template <std::size_t N>
+void expect_each_reported(const Spoiled (&cases)[N]) {
+  for (const Spoiled& c : cases) {
+    SetupDrive d;
+    healthy_setup(d);
+    c.spoil(d);
+    EXPECT_EQ(d.run({"check"}), kRefused) << c.what << "\n" << d.out();
+    EXPECT_NE(d.out().find(c.report), std::string::npos) << c.what << "\n" << d.out();
+  }
+}
+
 TEST(SetupCheck, FindsNothingInAHealthySetup) {
   SetupDrive d;
   healthy_setup(d);
@@ -37,11 +56,7 @@ TEST(SetupCheck, FindsNothingInAHealthySetup) {
 }
 
 TEST(SetupCheck, ReportsEachProblemAndFails) {
-  struct Case {
-    const char* what;
-    void (*spoil)(SetupDrive&);
-    const char* report;
-  } cases[] = {
+  const Spoiled cases[] = {
       {"missing directory", [](SetupDrive& d) { std::filesystem::remove_all(d.host("SWAPDESK/SWD3")); },
        "configuration 3: its configuration directory C:\\SWAPDESK\\SWD3\\ is missing"},
       {"include matching nothing",
@@ -68,13 +83,75 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
        },
        "the group file C:\\WINDOWS\\MAIN.GRP, named in progman.ini, is missing"},
   };
-  for (const Case& c : cases) {
-    SetupDrive d;
-    healthy_setup(d);
-    c.spoil(d);
-    EXPECT_EQ(d.run({"check"}), kRefused) << c.what << "\n" << d.out();
-    EXPECT_NE(d.out().find(c.report), std::string::npos) << c.what << "\n" << d.out();
-  }
+  expect_each_reported(cases);
+}
+
+void append_settings(SetupDrive& d, const std::string& lines) {
+  d.write("SWAPDESK/KTOSWD.INI", d.read("SWAPDESK/KTOSWD.INI") + lines);
+}
+
+void own_entries(SetupDrive& d, const std::string& second) {
+  d.write("SWAPDESK/INCL3.INI", "[INCLUDE]\r\nNumber=2\r\nP1=C:\\WINDOWS\\*.INI\r\nP2=" + second + "\r\n");
+}
+
+// What a switch would do otherwise than the user expects, each with the fix.
+TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
+  namespace fs = std::filesystem;
+  const Spoiled cases[] = {
+      {"one bare name from two folders",
+       [](SetupDrive& d) { d.write("DOS/WIN.INI", "dos"); own_entries(d, "C:\\DOS\\WIN.INI"); },
+       "configuration 3 takes in two files named WIN.INI: a save stores them apart, C:\\WINDOWS\\WIN.INI as "
+       "WIN~2.INI"},
+      {"include folder leading out",
+       [](SetupDrive& d) { fs::create_directory_symlink("/tmp", d.host("LINKED")); own_entries(d, "C:\\LINKED\\*.INI"); },
+       "entry P2 of the include list of configuration 3: C:\\LINKED is a link to /tmp, outside the folder of "
+       "drive C:, so every program treats it as not found"},
+      {"included file leading out",
+       [](SetupDrive& d) { fs::create_symlink("/etc/os-release", d.host("WINDOWS/OS.CFG")); own_entries(d, "C:\\WINDOWS\\OS.CFG"); },
+       "entry P2 of the include list of configuration 3: C:\\WINDOWS\\OS.CFG is a link to /etc/os-release"},
+      {"configuration directory leading out",
+       [](SetupDrive& d) { fs::remove_all(d.host("SWAPDESK/SWD3")); fs::create_directory_symlink("/tmp", d.host("SWAPDESK/SWD3")); },
+       "configuration 3's configuration directory: C:\\SWAPDESK\\SWD3 is a link to /tmp"},
+      {"settings file leading out",
+       [](SetupDrive& d) { fs::remove(d.host("SWAPDESK/KTOSWD.INI")); fs::create_symlink("/etc/os-release", d.host("SWAPDESK/KTOSWD.INI")); },
+       "the settings file: C:\\SWAPDESK\\KTOSWD.INI is a link to /etc/os-release"},
+      {"include list that is a directory",
+       [](SetupDrive& d) { fs::remove(d.host("SWAPDESK/INCL3.INI")); fs::create_directory(d.host("SWAPDESK/INCL3.INI")); },
+       "C:\\SWAPDESK\\INCL3.INI cannot be read"},
+      {"settings file with a NUL byte", [](SetupDrive& d) { append_settings(d, std::string("x\0y\r\n", 5)); },
+       "C:\\SWAPDESK\\KTOSWD.INI holds NUL bytes"},
+      {"include list with a byte-order mark",
+       [](SetupDrive& d) { d.write("SWAPDESK/INCL3.INI", "\xEF\xBB\xBF" + d.read("SWAPDESK/INCL3.INI")); },
+       "C:\\SWAPDESK\\INCL3.INI begins with a UTF-8 byte-order mark, which hides its first section"},
+      {"active key beyond 99", [](SetupDrive& d) { append_settings(d, "Active100=-1\r\n"); },
+       "KTOSWD.INI: the starter never reads the key Active100, as it reads only Active0 to Active99"},
+      {"active value read as 0", [](SetupDrive& d) { append_settings(d, "Active5=yes\r\n"); },
+       "KTOSWD.INI: the starter reads Active5=yes as 0, so configuration 5 is not active; write Active5=-1"},
+      {"reboot without REBOOT.COM", [](SetupDrive& d) { ASSERT_EQ(d.run({"set", "3", "rebootto", "1"}), kOk); },
+       "configuration 3: rebootto3 asks for a reboot, but C:\\SWAPDESK\\REBOOT.COM is missing"},
+      {"REBOOT.COM not executable",
+       [](SetupDrive& d) {
+         ASSERT_EQ(d.run({"set", "3", "rebootfrom", "1"}), kOk);
+         d.write("SWAPDESK/REBOOT.COM", "#!/bin/sh\n");
+         fs::permissions(d.host("SWAPDESK/REBOOT.COM"), fs::perms(0644));
+       },
+       "configuration 3: rebootfrom3 asks for a reboot, but C:\\SWAPDESK\\REBOOT.COM is not executable"},
+      {"compression without the archivers",
+       [](SetupDrive& d) {
+         append_settings(d, "Compress_Configs=1\r\nPKZIP_Path=C:\\ZIP\\\r\n");
+         d.write("ZIP/PKZIP.EXE", "x");
+       },
+       "Compress_Configs is on, but PKUNZIP.EXE is neither in PKZIP_Path (C:\\ZIP\\) nor beside the programs"},
+      {"osgi set", [](SetupDrive& d) { ASSERT_EQ(d.run({"set", "3", "osgi", "1"}), kOk); },
+       "configuration 3: osgi3 is set, so the starter will refuse to restore it"},
+      {"user record included", [](SetupDrive& d) { d.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\n"); },
+       "entry P1 of the include list of configuration 3, C:\\WINDOWS\\*.INI, takes in C:\\WINDOWS\\SWDUSER.INI: "
+       "the user record travels with the configuration and is written again after each restore"},
+      {"drive not mapped", [](SetupDrive& d) { own_entries(d, "D:\\GAMES\\*.INI"); },
+       "entry P2 of the include list of configuration 3, D:\\GAMES\\*.INI, lies on drive D:, which is not mapped: "
+       "set SWD_DRIVE_D"},
+  };
+  expect_each_reported(cases);
 }
 
 TEST(SetupCheck, AcceptsCopiesKeptInACleanArchive) {
