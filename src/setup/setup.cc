@@ -12,7 +12,6 @@
 #include "dos/error.h"
 #include "setup/commands.h"
 #include "setup/config_store.h"
-#include "setup/diff.h"
 #include "setup/plan.h"
 
 namespace setup {
@@ -81,12 +80,6 @@ const std::map<std::string, Command>& commands() {
       {"check", {check_command, false, "check",
                  "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
                  "a problem."}},
-      {"diff", {diff_command, false, "diff N [--stat]",
-                "Compares what a save of configuration N would take now with N's saved copies:\n"
-                "changed, new (not held by N, so left in place by a switch to N) and missing\n"
-                "files; settings files key by key, group files by title, others by size and\n"
-                "time. --stat gives the counts only. Writes nothing. Exit status 0 when\n"
-                "nothing differs, 1 when something does."}},
   };
   return table;
 }
@@ -194,8 +187,8 @@ int run(Context& ctx, const std::vector<std::string>& args) {
     return run_command(ctx, command->second, Args(args.begin() + 1, args.end()));
   } catch (const dos::Error& e) {
     return refuse(ctx, dos::error_text(e.code()));
-  } catch (const FileFailure& e) {
-    return refuse(ctx, e.path + " could not be read or written; nothing more was changed");
+  } catch (const NotWritten& e) {
+    return refuse(ctx, e.path + " could not be written; that change was not made");
   } catch (const common::ProgramEnd&) {
     return kRefused;  // the user answered No to a File Error
   }
