@@ -12,6 +12,7 @@
 #include "dos/error.h"
 #include "setup/commands.h"
 #include "setup/config_store.h"
+#include "setup/diff.h"
 #include "setup/plan.h"
 
 namespace setup {
@@ -80,6 +81,12 @@ const std::map<std::string, Command>& commands() {
       {"check", {check_command, false, "check",
                  "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
                  "a problem."}},
+      {"diff", {diff_command, false, "diff N [--stat]",
+                "Compares what a save of configuration N would take now with N's saved copies:\n"
+                "changed, new (not held by N, so left in place by a switch to N) and missing\n"
+                "files; settings files key by key, group files by title, others by size and\n"
+                "time. --stat gives the counts only. Writes nothing. Exit status 0 when\n"
+                "nothing differs, 1 when something does."}},
   };
   return table;
 }

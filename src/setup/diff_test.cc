@@ -1,0 +1,167 @@
+#include "setup/diff.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+#include <utility>
+
+#include "setup/setup_fixture.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Files = std::vector<std::pair<std::string, std::string>>;  // stored name, bytes
+
+const std::string kWin = "[windows]\r\nload=clock.exe\r\n";
+
+// Writes the copies into SWD3.ZIP (archived) or as plain files of SWD3\.
+void keep_copies(SetupDrive& d, const Files& files, bool archived) {
+  if (!archived) {
+    for (const auto& [name, bytes] : files) d.write("SWAPDESK/SWD3/" + name, bytes);
+    return;
+  }
+  int error = 0;
+  zip_t* zip = zip_open(d.host("SWAPDESK/SWD3/SWD3.ZIP").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_TRUE(zip);
+  for (const auto& [name, bytes] : files)
+    ASSERT_GE(zip_file_add(zip, name.c_str(), zip_source_buffer(zip, bytes.data(), bytes.size(), 0), 0), 0);
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// Configuration 3 saving C:\WINDOWS\*.INI and C:\DATA\*.TXT, its copies the same
+// as the files in place.
+void saved_setup(SetupDrive& d, bool archived) {
+  d.write("WINDOWS/WIN.INI", kWin);
+  d.write("DATA/A.TXT", "aaaaa");
+  ASSERT_EQ(d.run({"new", "3", "Office", "C:\\WINDOWS\\*.INI", "C:\\DATA\\*.TXT"}), kOk);
+  keep_copies(d, {{"WIN.INI", kWin}, {"SYSTEM.INI", d.read("WINDOWS/SYSTEM.INI")}, {"A.TXT", "aaaaa"}},
+              archived);
+  d.write("SWAPDESK/FILES3.INI",
+          "[Copy_Files]\r\nS1=A.TXT\r\nD1=C:\\DATA\\A.TXT\r\nS2=WIN.INI\r\nD2=C:\\WINDOWS\\WIN.INI\r\n"
+          "S3=SYSTEM.INI\r\nD3=C:\\WINDOWS\\SYSTEM.INI\r\nNumber=3\r\n");
+}
+
+// Every file of the drive with its bytes and modification time.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> drive_state(const SetupDrive& d) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> state;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(d.host("")))
+    state[e.path().string()] = {e.is_regular_file() ? d.read(fs::relative(e.path(), d.host("")).string()) : "",
+                                e.last_write_time()};
+  return state;
+}
+
+TEST(SetupDiff, TellsEachKindOfDifferenceForPlainAndArchivedCopies) {
+  struct Case {
+    const char* what;
+    void (*change)(SetupDrive&);
+    const char* report;
+  } cases[] = {
+      {"nothing", [](SetupDrive&) {}, ""},
+      {"settings value", [](SetupDrive& d) { d.write("WINDOWS/WIN.INI", "[windows]\r\nload=sol.exe\r\n"); },
+       "changed C:\\WINDOWS\\WIN.INI\n  WIN.INI [windows] load: clock.exe -> sol.exe\n"},
+      {"other file", [](SetupDrive& d) { d.write("DATA/A.TXT", "aaaaaaa"); },
+       "changed C:\\DATA\\A.TXT\n  A.TXT size 5 -> 7, modified "},
+      {"new file", [](SetupDrive& d) { d.write("DATA/B.TXT", "b"); }, "new C:\\DATA\\B.TXT\n"},
+      {"missing file", [](SetupDrive& d) { fs::remove(d.host("DATA/A.TXT")); }, "missing C:\\DATA\\A.TXT\n"},
+  };
+  for (const bool archived : {false, true}) {
+    for (const Case& c : cases) {
+      SetupDrive d;
+      saved_setup(d, archived);
+      c.change(d);
+      const int status = d.run({"diff", "3"});
+      const std::string where = std::string(c.what) + (archived ? ", archived\n" : ", plain\n") + d.out();
+      EXPECT_EQ(status, *c.report ? kRefused : kOk) << where << d.err();
+      EXPECT_EQ(d.out().substr(0, std::string(c.report).size()), c.report) << where;
+      if (!*c.report) {
+        EXPECT_EQ(d.out(), "") << where;
+      }
+    }
+  }
+}
+
+TEST(SetupDiff, TellsSettingsKeyByKeySectionBySection) {
+  SetupDrive d;
+  saved_setup(d, false);
+  d.write("SWAPDESK/SWD3/WIN.INI",
+          "[windows]\r\nload=clock.exe\r\nrun=\r\nbeep=yes\r\n[desktop]\r\nPattern=(None)\r\n");
+  d.write("WINDOWS/WIN.INI",
+          "[windows]\r\nload=sol.exe\r\nrun=\r\nspooler=yes\r\n[Desktop]\r\npattern=(None)\r\n"
+          "[fonts]\r\nArial=ARIAL.FON\r\n");
+  EXPECT_EQ(d.run({"diff", "3"}), kRefused);
+  EXPECT_EQ(d.out(),
+            "changed C:\\WINDOWS\\WIN.INI\n"
+            "  WIN.INI [windows] load: clock.exe -> sol.exe\n"
+            "  WIN.INI [windows] removed beep=yes\n"
+            "  WIN.INI [windows] added spooler=yes\n"
+            "  WIN.INI [fonts] added Arial=ARIAL.FON\n");
+}
+
+// A group file whose title offset (the word at byte 22) points just past itself.
+std::string group_file(const std::string& title) {
+  return std::string("PMCC") + std::string(18, '\0') + std::string("\x18\0", 2) + title + '\0';
+}
+
+TEST(SetupDiff, TellsAGroupFileByItsTitle) {
+  SetupDrive d;
+  saved_setup(d, true);
+  d.write("SWAPDESK/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\DATA\\*.TXT\r\nProgman=1\r\n");
+  d.write("WINDOWS/PROGMAN.INI", "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n");
+  d.write("WINDOWS/MAIN.GRP", group_file("Office"));
+  d.write("SWAPDESK/FILES3.INI",
+          "[Copy_Files]\r\nS1=A.TXT\r\nD1=C:\\DATA\\A.TXT\r\nS2=MAIN.GRP\r\nD2=C:\\WINDOWS\\MAIN.GRP\r\n"
+          "G2=Main\r\nNumber=2\r\n");
+  keep_copies(d, {{"A.TXT", "aaaaa"}, {"MAIN.GRP", group_file("Main")}}, true);
+  EXPECT_EQ(d.run({"diff", "3"}), kRefused);
+  EXPECT_EQ(d.out(), "changed C:\\WINDOWS\\MAIN.GRP\n  MAIN.GRP title: Main -> Office\n");
+}
+
+TEST(SetupDiff, StatGivesTheCountsOnly) {
+  SetupDrive d;
+  saved_setup(d, true);
+  d.write("WINDOWS/WIN.INI", "[windows]\r\nload=sol.exe\r\n");
+  d.write("DATA/B.TXT", "b");
+  d.write("DATA/C.TXT", "c");
+  fs::remove(d.host("DATA/A.TXT"));
+  EXPECT_EQ(d.run({"diff", "3", "--stat"}), kRefused);
+  EXPECT_EQ(d.out(), "changed 1, new 2, missing 1\n");
+}
+
+TEST(SetupDiff, RefusesWhatItCannotCompare) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"diff", "7"}, kRefused, "configuration 7 was never set up"},
+      {{"diff", "x"}, kRefused, "is not a configuration number"},
+      {{"diff"}, kUsage, "usage: swdsetup diff N [--stat]"},
+      {{"diff", "3", "--all"}, kUsage, "usage: swdsetup diff N [--stat]"},
+  };
+  for (const Case& c : cases) {
+    SetupDrive d;
+    saved_setup(d, false);
+    EXPECT_EQ(d.run(c.args), c.status) << c.message;
+    EXPECT_NE(d.err().find(c.message), std::string::npos) << d.err();
+    EXPECT_EQ(d.out(), "") << c.message;
+  }
+}
+
+TEST(SetupDiff, WritesNothing) {
+  for (const bool archived : {false, true}) {
+    SetupDrive d;
+    saved_setup(d, archived);
+    d.write("WINDOWS/WIN.INI", "[windows]\r\nload=sol.exe\r\n");
+    d.write("DATA/B.TXT", "b");
+    const auto before = drive_state(d);
+    EXPECT_EQ(d.run({"diff", "3"}), kRefused);
+    EXPECT_EQ(d.run({"diff", "3", "--stat"}), kRefused);
+    EXPECT_EQ(drive_state(d), before);
+  }
+}
+
+}  // namespace
+}  // namespace setup
