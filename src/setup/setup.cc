@@ -76,8 +76,9 @@ const std::map<std::string, Command>& commands() {
                     "is not a terminal. Small letters count as capitals; 2 to 144 characters from\n"
                     "! to z, no blanks. --clear removes the password."}},
       {"remove", {remove_command, true, "remove N [--delete-files]",
-                  "Makes configuration N inactive; with --delete-files also deletes its file\n"
-                  "list and its saved copies."}},
+                  "Removes configuration N: its description, password and flags, its include\n"
+                  "list and its file list; with --delete-files also its saved copies (a later\n"
+                  "new N refuses while they are left). Refuses the current one."}},
       {"check", {check_command, false, "check",
                  "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
                  "a problem."}},
@@ -194,8 +195,8 @@ int run(Context& ctx, const std::vector<std::string>& args) {
     return run_command(ctx, command->second, Args(args.begin() + 1, args.end()));
   } catch (const dos::Error& e) {
     return refuse(ctx, dos::error_text(e.code()));
-  } catch (const NotWritten& e) {
-    return refuse(ctx, e.path + " could not be written; that change was not made");
+  } catch (const FileFailure& e) {
+    return refuse(ctx, e.path + " could not be read or written; nothing more was changed");
   } catch (const common::ProgramEnd&) {
     return kRefused;  // the user answered No to a File Error
   }
