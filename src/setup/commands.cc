@@ -106,6 +106,15 @@ constexpr std::array<FlagKey, 8> kFlagKeys{{
     {"visible", cat::visible_key},
 }};
 
+// Every key of the main settings file that belongs to one configuration.
+constexpr std::array<std::string (*)(cat::KeyNumber), 11> kConfigKeys{
+    cat::active_key,     cat::swd_txt_key,    cat::pwd_key,
+    cat::sos_key,        cat::sosprompt_key,  cat::osgi_key,
+    cat::rebootfrom_key, cat::rebootpromptfrom_key,
+    cat::rebootto_key,   cat::rebootpromptto_key,
+    cat::visible_key,
+};
+
 std::optional<std::string> flag_value(const std::string& text) {
   if (text == "1" || text == "yes" || text == "on") return "1";
   if (text == "0" || text == "no" || text == "off") return "0";
@@ -117,10 +126,36 @@ std::string lower_ascii(std::string text) {
   return text;
 }
 
-// Deletes every ordinary file of a configuration directory.
-void delete_saved_copies(Context& ctx, ConfigStore& store, int n) {
+// The ordinary files of a configuration directory: its saved copies or archive.
+std::vector<std::string> saved_copies(Context& ctx, ConfigStore& store, int n) {
   const std::string dir = store.config_dir(n);
-  for (const std::string& name : ctx.rt.fs.find_files(dir + "*.*")) ctx.rt.fs.remove_file(dir + name);
+  if (!ctx.rt.fs.dir_exists(dir)) return {};
+  return ctx.rt.fs.find_files(dir + "*.*");
+}
+
+void delete_saved_copies(Context& ctx, ConfigStore& store, int n) {
+  for (const std::string& name : saved_copies(ctx, store, n)) ctx.rt.fs.remove_file(store.config_dir(n) + name);
+}
+
+// A configuration that was set up: active, or with an include list.
+bool set_up(Context& ctx, ConfigStore& store, int n) {
+  return store.active(n) != 0 || ctx.rt.fs.file_exists(store.include_list(n));
+}
+
+int refuse_not_set_up(Context& ctx, int n) {
+  return refuse(ctx, "configuration " + std::to_string(n) + " is not set up (swdsetup new " +
+                         std::to_string(n) + " ... makes it)");
+}
+
+void remove_file_if_present(Context& ctx, const std::string& path) {
+  if (ctx.rt.fs.file_exists(path)) ctx.rt.fs.remove_file(path);
+}
+
+// Empties each of the configuration's keys that holds a value: an empty value
+// reads as an absent one, so a later `new` starts from the defaults.
+void clear_config_keys(ConfigStore& store, int n) {
+  for (const auto key : kConfigKeys)
+    if (!store.text(key(n)).empty()) store.write(key(n), "");
 }
 
 }  // namespace
@@ -152,6 +187,9 @@ int new_command(Context& ctx, const Args& args) {
   if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
   ConfigStore store(ctx);
   if (store.active(*n) != 0) return refuse(ctx, "configuration " + args[0] + " is already active");
+  if (!saved_copies(ctx, store, *n).empty())
+    return refuse(ctx, store.config_dir(*n) + " still holds saved copies, which a switch would restore; clear them "
+                       "with: swdsetup remove " + args[0] + " --delete-files");
   if (std::string why = value_problem("the description", args[1]); !why.empty()) return refuse(ctx, why);
   const Args patterns(args.begin() + 2, args.end());
   if (int status = check_patterns(ctx, patterns); status != kOk) return status;
@@ -196,6 +234,7 @@ int set_command(Context& ctx, const Args& args) {
   const std::optional<std::string> value = flag_value(lower_ascii(args[2]));
   if (!value) return refuse(ctx, "\"" + args[2] + "\" is not a value for " + name + " (use 1 or 0)");
   ConfigStore store(ctx);
+  if (!set_up(ctx, store, *n)) return refuse_not_set_up(ctx, *n);
   const std::string key = flag->key(*n);
   store.write(key, *value);
   ctx.out << key << " = " << *value << '\n';
@@ -206,9 +245,10 @@ int password_command(Context& ctx, const Args& args) {
   if (args.empty() || args.size() > 2) return kUsage;
   const std::optional<int> n = config_number(args[0]);
   if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  if (args.size() == 2 && args[1] != "--clear") return kUsage;
   ConfigStore store(ctx);
+  if (!set_up(ctx, store, *n)) return refuse_not_set_up(ctx, *n);
   if (args.size() == 2) {
-    if (args[1] != "--clear") return kUsage;
     store.write(cat::pwd_key(*n), "");
     ctx.out << "Configuration " << *n << " has no password now\n";
     return kOk;
@@ -230,14 +270,18 @@ int remove_command(Context& ctx, const Args& args) {
   const std::optional<int> n = config_number(args[0]);
   if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
   ConfigStore store(ctx);
+  const bool delete_files = args.size() == 2;
+  // Saved copies left by an earlier remove may still be deleted.
+  if (!set_up(ctx, store, *n) && !(delete_files && !saved_copies(ctx, store, *n).empty()))
+    return refuse_not_set_up(ctx, *n);
   if (store.current() == *n) return refuse(ctx, "configuration " + args[0] + " is the current one");
-  store.write(cat::active_key(*n), "0");
-  if (args.size() == 2) {
-    if (ctx.rt.fs.file_exists(store.file_list(*n))) ctx.rt.fs.remove_file(store.file_list(*n));
-    if (ctx.rt.fs.dir_exists(store.config_dir(*n))) delete_saved_copies(ctx, store, *n);
-  }
-  ctx.out << "Configuration " << *n << " is inactive now"
-          << (args.size() == 2 ? "; its file list and saved copies are deleted" : "") << '\n';
+  clear_config_keys(store, *n);
+  remove_file_if_present(ctx, store.include_list(*n));
+  remove_file_if_present(ctx, store.file_list(*n));
+  if (delete_files) delete_saved_copies(ctx, store, *n);
+  ctx.out << "Configuration " << *n << " is removed: its settings, include list and file list are deleted"
+          << (delete_files ? ", and its saved copies" : "; its saved copies stay in " + store.config_dir(*n))
+          << '\n';
   return kOk;
 }
 

@@ -74,9 +74,10 @@ TEST(SetupInclude, AddsEntriesAfterTheExistingOnes) {
 
 TEST(SetupSet, WritesOnlyTheFlagsOfTheCatalogWithOneOrZero) {
   SetupDrive d;
+  d.write("SWAPDESK/KTOSWD.INI", "[SWAPDESK_SETUP]\r\nACTIVE7=-1\r\n");
   EXPECT_EQ(d.run({"set", "7", "RebootTo", "yes"}), kOk);
   EXPECT_EQ(d.run({"set", "7", "sos", "0"}), kOk);
-  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nREBOOTTO7=1\r\nSOS7=0\r\n");
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nACTIVE7=-1\r\nREBOOTTO7=1\r\nSOS7=0\r\n");
   EXPECT_EQ(d.run({"set", "7", "Active", "1"}), kRefused);
   EXPECT_EQ(d.run({"set", "7", "sos", "2"}), kRefused);
   EXPECT_EQ(d.run({"set", "7", "sos"}), kUsage);
@@ -84,6 +85,7 @@ TEST(SetupSet, WritesOnlyTheFlagsOfTheCatalogWithOneOrZero) {
 
 TEST(SetupPassword, StoresTheScrambledFormOfTheTypedLineInCapitals) {
   SetupDrive d;
+  d.write("SWAPDESK/INCL2.INI", "[INCLUDE]\r\n");
   ASSERT_EQ(d.run({"password", "2"}, "demo\n"), kOk) << d.err();
   EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nPWD2=0NOWY\r\n");
   EXPECT_EQ(d.out().find("DEMO"), std::string::npos);
@@ -99,6 +101,7 @@ TEST(SetupPassword, UsesTheKeyOfTheEnvironment) {
   SetupDrive d;
   d.env.set("SWDPWDBASE", "60");
   d.env.set("SWDPWDBIAS", "0");
+  d.write("SWAPDESK/INCL2.INI", "[INCLUDE]\r\n");
   ASSERT_EQ(d.run({"password", "2"}, "AB\n"), kOk);
   EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nPWD2=<AB\r\n");
   d.env.set("SWDPWDBIAS", "300");
@@ -106,19 +109,41 @@ TEST(SetupPassword, UsesTheKeyOfTheEnvironment) {
   EXPECT_NE(d.err().find("SWDPWDBIAS"), std::string::npos);
 }
 
-TEST(SetupRemove, DeletesFilesOnlyWhenAsked) {
+TEST(SetupRemove, LeavesNothingThatALaterNewWouldTakeUp) {
   SetupDrive d;
   ASSERT_EQ(d.run({"new", "4", "Old", "C:\\WINDOWS\\WIN.INI"}), kOk);
+  ASSERT_EQ(d.run({"password", "4"}, "demo\n"), kOk);
+  ASSERT_EQ(d.run({"set", "4", "rebootto", "1"}), kOk);
   d.write("SWAPDESK/SWD4/WIN.INI", "saved");
   d.write("SWAPDESK/FILES4.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=1\r\n");
-  ASSERT_EQ(d.run({"remove", "4"}), kOk);
+  ASSERT_EQ(d.run({"remove", "4"}), kOk) << d.err();
   EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/SWD4/WIN.INI")));
-  ASSERT_EQ(d.run({"remove", "4", "--delete-files"}), kOk);
-  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/SWD4/WIN.INI")));
   EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/FILES4.INI")));
-  EXPECT_NE(d.read("SWAPDESK/KTOSWD.INI").find("ACTIVE4=0\r\n"), std::string::npos);
-  d.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\nSWD_CURRENT=4\r\n");
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/INCL4.INI")));
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"),
+            "[SWAPDESK_SETUP]\r\nSWD4_TXT=\r\nACTIVE4=\r\nPWD4=\r\nREBOOTTO4=\r\n");
+  EXPECT_EQ(d.run({"new", "4", "New", "C:\\WINDOWS\\WIN.INI"}), kRefused);
+  EXPECT_NE(d.err().find("clear them with: swdsetup remove 4 --delete-files"), std::string::npos) << d.err();
+  ASSERT_EQ(d.run({"remove", "4", "--delete-files"}), kOk) << d.err();
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/SWD4/WIN.INI")));
+  ASSERT_EQ(d.run({"new", "4", "New", "C:\\WINDOWS\\SYSTEM.INI"}), kOk) << d.err();
+  EXPECT_EQ(d.read("SWAPDESK/INCL4.INI"), "[INCLUDE]\r\nP1=C:\\WINDOWS\\SYSTEM.INI\r\nNUMBER=1\r\n");
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"),
+            "[SWAPDESK_SETUP]\r\nSWD4_TXT=New\r\nACTIVE4=-1\r\nPWD4=\r\nREBOOTTO4=\r\n");
+  d.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\nSWD_CURRENT=4\r\nActive4=-1\r\n");
   EXPECT_EQ(d.run({"remove", "4"}), kRefused);
+}
+
+TEST(SetupRemove, RefusesChangesToAConfigurationNeverSetUp) {
+  SetupDrive d;
+  d.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive6=0\r\n");
+  const std::vector<std::string> commands[] = {
+      {"set", "6", "sos", "1"}, {"remove", "6"}, {"remove", "6", "--delete-files"}, {"password", "6", "--clear"}};
+  for (const auto& args : commands) {
+    EXPECT_EQ(d.run(args, "demo\n"), kRefused) << args[0];
+    EXPECT_NE(d.err().find("configuration 6 is not set up"), std::string::npos) << d.err();
+  }
+  EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[Swapdesk_Setup]\r\nActive6=0\r\n");
 }
 
 TEST(SetupList, ShowsEveryConfigurationWithSettings) {
@@ -146,9 +171,10 @@ TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {
   for (const auto& args : commands) {
     for (const char* answer : {"", "y\ny\ny\ny\n"}) {
       SetupDrive d;
+      d.write("SWAPDESK/INCL5.INI", "[INCLUDE]\r\n");
       std::filesystem::create_directories(d.host("SWAPDESK/KTOSWD.INI"));
       EXPECT_EQ(d.run(args, answer), kRefused) << args[0];
-      EXPECT_NE(d.err().find("C:\\SWAPDESK\\KTOSWD.INI could not be written"), std::string::npos) << d.err();
+      EXPECT_NE(d.err().find("C:\\SWAPDESK\\KTOSWD.INI could not be read or written"), std::string::npos) << d.err();
       EXPECT_EQ(d.out(), "") << args[0];
     }
   }
@@ -157,8 +183,9 @@ TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {
 TEST(SetupWrite, CreatesAMissingDataDirectoryAsTheStarterDoes) {
   SetupDrive d;
   d.env.set("SWDDATAPATH", "C:\\SWAPDESK\\DATA\\ANN");
-  ASSERT_EQ(d.run({"set", "5", "sos", "0"}), kOk) << d.err();
-  EXPECT_EQ(d.read("SWAPDESK/DATA/ANN/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nSOS5=0\r\n");
+  ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"}), kOk) << d.err();
+  EXPECT_EQ(d.read("SWAPDESK/DATA/ANN/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nSWD5_TXT=Five\r\nACTIVE5=-1\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(d.host("SWAPDESK/DATA/ANN/SWD5")));
 }
 
 TEST(SetupInclude, APatternThatMatchesNothingIsAddedWithAWarning) {

@@ -9,13 +9,28 @@ namespace setup {
 
 namespace cat = common::catalog;
 
+template <typename Access>
+auto ConfigStore::guarded(const std::string& file, Access access) {
+  // The settings module reports a failure and goes on (the file is left as it
+  // was); every report counts in rt.failures, and a No to it ends the run.
+  const int failures = ctx_.rt.failures;
+  try {
+    auto result = access();
+    if (ctx_.rt.failures != failures) throw FileFailure{file};
+    return result;
+  } catch (const common::ProgramEnd&) {
+    throw FileFailure{file};
+  }
+}
+
 std::string ConfigStore::text(std::string_view key) {
-  return common::ini_getini_str(ctx_.rt, cat::kSetupSection, key, ctx_.paths.settings_path);
+  const std::string& file = ctx_.paths.settings_path;
+  return guarded(file, [&] { return common::ini_getini_str(ctx_.rt, cat::kSetupSection, key, file); });
 }
 
 std::int16_t ConfigStore::value(std::string_view key, std::int16_t default_value) {
-  return common::ini_getini_val(ctx_.rt, cat::kSetupSection, key, default_value,
-                                ctx_.paths.settings_path);
+  const std::string& file = ctx_.paths.settings_path;
+  return guarded(file, [&] { return common::ini_getini_val(ctx_.rt, cat::kSetupSection, key, default_value, file); });
 }
 
 void ConfigStore::write(std::string_view key, std::string_view value) {
@@ -24,15 +39,10 @@ void ConfigStore::write(std::string_view key, std::string_view value) {
 
 void ConfigStore::write_key(const std::string& file, std::string_view section, std::string_view key,
                             std::string_view value) {
-  // The settings module reports a failed rewrite and leaves the file as it was;
-  // every report counts in rt.failures, and a No to it ends the run.
-  const int failures = ctx_.rt.failures;
-  try {
+  guarded(file, [&] {
     common::ini_writeini_val(ctx_.rt, section, key, value, file);
-  } catch (const common::ProgramEnd&) {
-    throw NotWritten{file};
-  }
-  if (ctx_.rt.failures != failures) throw NotWritten{file};
+    return true;
+  });
 }
 
 std::int16_t ConfigStore::active(int n) { return value(cat::active_key(n), cat::kActiveDefault); }

@@ -12,9 +12,9 @@
 
 namespace setup {
 
-// Thrown by a write that the settings module reported as failed (or that the
-// user stopped at its File Error): the file it did not change.
-struct NotWritten {
+// Thrown by an access that the settings module reported as failed (or that the
+// user stopped at its File Error): the file it could not read or change.
+struct FileFailure {
   std::string path;
 };
 
@@ -27,8 +27,8 @@ class ConfigStore {
  public:
   explicit ConfigStore(Context& ctx) : ctx_(ctx) {}
 
-  // A key of the main settings file. write() and every other change throw
-  // NotWritten when the settings module could not make it.
+  // A key of the main settings file. These and every change throw FileFailure
+  // when the settings module reports a failure.
   std::string text(std::string_view key);
   std::int16_t value(std::string_view key, std::int16_t default_value);
   void write(std::string_view key, std::string_view value);
@@ -53,9 +53,12 @@ class ConfigStore {
   std::vector<std::string> group_files();
 
  private:
-  // One key of a settings file, written or NotWritten.
+  // One key of a settings file, written or FileFailure.
   void write_key(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
+  // Runs one access of the settings module on `file`; FileFailure when it reported one.
+  template <typename Access>
+  auto guarded(const std::string& file, Access access);
 
   Context& ctx_;
 };
