@@ -188,7 +188,7 @@ class Differ {
     const std::vector<SavedFile> saved = store_.saved_files(n_);
     for (std::size_t k = 0; k < saved.size(); ++k)
       held.push_back({saved[k].name, saved[k].from,
-                      common::ini_getini_str(ctx_.rt, cat::kCopyFilesSection, cat::g_key(int(k + 1)), list)});
+                      common::ini_getini_str(ctx_.rt, cat::kCopyFilesSection, cat::g_key(static_cast<int>(k + 1)), list)});
     return held;
   }
 
