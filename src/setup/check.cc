@@ -106,6 +106,7 @@ class Checker {
     if (check_link(entry, pattern)) return {};
     const std::string full = ctx_.rt.fs.full_path(pattern);
     const std::string folder = full.substr(0, full.rfind('\\') + 1);
+    check_links_matching(entry, folder, full.substr(folder.size()));
     std::vector<std::string> takes;
     for (const std::string& name : ctx_.rt.fs.find_files(pattern)) takes.push_back(folder + name);
     if (takes.empty()) problem(entry + ", " + pattern + ", matches no file");
@@ -117,6 +118,17 @@ class Checker {
                 "leave it out of the entry");
     check_host_names(pattern);
     return takes;
+  }
+
+  // The links among the files that a wildcard would take in, which listings pass
+  // over where they lead out (check_link has looked at a plain file name).
+  void check_links_matching(const std::string& entry, const std::string& folder, const std::string& wildcard) {
+    if (wildcard.find_first_of("*?") == std::string::npos || !ctx_.rt.fs.dir_exists(folder)) return;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(ctx_.rt.fs.host_path(folder), error)) {
+      const std::string name = dos::from_utf8(item.path().filename().string());
+      if (item.is_symlink(error) && dos::wildcard_match(wildcard, name)) check_link(entry, folder + name);
+    }
   }
 
   // A save keeps the first file of a bare name under that name and stores each
@@ -184,9 +196,8 @@ class Checker {
     for (const std::string& key : setup_keys()) {
       if (dos::upper(key).rfind(prefix, 0) != 0) continue;
       const std::string number = key.substr(prefix.size());
-      const int n = number.size() <= 2 && !number.empty() && number.find_first_not_of("0123456789") ==
-                    std::string::npos ? std::stoi(number) : -1;
-      if (n < 0 || std::to_string(n) != number) {
+      const int n = configuration_of(number);
+      if (n < 0) {
         problem(settings + ": the starter never reads the key " + key + ", as it reads only " +
                 cat::active_key(0) + " to " + cat::active_key(99) + "; rename or remove it");
         continue;
@@ -196,6 +207,14 @@ class Checker {
         problem(settings + ": the starter reads " + key + "=" + value + " as 0, so configuration " + number +
                 " is not active; write " + key + "=-1");
     }
+  }
+
+  // The configuration that a key's number names as the starter spells it (0 to
+  // 99 in plain digits), or -1.
+  static int configuration_of(const std::string& number) {
+    for (int n = 0; n <= 99; ++n)
+      if (std::to_string(n) == number) return n;
+    return -1;
   }
 
   // The keys of the setup section of the settings file, as spelt there.
