@@ -176,9 +176,11 @@ class Checker {
     for (const char* program : {"PKZIP.EXE", "PKUNZIP.EXE"}) {
       if (common::is_blank(pkzip_path) ? beside_programs(program) : ctx_.rt.fs.file_exists(pkzip_path + program))
         continue;
-      problem(std::string(cat::kCompressConfigs) + " is on, but " + program + " is neither in " +
-              std::string(cat::kPkzipPath) + " (" + pkzip_path + ") nor beside the programs: install it or " +
-              "set " + std::string(cat::kPkzipPath) + " to its directory");
+      const std::string where = common::is_blank(pkzip_path)
+                                    ? " is not beside the programs and " + std::string(cat::kPkzipPath) + " is empty"
+                                    : " is not in " + std::string(cat::kPkzipPath) + " (" + pkzip_path + ")";
+      problem(std::string(cat::kCompressConfigs) + " is on, but " + program + where + ": install it or set " +
+              std::string(cat::kPkzipPath) + " to its directory");
     }
   }
 

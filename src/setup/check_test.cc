@@ -144,7 +144,7 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
          append_settings(d, "Compress_Configs=1\r\nPKZIP_Path=C:\\ZIP\\\r\n");
          d.write("ZIP/PKZIP.EXE", "x");
        },
-       "Compress_Configs is on, but PKUNZIP.EXE is neither in PKZIP_Path (C:\\ZIP\\) nor beside the programs"},
+       "Compress_Configs is on, but PKUNZIP.EXE is not in PKZIP_Path (C:\\ZIP\\): install it or set PKZIP_Path"},
       {"osgi set", [](SetupDrive& d) { ASSERT_EQ(d.run({"set", "3", "osgi", "1"}), kOk); },
        "configuration 3: osgi3 is set, so the starter will refuse to restore it"},
       {"user record included", [](SetupDrive& d) { d.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\n"); },
