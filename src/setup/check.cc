@@ -97,27 +97,34 @@ class Checker {
       problem(entry + " is empty");
       return {};
     }
-    const char drive = pattern.size() > 1 && pattern[1] == ':' ? dos::upper(pattern[0]) : ctx_.rt.fs.current_drive();
-    if (!ctx_.rt.fs.has_drive(drive)) {
-      problem(entry + ", " + pattern + ", lies on drive " + drive + ":, which is not mapped: set SWD_DRIVE_" +
-              drive + " to its host folder");
-      return {};
-    }
-    if (check_link(entry, pattern)) return {};
+    if (!on_mapped_drive(entry, pattern) || check_link(entry, pattern)) return {};
     const std::string full = ctx_.rt.fs.full_path(pattern);
     const std::string folder = full.substr(0, full.rfind('\\') + 1);
     check_links_matching(entry, folder, full.substr(folder.size()));
     std::vector<std::string> takes;
     for (const std::string& name : ctx_.rt.fs.find_files(pattern)) takes.push_back(folder + name);
     if (takes.empty()) problem(entry + ", " + pattern + ", matches no file");
+    check_user_record(entry + ", " + pattern, takes);
+    check_host_names(pattern);
+    return takes;
+  }
+
+  // A path on a drive without a folder is not found by any program.
+  bool on_mapped_drive(const std::string& entry, const std::string& pattern) {
+    const char drive = pattern.size() > 1 && pattern[1] == ':' ? dos::upper(pattern[0]) : ctx_.rt.fs.current_drive();
+    if (ctx_.rt.fs.has_drive(drive)) return true;
+    problem(entry + ", " + pattern + ", lies on drive " + drive + ":, which is not mapped: set SWD_DRIVE_" + drive +
+            " to its host folder");
+    return false;
+  }
+
+  void check_user_record(const std::string& entry, const std::vector<std::string>& takes) {
     const std::string user = dos::upper(ctx_.paths.win_path + std::string(cat::kUserFile));
     for (const std::string& path : takes)
       if (dos::upper(path) == user)
-        problem(entry + ", " + pattern + ", takes in " + path +
+        problem(entry + ", takes in " + path +
                 ": the user record travels with the configuration and is written again after each restore; "
                 "leave it out of the entry");
-    check_host_names(pattern);
-    return takes;
   }
 
   // The links among the files that a wildcard would take in, which listings pass

@@ -157,6 +157,22 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
   expect_each_reported(cases);
 }
 
+// Archivers in PKZIP_Path, an executable REBOOT.COM, an explicit Active0=0 and
+// one file taken in by two entries are all as the starter needs them.
+TEST(SetupCheck, AcceptsWhatTheStarterCanDo) {
+  SetupDrive d;
+  healthy_setup(d);
+  append_settings(d, "Active0=0\r\nCompress_Configs=1\r\nPKZIP_Path=C:\\ZIP\\\r\n");
+  d.write("ZIP/PKZIP.EXE", "x");
+  d.write("ZIP/PKUNZIP.EXE", "x");
+  ASSERT_EQ(d.run({"set", "3", "rebootto", "1"}), kOk);
+  d.write("SWAPDESK/REBOOT.COM", "#!/bin/sh\n");
+  std::filesystem::permissions(d.host("SWAPDESK/REBOOT.COM"), std::filesystem::perms(0755));
+  own_entries(d, "C:\\WINDOWS\\WIN.INI");
+  EXPECT_EQ(d.run({"check"}), kOk) << d.out();
+  EXPECT_EQ(d.out(), "No problems found.\n");
+}
+
 TEST(SetupCheck, AcceptsCopiesKeptInACleanArchive) {
   SetupDrive d;
   healthy_setup(d);
