@@ -90,20 +90,23 @@ void warn_unmatched(Context& ctx, const Args& patterns) {
   }
 }
 
-// The per-configuration keys that `set` may change, with the values they take.
+// The per-configuration keys that `set` may change (to 1 or 0), with their
+// defaults and what 1 means.
 struct FlagKey {
   std::string_view name;
   std::string (*key)(cat::KeyNumber);
+  std::int16_t default_value;
+  std::string_view meaning;
 };
 constexpr std::array<FlagKey, 8> kFlagKeys{{
-    {"sos", cat::sos_key},
-    {"sosprompt", cat::sosprompt_key},
-    {"osgi", cat::osgi_key},
-    {"rebootfrom", cat::rebootfrom_key},
-    {"rebootpromptfrom", cat::rebootpromptfrom_key},
-    {"rebootto", cat::rebootto_key},
-    {"rebootpromptto", cat::rebootpromptto_key},
-    {"visible", cat::visible_key},
+    {"sos", cat::sos_key, cat::kSosDefault, "saved when the starter switches away from it"},
+    {"sosprompt", cat::sosprompt_key, cat::kSospromptDefault, "asks before that save"},
+    {"osgi", cat::osgi_key, cat::kOsgiDefault, "Reload Groups only: never restored"},
+    {"rebootfrom", cat::rebootfrom_key, cat::kRebootDefault, "restarts after a switch away from it"},
+    {"rebootpromptfrom", cat::rebootpromptfrom_key, cat::kRebootDefault, "asks before that restart"},
+    {"rebootto", cat::rebootto_key, cat::kRebootDefault, "restarts after a switch to it"},
+    {"rebootpromptto", cat::rebootpromptto_key, cat::kRebootDefault, "asks before that restart"},
+    {"visible", cat::visible_key, cat::kVisibleDefault, "unused configurations show while it is current"},
 }};
 
 // Every key of the main settings file that belongs to one configuration.
@@ -125,6 +128,7 @@ std::string lower_ascii(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
+
 
 // The ordinary files of a configuration directory: its saved copies or archive.
 std::vector<std::string> saved_copies(Context& ctx, ConfigStore& store, int n) {
@@ -156,6 +160,81 @@ void remove_file_if_present(Context& ctx, const std::string& path) {
 void clear_config_keys(ConfigStore& store, int n) {
   for (const auto key : kConfigKeys)
     if (!store.text(key(n)).empty()) store.write(key(n), "");
+}
+
+// The starter-wide settings that `set --global` changes: the stored value for a
+// given one, or nothing when it does not fit.
+struct GlobalKey {
+  std::string_view name;
+  std::string_view key;
+  std::string_view values;  // for the refusal
+  std::optional<std::string> (*value)(const std::string&);
+};
+
+std::optional<std::string> colour_value(const std::string& text) {
+  static const std::array<std::string_view, 8> kColours{"black", "red",     "green", "yellow",
+                                                       "blue",  "magenta", "cyan",  "white"};
+  const std::string name = lower_ascii(text);
+  if (std::find(kColours.begin(), kColours.end(), name) == kColours.end()) return std::nullopt;
+  return name;
+}
+
+// A folder with drive and backslash, or empty for the archivers beside DSWSTRT.
+std::optional<std::string> folder_value(const std::string& text) {
+  if (text.empty()) return text;
+  if (text.size() < 3 || text[1] != ':' || text[2] != '\\' || !value_problem("", text).empty())
+    return std::nullopt;
+  return text.back() == '\\' ? text : text + '\\';
+}
+
+constexpr std::array<GlobalKey, 3> kGlobalKeys{{
+    {"compress", cat::kCompressConfigs, "on or off", flag_value},
+    {"archiver", cat::kPkzipPath, "a folder with drive, or \"\" for the ones beside DSWSTRT", folder_value},
+    {"highlight", cat::kHighlightColor, "black, red, green, yellow, blue, magenta, cyan or white",
+     colour_value},
+}};
+
+// Whether a save of configuration n takes the group files Program Manager names.
+int set_progman(Context& ctx, int n, const std::string& text) {
+  const std::optional<std::string> value = flag_value(lower_ascii(text));
+  if (!value) return refuse(ctx, "\"" + text + "\" is not a value for progman (use 1 or 0)");
+  ConfigStore store(ctx);
+  if (!set_up(ctx, store, n)) return refuse_not_set_up(ctx, n);
+  store.set_saves_groups(n, *value == "1");
+  ctx.out << cat::kProgman << " = " << *value << " in " << store.include_list(n) << '\n';
+  return kOk;
+}
+
+void show_entries(Context& ctx, ConfigStore& store, const std::string& title, const std::string& list) {
+  const std::vector<std::string> entries = store.include_entries(list);
+  ctx.out << title << " " << list << (entries.empty() ? ": none\n" : ":\n");
+  for (std::size_t i = 0; i < entries.size(); ++i) ctx.out << "  " << i + 1 << ". " << entries[i] << '\n';
+}
+
+void show_saved(Context& ctx, ConfigStore& store, int n) {
+  const std::string dir = store.config_dir(n);
+  std::int64_t size = 0;
+  for (const std::string& name : saved_copies(ctx, store, n)) size += ctx.rt.fs.file_size(dir + name);
+  const bool archived = ctx.rt.fs.file_exists(store.archive(n));
+  const std::vector<SavedFile> files = store.saved_files(n);
+  ctx.out << "Saved files: " << files.size() << ", kept "
+          << (archived ? "in the archive " + store.archive(n) : "as plain copies in " + dir) << ", " << size
+          << " bytes\n";
+  for (const SavedFile& file : files) ctx.out << "  " << file.name << " -> " << file.from << '\n';
+}
+
+int set_global(Context& ctx, const Args& args) {
+  const std::string name = lower_ascii(args[1]);
+  const auto global = std::find_if(kGlobalKeys.begin(), kGlobalKeys.end(),
+                                   [&](const GlobalKey& g) { return g.name == name; });
+  if (global == kGlobalKeys.end()) return refuse(ctx, "\"" + args[1] + "\" is not a global setting");
+  const std::optional<std::string> value = global->value(global->name == "compress" ? lower_ascii(args[2]) : args[2]);
+  if (!value) return refuse(ctx, "\"" + args[2] + "\" is not a value for " + name + " (use " +
+                                 std::string(global->values) + ")");
+  ConfigStore store(ctx);
+  store.write(global->key, *value);
+  ctx.out << global->key << " = " << *value << '\n';
+  return kOk;
 }
 
 }  // namespace
@@ -215,6 +294,14 @@ int include_command(Context& ctx, const Args& args) {
   } else {
     return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
   }
+  if (args[1] == "--remove") {
+    if (args.size() != 3) return kUsage;
+    const std::optional<int> k = config_number(args[2]);
+    if (!k || !store.remove_include_entry(list, *k))
+      return refuse(ctx, list + " has no entry \"" + args[2] + "\" (swdsetup show lists them)");
+    ctx.out << "Removed entry " << *k << " of " << list << '\n';
+    return kOk;
+  }
   const Args patterns(args.begin() + 1, args.end());
   if (int status = check_patterns(ctx, patterns); status != kOk) return status;
   store.add_include_entries(list, patterns);
@@ -223,11 +310,45 @@ int include_command(Context& ctx, const Args& args) {
   return kOk;
 }
 
+int show_command(Context& ctx, const Args& args) {
+  if (args.size() != 1) return kUsage;
+  const std::optional<int> n = config_number(args[0]);
+  if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  ConfigStore store(ctx);
+  if (!set_up(ctx, store, *n) && saved_copies(ctx, store, *n).empty()) return refuse_not_set_up(ctx, *n);
+  ctx.out << "Configuration " << *n << ": \"" << store.text(cat::swd_txt_key(*n)) << "\""
+          << (store.active(*n) != 0 ? "" : " (inactive)") << (store.current() == *n ? " (current)" : "")
+          << "\npassword: " << yes_no(store.text(cat::pwd_key(*n)).size() > 2) << '\n';
+  for (const FlagKey& flag : kFlagKeys)
+    ctx.out << flag.name << " = " << (store.value(flag.key(*n), flag.default_value) == 1 ? "1" : "0") << "  (1: "
+            << flag.meaning << ")\n";
+  ctx.out << "progman = " << (store.saves_groups(*n) ? "1" : "0")
+          << "  (1: the group files Program Manager names are saved too)\n";
+  show_entries(ctx, store, "Include list", store.include_list(*n));
+  show_entries(ctx, store, "Global include list", store.global_include_list());
+  show_saved(ctx, store, *n);
+  return kOk;
+}
+
+int describe_command(Context& ctx, const Args& args) {
+  if (args.size() != 2) return kUsage;
+  const std::optional<int> n = config_number(args[0]);
+  if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
+  if (std::string why = value_problem("the description", args[1]); !why.empty()) return refuse(ctx, why);
+  ConfigStore store(ctx);
+  if (!set_up(ctx, store, *n)) return refuse_not_set_up(ctx, *n);
+  store.write(cat::swd_txt_key(*n), args[1]);
+  ctx.out << "Configuration " << *n << " is \"" << args[1] << "\" now\n";
+  return kOk;
+}
+
 int set_command(Context& ctx, const Args& args) {
   if (args.size() != 3) return kUsage;
+  if (args[0] == "--global") return set_global(ctx, args);
   const std::optional<int> n = config_number(args[0]);
   if (!n) return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
   const std::string name = lower_ascii(args[1]);
+  if (name == "progman") return set_progman(ctx, *n, args[2]);
   const auto flag = std::find_if(kFlagKeys.begin(), kFlagKeys.end(),
                                  [&](const FlagKey& f) { return f.name == name; });
   if (flag == kFlagKeys.end()) return refuse(ctx, "\"" + args[1] + "\" is not a key that set changes");

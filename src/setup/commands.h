@@ -15,6 +15,8 @@ int list_command(Context& ctx, const Args& args);
 int new_command(Context& ctx, const Args& args);
 int include_command(Context& ctx, const Args& args);
 int set_command(Context& ctx, const Args& args);
+int show_command(Context& ctx, const Args& args);
+int describe_command(Context& ctx, const Args& args);
 int password_command(Context& ctx, const Args& args);
 int remove_command(Context& ctx, const Args& args);
 int check_command(Context& ctx, const Args& args);

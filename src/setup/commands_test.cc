@@ -53,7 +53,8 @@ TEST(SetupNew, RefusesWithAClearMessage) {
 
 TEST(SetupHelp, EveryCommandExplainsItselfWithoutDoingAnything) {
   SetupDrive d;
-  for (const char* command : {"list", "new", "include", "set", "password", "remove", "check"}) {
+  for (const char* command :
+       {"list", "new", "include", "set", "show", "describe", "password", "remove", "check"}) {
     EXPECT_EQ(d.run({command, "3", "--help"}), kOk) << command;
     EXPECT_EQ(d.out().find(std::string("usage: swdsetup ") + command), 0u) << d.out();
   }
@@ -195,6 +196,54 @@ TEST(SetupInclude, APatternThatMatchesNothingIsAddedWithAWarning) {
   ASSERT_EQ(d.run({"include", "5", "C:\\NOWHERE\\X.INI"}), kOk);
   EXPECT_NE(d.err().find("\"C:\\NOWHERE\\X.INI\" matches no file"), std::string::npos) << d.err();
   EXPECT_NE(d.read("SWAPDESK/INCL5.INI").find("P3=C:\\NOWHERE\\X.INI\r\n"), std::string::npos);
+}
+
+TEST(SetupEdit, DescribeRemoveAnEntryProgmanAndGlobalSettingsWriteTheStartersKeys) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI", "C:\\X.INI"}), kOk);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* file;
+    const char* expected;  // a line of the file, or the refusal's message
+  } cases[] = {
+      {{"describe", "5", "Desktop"}, kOk, "SWAPDESK/KTOSWD.INI", "SWD5_TXT=Desktop\r\n"},
+      {{"describe", "6", "Six"}, kRefused, nullptr, "configuration 6 is not set up"},
+      {{"include", "5", "--remove", "1"}, kOk, "SWAPDESK/INCL5.INI",
+       "[INCLUDE]\r\nP1=C:\\WINDOWS\\SYSTEM.INI\r\nP2=C:\\X.INI\r\nP3=\r\nNUMBER=2\r\n"},
+      {{"include", "5", "--remove", "3"}, kRefused, nullptr, "has no entry \"3\""},
+      {{"set", "5", "progman", "1"}, kOk, "SWAPDESK/INCL5.INI", "PROGMAN=1\r\n"},
+      {{"set", "--global", "compress", "on"}, kOk, "SWAPDESK/KTOSWD.INI", "COMPRESS_CONFIGS=1\r\n"},
+      {{"set", "--global", "archiver", "C:\\ZIP"}, kOk, "SWAPDESK/KTOSWD.INI", "PKZIP_PATH=C:\\ZIP\\\r\n"},
+      {{"set", "--global", "highlight", "Red"}, kOk, "SWAPDESK/KTOSWD.INI", "HIBCOLOR=red\r\n"},
+      {{"set", "--global", "highlight", "pink"}, kRefused, nullptr, "not a value for highlight"},
+      {{"set", "--global", "archiver", "ZIP"}, kRefused, nullptr, "not a value for archiver"},
+      {{"set", "--global", "sos", "1"}, kRefused, nullptr, "\"sos\" is not a global setting"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(d.run(c.args), c.status) << c.args[0] << " " << c.args[2] << d.err();
+    const std::string seen = c.file ? d.read(c.file) : d.err();
+    EXPECT_NE(seen.find(c.expected), std::string::npos) << seen;
+  }
+}
+
+TEST(SetupShow, TellsEverythingAboutOneConfiguration) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"}), kOk);
+  ASSERT_EQ(d.run({"include", "--global", "C:\\WINDOWS\\SYSTEM.INI"}), kOk);
+  ASSERT_EQ(d.run({"set", "5", "rebootto", "1"}), kOk);
+  d.write("SWAPDESK/SWD5/WIN.INI", "12345");
+  d.write("SWAPDESK/FILES5.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=1\r\n");
+  ASSERT_EQ(d.run({"show", "5"}), kOk) << d.err();
+  for (const char* line : {"Configuration 5: \"Five\"\n", "password: no\n",
+                           "rebootto = 1  (1: restarts after a switch to it)\n", "sos = 1  (1: saved when",
+                           "osgi = 0  (1: Reload Groups only", "Include list C:\\SWAPDESK\\INCL5.INI:\n"
+                           "  1. C:\\WINDOWS\\WIN.INI\n",
+                           "Global include list C:\\SWAPDESK\\INCLGLBL.INI:\n  1. C:\\WINDOWS\\SYSTEM.INI\n",
+                           "Saved files: 1, kept as plain copies in C:\\SWAPDESK\\SWD5\\, 5 bytes\n"
+                           "  WIN.INI -> C:\\WINDOWS\\WIN.INI\n"})
+    EXPECT_NE(d.out().find(line), std::string::npos) << line << "\n" << d.out();
+  EXPECT_EQ(d.run({"show", "7"}), kRefused);
 }
 
 TEST(SetupLock, ChangesWaitForAnotherProgramAndRefuseWhileItKeepsTheDataDirectory) {

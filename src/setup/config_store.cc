@@ -84,6 +84,22 @@ bool ConfigStore::saves_groups(int n) {
                                 include_list(n)) != 0;
 }
 
+void ConfigStore::set_saves_groups(int n, bool saves) {
+  write_key(include_list(n), cat::kIncludeSection, cat::kProgman, saves ? "1" : "0");
+}
+
+bool ConfigStore::remove_include_entry(const std::string& list, int k) {
+  std::vector<std::string> entries = include_entries(list);
+  if (k < 1 || k > static_cast<int>(entries.size())) return false;
+  entries.erase(entries.begin() + (k - 1));
+  for (int i = k; i <= static_cast<int>(entries.size()); ++i)
+    write_key(list, cat::kIncludeSection, cat::p_key(i), entries[i - 1]);
+  // The last key is emptied, which reads as absent, and the count comes down.
+  write_key(list, cat::kIncludeSection, cat::p_key(static_cast<int>(entries.size()) + 1), "");
+  write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(entries.size()));
+  return true;
+}
+
 std::vector<SavedFile> ConfigStore::saved_files(int n) {
   const std::string list = file_list(n);
   const int count = common::ini_getini_val(ctx_.rt, cat::kCopyFilesSection, cat::kNumber,

@@ -46,6 +46,10 @@ class ConfigStore {
   std::vector<std::string> include_entries(const std::string& list);
   void add_include_entries(const std::string& list, const std::vector<std::string>& patterns);
   bool saves_groups(int n);  // "Progman" of the configuration's own include list
+  void set_saves_groups(int n, bool saves);
+  // Removes entry k (from 1) of an include list; the later ones move up one.
+  // False when there is no entry k.
+  bool remove_include_entry(const std::string& list, int k);
   std::vector<SavedFile> saved_files(int n);
 
   // The group files that Program Manager's settings name, scanned as a save

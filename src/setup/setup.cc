@@ -59,12 +59,26 @@ const std::map<std::string, Command>& commands() {
                "Makes configuration N (0 to 99) active with its description and include list\n"
                "(full DOS file patterns such as C:\\WINDOWS\\*.INI) and creates its\n"
                "configuration directory. Refuses an N that is already active."}},
-      {"include", {include_command, true, "include N PATTERN... | include --global PATTERN...",
+      {"include", {include_command, true,
+                   "include N|--global PATTERN... | include N|--global --remove K",
                    "Adds file patterns to the include list of configuration N, or to the\n"
-                   "global include list that every configuration saves."}},
-      {"set", {set_command, true, "set N KEY VALUE",
+                   "global include list that every configuration saves; a pattern that matches\n"
+                   "no file yet is added with a warning. --remove K takes out entry K (as show\n"
+                   "numbers them) and moves the later ones up."}},
+      {"set", {set_command, true, "set N KEY VALUE | set --global KEY VALUE",
                "Sets a flag of configuration N to 1 or 0. KEY: sos, sosprompt, osgi, rebootfrom,\n"
-               "rebootpromptfrom, rebootto, rebootpromptto, visible."}},
+               "rebootpromptfrom, rebootto, rebootpromptto, visible, progman (its include\n"
+               "list saves the group files too).\n"
+               "--global sets what holds for every configuration: compress on|off (keep\n"
+               "configurations as archives), archiver FOLDER (where PKZIP.EXE and\n"
+               "PKUNZIP.EXE are, \"\" for beside DSWSTRT), highlight COLOUR (the current\n"
+               "configuration's row: black, red, green, yellow, blue, magenta, cyan, white)."}},
+      {"show", {show_command, false, "show N",
+                "Everything about configuration N: description, flags with their meaning,\n"
+                "include entries numbered, global entries, saved files with their places,\n"
+                "archive or plain copies and their size."}},
+      {"describe", {describe_command, true, "describe N TEXT",
+                    "Gives configuration N the description TEXT (at most 145 characters)."}},
       {"plan", {plan_command, false, "plan T",
                 "Tells what DSWSTRT /TP would do from here, without doing it: the save of the\n"
                 "current configuration, the restore of T, the reboot and any question or\n"
