@@ -47,15 +47,34 @@ std::string save_on_switch(ConfigStore& store, int n) {
   return store.value(cat::sosprompt_key(n), cat::kSospromptDefault) == 1 ? "yes (asks)" : "yes";
 }
 
+// The list's columns, at most 79 wide in all: number, * for the current one or
+// - for an inactive one, description (cut), password, saved files, how they are
+// kept, reboot flags, save on switch.
+constexpr std::size_t kDescriptionWidth = 21;
+constexpr std::size_t kRebootWidth = 22;
+
+std::string fitted(const std::string& text, std::size_t width) {
+  if (text.size() > width) return text.substr(0, width - 3) + "...";
+  return text + std::string(width - text.size(), ' ');
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string list_columns(const std::string& number, char mark, const std::string& description,
+                         const std::string& password, const std::string& files, const std::string& kept,
+                         const std::string& reboot, const std::string& save) {
+  return right(number, 2) + ' ' + mark + "  " + fitted(description, kDescriptionWidth) + ' ' + fitted(password, 3) +
+         right(files, 6) + ' ' + fitted(kept, 7) + ' ' + fitted(reboot, kRebootWidth) + ' ' + save + '\n';
+}
+
 void list_line(Context& ctx, ConfigStore& store, int n, int current) {
-  const bool archived = ctx.rt.fs.file_exists(store.archive(n));
-  ctx.out << (n < 10 ? " " : "") << n << (n == current ? " * " : "   ")
-          << (store.active(n) != 0 ? "" : "(inactive) ") << '"' << store.text(cat::swd_txt_key(n))
-          << "\"  password: " << yes_no(store.text(cat::pwd_key(n)).size() > 2)
-          << "  files: " << store.saved_files(n).size()
-          << "  kept: " << (archived ? "archive" : "plain")
-          << "  reboot: " << reboot_flags(store, n)
-          << "  save on switch: " << save_on_switch(store, n) << '\n';
+  const char mark = n == current ? '*' : store.active(n) != 0 ? ' ' : '-';
+  ctx.out << list_columns(std::to_string(n), mark, store.text(cat::swd_txt_key(n)),
+                          yes_no(store.text(cat::pwd_key(n)).size() > 2), std::to_string(store.saved_files(n).size()),
+                          ctx.rt.fs.file_exists(store.archive(n)) ? "archive" : "plain", reboot_flags(store, n),
+                          save_on_switch(store, n));
 }
 
 // Why a text cannot be stored as one settings value that the starter reads back
@@ -255,8 +274,16 @@ int list_command(Context& ctx, const Args& args) {
   if (!args.empty()) return kUsage;
   ConfigStore store(ctx);
   const int current = store.current();
+  std::vector<int> shown;
   for (int n = 0; n <= 99; ++n)
-    if (has_settings(ctx, store, n)) list_line(ctx, store, n, current);
+    if (has_settings(ctx, store, n)) shown.push_back(n);
+  if (shown.empty()) {
+    ctx.out << "No configuration is set up in " << ctx.paths.data_path << " (swdsetup new makes one)\n";
+    return kOk;
+  }
+  ctx.out << list_columns("No", ' ', "Description", "Pwd", "Files", "Kept", "Reboot", "On switch");
+  for (const int n : shown) list_line(ctx, store, n, current);
+  ctx.out << "(* current, - inactive; (asks): asks first)\n";
   return kOk;
 }
 

@@ -147,20 +147,26 @@ TEST(SetupRemove, RefusesChangesToAConfigurationNeverSetUp) {
   EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[Swapdesk_Setup]\r\nActive6=0\r\n");
 }
 
-TEST(SetupList, ShowsEveryConfigurationWithSettings) {
+TEST(SetupList, ShowsEveryConfigurationWithSettingsIn80Columns) {
   SetupDrive d;
+  ASSERT_EQ(d.run({"list"}), kOk);
+  EXPECT_EQ(d.out(), "No configuration is set up in C:\\SWAPDESK\\ (swdsetup new makes one)\n");
   d.write("SWAPDESK/KTOSWD.INI",
           "[Swapdesk_Setup]\r\nSWD_CURRENT=12\r\nActive1=-1\r\nSWD1_TXT=Office\r\npwd1=0NOWY\r\n"
           "Active12=-1\r\nSWD12_TXT=Games\r\nrebootto12=1\r\nrebootpromptto12=1\r\nsos12=0\r\n"
-          "SWD40_TXT=Left over\r\n");
+          "rebootfrom12=1\r\nrebootpromptfrom12=1\r\nsosprompt40=1\r\n"
+          "SWD40_TXT=Left over from a configuration with a long name\r\n");
   d.write("SWAPDESK/SWD12/SWD12.ZIP", "");
   d.write("SWAPDESK/FILES12.INI", "[COPY_FILES]\r\nNUMBER=2\r\n");
   ASSERT_EQ(d.run({"list"}), kOk);
   EXPECT_EQ(d.out(),
-            " 1   \"Office\"  password: yes  files: 0  kept: plain  reboot: no  save on switch: yes\n"
-            "12 * \"Games\"  password: no  files: 2  kept: archive  reboot: to (asks)  save on switch: no\n"
-            "40   (inactive) \"Left over\"  password: no  files: 0  kept: plain  reboot: no  save on "
-            "switch: yes\n");
+            "No    Description           Pwd Files Kept    Reboot                 On switch\n"
+            " 1    Office                yes     0 plain   no                     yes\n"
+            "12 *  Games                 no      2 archive from (asks), to (asks) no\n"
+            "40 -  Left over from a c... no      0 plain   no                     yes (asks)\n"
+            "(* current, - inactive; (asks): asks first)\n");
+  std::istringstream lines(d.out());
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {

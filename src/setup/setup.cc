@@ -52,9 +52,10 @@ struct Command {
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table{
       {"list", {list_command, false, "list",
-                "One line per configuration that is active or has settings: number, * for the\n"
-                "current one, description, password, saved file count, archive or plain copies,\n"
-                "reboot and save-on-switch flags."}},
+                "One line per configuration that is active or has settings, within 80\n"
+                "columns: number, * for the current one (- inactive), description (cut),\n"
+                "password, saved file count, archive or plain copies, reboot and\n"
+                "save-on-switch flags; says so when no configuration is set up."}},
       {"new", {new_command, true, "new N \"description\" PATTERN...",
                "Makes configuration N (0 to 99) active with its description and include list\n"
                "(full DOS file patterns such as C:\\WINDOWS\\*.INI) and creates its\n"
