@@ -15,6 +15,7 @@
 #include "dos/error.h"
 #include "setup/commands.h"
 #include "setup/config_store.h"
+#include "starter/stored_names.h"
 #include "starter/reboot.h"
 
 namespace setup {
@@ -52,6 +53,8 @@ class Checker {
     ctx_.out << "problem: " << text << '\n';
     ++problems_;
   }
+  // What the user should know but need not fix; it does not fail the check.
+  void note(const std::string& text) { ctx_.out << "note: " << text << '\n'; }
 
   void check_configuration(int n) {
     const std::string dir = store_.config_dir(n);
@@ -122,9 +125,9 @@ class Checker {
     const std::string user = dos::upper(ctx_.paths.win_path + std::string(cat::kUserFile));
     for (const std::string& path : takes)
       if (dos::upper(path) == user)
-        problem(entry + ", takes in " + path +
-                ": the user record travels with the configuration and is written again after each restore; "
-                "leave it out of the entry");
+        note(entry + ", takes in " + path +
+             ": the user record travels with the configuration and is written again after each restore; "
+             "leave it out of the entry to keep it out of the configuration");
   }
 
   // The links among the files that a wildcard would take in, which listings pass
@@ -139,21 +142,15 @@ class Checker {
   }
 
   // A save keeps the first file of a bare name under that name and stores each
-  // further one from another folder as NAME~2.EXT, NAME~3.EXT, ...
+  // further one from another folder under a name of its own.
   void check_bare_names(const std::string& name, const std::vector<std::string>& takes) {
-    std::map<std::string, std::vector<std::string>> folders;  // upper-cased name -> its folders
+    starter::StoredNames stored;
     for (const std::string& path : takes) {
-      const std::size_t cut = path.rfind('\\') + 1;
-      const std::string file = path.substr(cut), folder = path.substr(0, cut);
-      std::vector<std::string>& seen = folders[dos::upper(file)];
-      if (std::find(seen.begin(), seen.end(), dos::upper(folder)) != seen.end()) continue;
-      seen.push_back(dos::upper(folder));
-      if (seen.size() == 1) continue;
-      const std::size_t dot = file.rfind('.');
-      const std::string stored = file.substr(0, dot) + "~" + std::to_string(seen.size()) +
-                                 (dot == std::string::npos ? "" : file.substr(dot));
-      problem(name + " takes in two files named " + file + ": a save stores them apart, " + path +
-              " as " + stored + " (nothing to fix unless one of them should stay out)");
+      const std::string file = path.substr(path.rfind('\\') + 1);
+      const std::string as = stored.name_for(file, path);
+      if (as != file)
+        note(name + " takes in two files named " + file + ": a save stores them apart, " + path + " as " + as +
+             " (nothing to fix unless one of them should stay out)");
     }
   }
 
@@ -161,8 +158,8 @@ class Checker {
   void check_settings(int n) {
     const std::string name = "configuration " + std::to_string(n);
     if (store_.value(cat::osgi_key(n), cat::kOsgiDefault) != 0)
-      problem(name + ": " + cat::osgi_key(n) + " is set, so the starter will refuse to restore it; "
-              "clear it with swdsetup set " + std::to_string(n) + " osgi 0");
+      note(name + ": " + cat::osgi_key(n) + " is set, so the starter will refuse to restore it; "
+           "clear it with swdsetup set " + std::to_string(n) + " osgi 0 if it should be restored");
     for (const std::string& key : {cat::rebootfrom_key(n), cat::rebootto_key(n)})
       if (store_.value(key, cat::kRebootDefault) != 0) check_reboot_program(name + ": " + key);
   }

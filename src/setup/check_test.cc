@@ -29,11 +29,13 @@ void write_zip(const std::filesystem::path& path, const char* name, const std::s
   ASSERT_EQ(zip_close(zip), 0);
 }
 
-// A healthy setup spoiled in one way, and the report check must give for it.
+// A healthy setup spoiled in one way, and the report check must give for it:
+// a problem fails the check, a note does not.
 struct Spoiled {
   const char* what;
   void (*spoil)(SetupDrive&);
   const char* report;
+  int status = kRefused;
 };
 
 // Each spoiled setup makes check fail with the case's report among its lines.
@@ -43,7 +45,7 @@ void expect_each_reported(const Spoiled (&cases)[N]) {
     SetupDrive d;
     healthy_setup(d);
     c.spoil(d);
-    EXPECT_EQ(d.run({"check"}), kRefused) << c.what << "\n" << d.out();
+    EXPECT_EQ(d.run({"check"}), c.status) << c.what << "\n" << d.out();
     EXPECT_NE(d.out().find(c.report), std::string::npos) << c.what << "\n" << d.out();
   }
 }
@@ -100,8 +102,8 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
   const Spoiled cases[] = {
       {"one bare name from two folders",
        [](SetupDrive& d) { d.write("DOS/WIN.INI", "dos"); own_entries(d, "C:\\DOS\\WIN.INI"); },
-       "configuration 3 takes in two files named WIN.INI: a save stores them apart, C:\\WINDOWS\\WIN.INI as "
-       "WIN~2.INI"},
+       "note: configuration 3 takes in two files named WIN.INI: a save stores them apart, C:\\WINDOWS\\WIN.INI as "
+       "WIN~2.INI", kOk},
       {"include folder leading out",
        [](SetupDrive& d) { fs::create_directory_symlink("/tmp", d.host("LINKED")); own_entries(d, "C:\\LINKED\\*.INI"); },
        "entry P2 of the include list of configuration 3: C:\\LINKED is a link to /tmp, outside the folder of "
@@ -146,10 +148,10 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
        },
        "Compress_Configs is on, but PKUNZIP.EXE is not in PKZIP_Path (C:\\ZIP\\): install it or set PKZIP_Path"},
       {"osgi set", [](SetupDrive& d) { ASSERT_EQ(d.run({"set", "3", "osgi", "1"}), kOk); },
-       "configuration 3: osgi3 is set, so the starter will refuse to restore it"},
+       "note: configuration 3: osgi3 is set, so the starter will refuse to restore it", kOk},
       {"user record included", [](SetupDrive& d) { d.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\n"); },
        "entry P1 of the include list of configuration 3, C:\\WINDOWS\\*.INI, takes in C:\\WINDOWS\\SWDUSER.INI: "
-       "the user record travels with the configuration and is written again after each restore"},
+       "the user record travels with the configuration and is written again after each restore", kOk},
       {"drive not mapped", [](SetupDrive& d) { own_entries(d, "D:\\GAMES\\*.INI"); },
        "entry P2 of the include list of configuration 3, D:\\GAMES\\*.INI, lies on drive D:, which is not mapped: "
        "set SWD_DRIVE_D"},
