@@ -110,7 +110,10 @@ TEST(HardeningLock, ASecondProgramWaitsThenRefusesAndChangesNothing) {
 }
 
 TEST(HardeningLock, ASettingWrittenWhileStartersSwitchIsNeverLost) {
-  SwitchDrive drive(overlapping());
+  // Configurations 10 to 39 are set up (swdsetup refuses to set what never was).
+  std::vector<std::string> active;
+  for (int n = 10; n < 40; ++n) active.push_back("Active" + std::to_string(n) + "=-1");
+  SwitchDrive drive(overlapping(active));
   std::vector<hardening::Outcome> starters;
   std::thread switching([&] {
     for (int k = 0; k < 16; ++k) starters.push_back(drive.dswstrt({k % 2 ? "/1P" : "/2P"}));
