@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include "common/settings_lines.h"
 #include "dos/cp850.h"
 #include "setup/config_store.h"
+#include "setup/group_items.h"
 #include "starter/group_file.h"
 
 namespace setup {
@@ -227,9 +229,25 @@ class Differ {
       const std::size_t limit = ctx_.rt.flavor.ini_value_limit.value_or(SIZE_MAX);
       const std::string title = starter::read_group_title(ctx_.rt.fs, h.place, limit);
       if (title != h.title) details.push_back(file + " title: " + h.title + " -> " + title);
+      for (const std::string& line : item_changes(file, saved->bytes, now->bytes)) details.push_back(line);
     }
     if (details.empty()) details.push_back(size_and_time(file, *saved, *now));
     report("changed", h.place, details);
+  }
+
+  // The items a group file lost and gained, where both versions can be read.
+  static std::vector<std::string> item_changes(const std::string& file, std::string_view saved, std::string_view now) {
+    const auto before = read_group_items(saved), after = read_group_items(now);
+    std::vector<std::string> lines;
+    if (!before || !after) return lines;
+    const auto missing_from = [](const std::vector<GroupItem>& items, const GroupItem& item) {
+      return std::find(items.begin(), items.end(), item) == items.end();
+    };
+    for (const GroupItem& item : *before)
+      if (missing_from(*after, item)) lines.push_back(file + " removed item " + item.name + " (" + item.command + ")");
+    for (const GroupItem& item : *after)
+      if (missing_from(*before, item)) lines.push_back(file + " added item " + item.name + " (" + item.command + ")");
+    return lines;
   }
 
   std::optional<Content> saved_copy(const std::string& stored) {

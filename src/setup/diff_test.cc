@@ -119,6 +119,40 @@ TEST(SetupDiff, TellsAGroupFileByItsTitle) {
   EXPECT_EQ(d.out(), "changed C:\\WINDOWS\\MAIN.GRP\n  MAIN.GRP title: Main -> Office\n");
 }
 
+// A group file with its item table: the count at byte 32, the record offsets
+// from byte 34, each record's name and command offsets at +18 and +20.
+std::string group_with_items(const std::vector<std::pair<std::string, std::string>>& items) {
+  auto word = [](std::size_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  const std::size_t records_at = 34 + 2 * items.size();
+  std::string texts, records, table;
+  std::size_t text_at = records_at + 24 * items.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    table += word(records_at + 24 * i);
+    const std::size_t name_at = text_at, command_at = name_at + items[i].first.size() + 1;
+    text_at = command_at + items[i].second.size() + 1;
+    records += std::string(18, '\0') + word(name_at) + word(command_at) + std::string(2, '\0');
+    texts += items[i].first + '\0' + items[i].second + '\0';
+  }
+  std::string bytes = "PMCC" + std::string(28, '\0') + word(items.size()) + table + records + texts;
+  return bytes.replace(22, 2, word(bytes.size())) + "Main" + '\0';
+}
+
+TEST(SetupDiff, TellsTheItemsAGroupFileLostAndGained) {
+  SetupDrive d;
+  saved_setup(d, false);
+  d.write("SWAPDESK/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\DATA\\*.TXT\r\nProgman=1\r\n");
+  d.write("WINDOWS/PROGMAN.INI", "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n");
+  d.write("WINDOWS/MAIN.GRP", group_with_items({{"Clock", "CLOCK.EXE"}, {"Write", "WRITE.EXE"}}));
+  d.write("SWAPDESK/FILES3.INI",
+          "[Copy_Files]\r\nS1=A.TXT\r\nD1=C:\\DATA\\A.TXT\r\nS2=MAIN.GRP\r\nD2=C:\\WINDOWS\\MAIN.GRP\r\n"
+          "G2=Main\r\nNumber=2\r\n");
+  keep_copies(d, {{"A.TXT", "aaaaa"}, {"MAIN.GRP", group_with_items({{"Clock", "CLOCK.EXE"}, {"Solitaire", "SOL.EXE"}})}},
+              false);
+  EXPECT_EQ(d.run({"diff", "3"}), kRefused);
+  EXPECT_EQ(d.out(), "changed C:\\WINDOWS\\MAIN.GRP\n  MAIN.GRP removed item Solitaire (SOL.EXE)\n"
+                     "  MAIN.GRP added item Write (WRITE.EXE)\n");
+}
+
 TEST(SetupDiff, StatGivesTheCountsOnly) {
   SetupDrive d;
   saved_setup(d, true);

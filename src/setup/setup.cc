@@ -100,8 +100,8 @@ const std::map<std::string, Command>& commands() {
       {"diff", {diff_command, false, "diff N [--stat]",
                 "Compares what a save of configuration N would take now with N's saved copies:\n"
                 "changed, new (not held by N, so left in place by a switch to N) and missing\n"
-                "files; settings files key by key, group files by title, others by size and\n"
-                "time. --stat gives the counts only. Writes nothing. Exit status 0 when\n"
+                "files; settings files key by key, group files by title and items, others by\n"
+                "size and time. --stat gives the counts only. Writes nothing. Exit status 0 when\n"
                 "nothing differs, 1 when something does."}},
   };
   return table;
