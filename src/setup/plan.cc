@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/catalog.h"
+#include "common/ini.h"
 #include "setup/config_store.h"
 
 namespace setup {
@@ -14,6 +15,8 @@ namespace {
 namespace cat = common::catalog;
 
 std::string files(std::size_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
+std::string shown_user(const std::string& user) { return user.empty() ? "empty" : user; }
 
 class Plan {
  public:
@@ -32,6 +35,11 @@ class Plan {
     std::string source;
     if (current < 0 || current > 99) {
       ctx_.out << "No configuration is current: nothing is saved.\n";
+    } else if (const std::string last = last_user(); last != ctx_.paths.user) {
+      // The starter counts a configuration as current only for the user who
+      // switched to it last.
+      ctx_.out << "SWDUSER is " << shown_user(ctx_.paths.user) << ", but the last user was " << shown_user(last)
+               << ": the starter sees no current configuration, so nothing is saved.\n";
     } else {
       source = std::to_string(current);
       save_line(current);
@@ -46,6 +54,11 @@ class Plan {
   }
 
  private:
+  // Last_User of the user record in the Windows directory.
+  std::string last_user() {
+    return common::ini_getini_str(ctx_.rt, cat::kUserSection, cat::kLastUser,
+                                  ctx_.paths.win_path + std::string(cat::kUserFile));
+  }
   // The first refusal of the starter's command string, or the empty text.
   std::string refusal() {
     bool any_active = false;

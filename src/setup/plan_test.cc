@@ -62,6 +62,10 @@ TEST(SetupPlan, TellsWhatTheSwitchWouldDoAndWritesNothing) {
         "Restore of configuration 5: 2 files back (1 to C:\\WINDOWS\\, 1 to C:\\GAMES\\); "
         "replaces 1 file present now.\n",
         "Reboot: none.\n", "The switch would go ahead.\n"}},
+      {"current for another user",
+       [](SetupDrive& d) { current_3(d); d.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=BOB\r\n"); }, "5", kOk,
+       {"SWDUSER is empty, but the last user was BOB: the starter sees no current configuration, so nothing is "
+        "saved.\n"}},
       {"current saved as plain copies", current_3, "5", kOk,
        {"Current configuration: 3.\n", "Save: saves 2 files into C:\\SWAPDESK\\SWD3\\, as plain copies.\n"}},
       {"global include list counted",

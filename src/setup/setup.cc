@@ -162,6 +162,7 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
     }
   }
   s.paths.settings_path = s.paths.data_path + std::string(common::catalog::kSettingsFile);
+  s.paths.user = env.get("SWDUSER").value_or(std::string());
   const std::optional<int> base = password_constant(env.get("SWDPWDBASE"), s.key.base);
   const std::optional<int> bias = password_constant(env.get("SWDPWDBIAS"), s.key.bias);
   if (s.problem.empty() && (!base || !bias))

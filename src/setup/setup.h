@@ -27,6 +27,7 @@ struct Paths {
   std::string swd_path;
   std::string data_path;
   std::string settings_path;  // data_path + "KTOSWD.INI"
+  std::string user;           // SWDUSER
 };
 
 struct Context {
