@@ -9,6 +9,7 @@
 #include "common/ktomod1.h"
 #include "common/moveform.h"
 #include "common/run_lock.h"
+#include "common/text.h"
 #include "common/version.h"
 #include "dos/error.h"
 
@@ -17,19 +18,14 @@ namespace backout {
 namespace {
 
 namespace catalog = common::catalog;
+using common::above_blank;
+using common::number_text;
 
 constexpr std::string_view kRemark = " --> ";
 
 constexpr std::string_view kCapacityMessage =
     "The backout files listbox has reached its capacity limit, backout files listbox fill "
     "process has stopped.";
-
-// Whether a settings value compares greater than a single blank, byte by byte:
-// an empty value, a blank or one that begins with a control character does not.
-bool greater_than_blank(std::string_view value) { return value > std::string_view(" "); }
-
-// A number as the messages write it: one leading blank unless negative.
-std::string number_text(int n) { return n >= 0 ? " " + std::to_string(n) : std::to_string(n); }
 
 std::string unknown_file(std::string_view file) {
   return "Unknown back-out filename: " + std::string(file) + ".";
@@ -104,7 +100,7 @@ bool Bc::bc_load_backout() {
                                          b_.settings_path);
         }))
       return true;
-    if (!greater_than_blank(entry)) return false;
+    if (!above_blank(entry)) return false;
     bool added = false;
     if (!trap.step(3, [&] { added = list().add_item(entry); })) return true;
     if (!added) {
@@ -152,7 +148,7 @@ std::string Bc::restore_line(std::string_view line) {
   common::ignore_errors([&] {
     extension = common::ini_getini_str(b_.rt, catalog::kChgSection, file.substr(dot + 1), b_.settings_path);
   });
-  if (!greater_than_blank(extension)) return unknown_file(file);
+  if (!above_blank(extension)) return unknown_file(file);
   const std::string target = extension == catalog::kNoExtension
                                  ? std::string(file.substr(0, dot))
                                  : std::string(file.substr(0, dot + 1)) + extension;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/ini.h"
+#include "common/text.h"
 #include "common/version.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
@@ -16,11 +17,6 @@ constexpr int kFileNotFound = 53;
 
 constexpr std::string_view kOutOfMemoryMessage =
     "An 'Out of Memory' condition has been detected.  UPGRADE program will now end.";
-
-// The error code as the dialog writes it: a leading blank unless negative.
-std::string code_text(int code) {
-  return code >= 0 ? " " + std::to_string(code) : std::to_string(code);
-}
 
 // The first two steps of every end: unload the forms and clear the screen, with
 // errors ignored. An Unload procedure that ends the program itself ends it there.
@@ -37,7 +33,7 @@ void close_down(Runtime& rt) {
 
 std::string common_err_message(int code, std::int32_t line, std::string_view procedure) {
   std::string text = "An unknown error has occurred.  Error code =";
-  text += code_text(code);
+  text += number_text(code);
   text += ", error message = ";
   text += dos::error_text(code);
   text += ".  Error occurred in ";

@@ -10,4 +10,8 @@ bool is_blank(std::string_view text) {
   return !(text > std::string_view(blanks));
 }
 
+bool above_blank(std::string_view text) { return text > std::string_view(" "); }
+
+std::string number_text(int n) { return n >= 0 ? " " + std::to_string(n) : std::to_string(n); }
+
 }  // namespace common

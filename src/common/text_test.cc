@@ -16,5 +16,16 @@ TEST(IsBlank, NotGreaterThan255BlanksByteByByte) {
     EXPECT_FALSE(is_blank(text)) << '"' << text << '"';
 }
 
+TEST(AboveBlank, GreaterThanOneBlankByteByByte) {
+  for (const char* text : {"A", "  ", " x", "\xE9"}) EXPECT_TRUE(above_blank(text)) << text;
+  for (const char* text : {"", " ", "\t"}) EXPECT_FALSE(above_blank(text)) << text;
+}
+
+TEST(NumberText, LeadingBlankUnlessNegative) {
+  EXPECT_EQ(number_text(53), " 53");
+  EXPECT_EQ(number_text(0), " 0");
+  EXPECT_EQ(number_text(-1), "-1");
+}
+
 }  // namespace
 }  // namespace common

@@ -77,8 +77,6 @@ int run_archiver(common::Runtime& rt, const ArchiverCall& call) {
   return status;
 }
 
-bool above_blank(std::string_view text) { return text > std::string_view(" "); }
-
 std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w) {
   const int count = common::ini_getini_val(rt, catalog::kCopyFilesSection, catalog::kNumber,
                                            catalog::kNumberDefault, w.file_list);

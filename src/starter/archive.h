@@ -56,10 +56,6 @@ std::string current_dir_text(std::string_view dir);
 // error then passes on). Returns the archiver's exit status.
 int run_archiver(common::Runtime& rt, const ArchiverCall& call);
 
-// Whether a text compares greater than a text of one blank, byte by byte: its
-// first character lies above the blank, or it is longer and begins with one.
-bool above_blank(std::string_view text);
-
 // The names "S" + k of the file list, k from 1 to "Number", that compare greater
 // than a blank.
 std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w);

@@ -28,11 +28,6 @@ TEST(ArchivePaths, TrailingBackslashKeptOnlyForARoot) {
   for (const auto& [dir, current] : cases) EXPECT_EQ(current_dir_text(dir), current) << dir;
 }
 
-TEST(ArchivePaths, AboveBlank) {
-  for (const char* text : {"A", "  ", " x", "\xE9"}) EXPECT_TRUE(above_blank(text)) << text;
-  for (const char* text : {"", " ", "\t"}) EXPECT_FALSE(above_blank(text)) << text;
-}
-
 // Writes a ZIP archive with libzip holding the given entry names.
 void write_zip(const std::filesystem::path& path, std::initializer_list<const char*> names) {
   int error = 0;

@@ -1,6 +1,7 @@
 #include "starter/data_dir.h"
 
 #include "common/ktomod1.h"
+#include "common/text.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "starter/opening.h"
@@ -16,7 +17,7 @@ constexpr int kAlreadyExists = 75;
   std::string text = "An unexpected error has occurred in DSWSTRT ";
   text += kVersion;
   text += ".  Error code =";
-  text += code >= 0 ? " " + std::to_string(code) : std::to_string(code);
+  text += common::number_text(code);
   text += ", error message = ";
   text += dos::error_text(code);
   text += ".";

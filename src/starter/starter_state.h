@@ -15,6 +15,7 @@
 
 namespace starter {
 
+using common::above_blank;
 using common::is_blank;
 
 struct StarterState {
