@@ -3,9 +3,7 @@
 swd_test(backout_program_test ${CMAKE_CURRENT_LIST_DIR}/backout_program_test.cc
          LIBS backout_test_support)
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tmux_session.cc)
-  swd_test(backout_terminal_test ${CMAKE_CURRENT_LIST_DIR}/backout_terminal_test.cc
-           LIBS backout_test_support tmux_session)
-  target_compile_definitions(backout_terminal_test PRIVATE BACKOUT_BINARY="$<TARGET_FILE:backout>")
-  add_dependencies(backout_terminal_test backout)
-endif()
+swd_test(backout_terminal_test ${CMAKE_CURRENT_LIST_DIR}/backout_terminal_test.cc
+         LIBS backout_test_support tmux_session)
+target_compile_definitions(backout_terminal_test PRIVATE BACKOUT_BINARY="$<TARGET_FILE:backout>")
+add_dependencies(backout_terminal_test backout)

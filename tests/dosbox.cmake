@@ -1,8 +1,5 @@
 # DOSBox (Debian's dosbox, which scripts/bootstrap installs) on drives the real
 # starter switched, with scripts/dosbox-reboot as the drive's REBOOT.COM.
-# hardening_process is the library that hardening.cmake defines.
-if(TARGET DSWSTRT AND TARGET pkzip AND TARGET pkunzip AND TARGET swdsetup AND TARGET backout)
-  swd_test(dosbox_test dosbox_test.cc LIBS hardening_process)
-  target_compile_definitions(dosbox_test PRIVATE DOSBOX_REBOOT_PATH="${PROJECT_SOURCE_DIR}/scripts/dosbox-reboot")
-  add_dependencies(dosbox_test DSWSTRT pkzip pkunzip)
-endif()
+swd_test(dosbox_test dosbox_test.cc LIBS program_runner)
+target_compile_definitions(dosbox_test PRIVATE DOSBOX_REBOOT_PATH="${PROJECT_SOURCE_DIR}/scripts/dosbox-reboot")
+add_dependencies(dosbox_test DSWSTRT pkzip pkunzip)

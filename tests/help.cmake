@@ -1,9 +1,7 @@
 # --help and --version of the installed programs, and what `cmake --install` puts
 # beside them: the man pages and the bash completion of swdsetup.
-if(TARGET hardening_process AND TARGET demo_support)
-  swd_test(help_test help_test.cc LIBS hardening_process demo_support)
-  add_dependencies(help_test DSWSTRT backout swdsetup pkzip pkunzip)
-endif()
+swd_test(help_test help_test.cc LIBS program_runner demo_support)
+add_dependencies(help_test DSWSTRT backout swdsetup pkzip pkunzip)
 
 add_test(NAME help_install_test
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR})

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo_support.h"
-#include "hardening_process.h"
+#include "program_runner.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hardening_drive.h"
+#include "switch_drive.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hardening_drive.h"
-#include "hardening_process.h"
+#include "switch_drive.h"
+#include "program_runner.h"
 
 namespace {
 

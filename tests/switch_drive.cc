@@ -1,4 +1,4 @@
-#include "hardening_drive.h"
+#include "switch_drive.h"
 
 #include <zip.h>
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hardening_drive.h"
+#include "switch_drive.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ SwitchDrive::Layout plain() { return {}; }
 
 constexpr const char* kChanged = "A.DAT as changed since configuration 1 was saved";
 
-TEST(HardeningStatus, AnUnreadableIncludeListStopsTheSaveBeforeItChangesAnything) {
+TEST(ExitStatus, AnUnreadableIncludeListStopsTheSaveBeforeItChangesAnything) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> make;
@@ -63,7 +63,7 @@ std::string nothing_switched(const SwitchDrive& drive) {
   return drive.windows_hold(1);
 }
 
-TEST(HardeningStatus, StatusZeroOnlyWhenEverythingWasDone) {
+TEST(ExitStatus, StatusZeroOnlyWhenEverythingWasDone) {
   std::string answers;  // Yes to every question
   for (int k = 0; k < 10; ++k) answers += "y\n";
   struct Case {
@@ -105,7 +105,7 @@ TEST(HardeningStatus, StatusZeroOnlyWhenEverythingWasDone) {
 
 // The programs started in a host folder of drive D: that is removed before they
 // start; C: is the lowest drive.
-TEST(HardeningStatus, ARemovedWorkingDirectoryLeavesTheLowestDriveCurrentAtItsRoot) {
+TEST(ExitStatus, ARemovedWorkingDirectoryLeavesTheLowestDriveCurrentAtItsRoot) {
   SwitchDrive drive(plain());
   const fs::path d_drive = hardening::temp_folder("swd_drive_d_");
   std::vector<std::string> env = drive.environment();

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hardening_drive.h"
+#include "switch_drive.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void expect_refused_restore(const SwitchDrive& drive) {
   EXPECT_EQ(slurp(drive.data("SWD2/SWD2.ZIP")), archive) << "the archive is left as it was";
 }
 
-TEST(HardeningRestore, ADamagedArchiveRestoresNothingAndTheNextSwitchSavesTheWindowsFiles) {
+TEST(RestoreCheck, ADamagedArchiveRestoresNothingAndTheNextSwitchSavesTheWindowsFiles) {
   struct Case {
     const char* what;
     std::function<std::string(std::string)> damage;
@@ -70,7 +70,7 @@ TEST(HardeningRestore, ADamagedArchiveRestoresNothingAndTheNextSwitchSavesTheWin
   }
 }
 
-TEST(HardeningRestore, AnUnpackerKilledPartWayRestoresNothing) {
+TEST(RestoreCheck, AnUnpackerKilledPartWayRestoresNothing) {
   // C:\PK\ holds the real PKZIP.EXE and a PKUNZIP.EXE that writes two whole files
   // and part of the third into the current directory, then is killed.
   SwitchDrive drive(compressed({"PKZIP_Path=C:\\PK\\"}));
@@ -90,7 +90,7 @@ TEST(HardeningRestore, AnUnpackerKilledPartWayRestoresNothing) {
   EXPECT_EQ(drive.switched(), "");
 }
 
-TEST(HardeningRestore, ADataPathWithABlankSwitchesCompressed) {
+TEST(RestoreCheck, ADataPathWithABlankSwitchesCompressed) {
   SwitchDrive::Layout layout = compressed();
   layout.data_dir = "MY SWAPDESK";
   SwitchDrive drive(layout);

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hardening_drive.h"
+#include "switch_drive.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string refused_or_done(const hardening::Outcome& run) {
   return "status " + std::to_string(run.status) + ": " + run.err;
 }
 
-TEST(HardeningLock, TwoSwitchesAtOnceNeverMixConfigurations) {
+TEST(RunLockPrograms, TwoSwitchesAtOnceNeverMixConfigurations) {
   SwitchDrive drive(overlapping());
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
@@ -88,7 +88,7 @@ class WaitingStarter {
   pid_t pid_ = -1;
 };
 
-TEST(HardeningLock, ASecondProgramWaitsThenRefusesAndChangesNothing) {
+TEST(RunLockPrograms, ASecondProgramWaitsThenRefusesAndChangesNothing) {
   SwitchDrive drive(overlapping({"sosprompt1=1"}));
   WaitingStarter holder(drive);
 
@@ -109,7 +109,7 @@ TEST(HardeningLock, ASecondProgramWaitsThenRefusesAndChangesNothing) {
   EXPECT_EQ(drive.setting("rebootto2"), std::nullopt) << "the refused change was not made";
 }
 
-TEST(HardeningLock, ASettingWrittenWhileStartersSwitchIsNeverLost) {
+TEST(RunLockPrograms, ASettingWrittenWhileStartersSwitchIsNeverLost) {
   // Configurations 10 to 39 are set up (swdsetup refuses to set what never was).
   std::vector<std::string> active;
   for (int n = 10; n < 40; ++n) active.push_back("Active" + std::to_string(n) + "=-1");

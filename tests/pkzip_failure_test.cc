@@ -41,7 +41,7 @@ std::string noise(std::size_t n) {
   return bytes;
 }
 
-TEST(HardeningPackFault, AWriteThatFailsPartWayKeepsTheOldArchive) {
+TEST(PkzipFailure, AWriteThatFailsPartWayKeepsTheOldArchive) {
   std::string pattern = (fs::temp_directory_path() / "swd_pack_XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path root = pattern;

@@ -1,4 +1,4 @@
-// A drive C: for the hardening tests of the real programs: a Windows directory
+// A drive C: for the tests of the real programs: a Windows directory
 // whose files in C:\WINDOWS\SYSTEM\ the global include list names, and two
 // configurations in the data directory. Configuration 1 is current and its saved
 // copies equal the Windows files, so that "configuration 1 as it was" is one
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "hardening_process.h"
+#include "program_runner.h"
 
 namespace hardening {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hardening_process.h"
+#include "program_runner.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ class Folder {
   fs::path root;
 };
 
-TEST(HardeningEnvironment, BytesOutsideCodePage850StandAsQuestionMarks) {
+TEST(EnvironmentProgram, BytesOutsideCodePage850StandAsQuestionMarks) {
   const Folder folder;
   EXPECT_EQ(folder.run("C:\\WIN\xff\xfe", "ANN"), 1);
   EXPECT_EQ(folder.get("stderr.txt"),

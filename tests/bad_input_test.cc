@@ -26,9 +26,9 @@ struct LookupCase {
   std::string value;  // the whole value, as the back-out utility reads it
 };
 
-class HardeningBadSettings : public ::testing::TestWithParam<LookupCase> {};
+class BadSettings : public ::testing::TestWithParam<LookupCase> {};
 
-TEST_P(HardeningBadSettings, LookupGivesTheRuleResultInBothPrograms) {
+TEST_P(BadSettings, LookupGivesTheRuleResultInBothPrograms) {
   const LookupCase& c = GetParam();
   for (const common::Flavor& flavor : {common::backout_flavor(), common::starter_flavor()}) {
     TestDrive drive(flavor);
@@ -40,7 +40,7 @@ TEST_P(HardeningBadSettings, LookupGivesTheRuleResultInBothPrograms) {
   }
 }
 
-TEST_P(HardeningBadSettings, WriteKeepsEveryOtherByte) {
+TEST_P(BadSettings, WriteKeepsEveryOtherByte) {
   const LookupCase& c = GetParam();
   TestDrive drive(common::backout_flavor());
   drive.put("TEST.INI", c.content);
@@ -51,7 +51,7 @@ TEST_P(HardeningBadSettings, WriteKeepsEveryOtherByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HardeningBadSettings,
+    Cases, BadSettings,
     ::testing::Values(LookupCase{"NulBytes", std::string("[S]\r\nK=a\0b\r\n\0\r\n", 15), std::string("a\0b", 3)},
                       LookupCase{"LoneCr", "[S]\rJ=0\rK=1\r[T]\rK=2", "1"},
                       LookupCase{"LfOnly", "[S]\nK=1\n", "1"},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Group files too short to hold the title offset at byte 22, or whose offset
 // points at or past their end, have an empty title.
-TEST(HardeningGroupFile, ShortFilesHaveAnEmptyTitle) {
+TEST(BadGroupFile, ShortFilesHaveAnEmptyTitle) {
   TestDrive drive(common::starter_flavor());
   std::string at_end(24, 'g');
   at_end[22] = 24;
@@ -76,7 +76,7 @@ TEST(HardeningGroupFile, ShortFilesHaveAnEmptyTitle) {
 
 // A command string of 10 000 characters: refused with the rule's message, in any
 // of its forms (a huge number, no number, blanks in front).
-TEST(HardeningCommandString, TenThousandCharactersAreRefused) {
+TEST(BadCommandString, TenThousandCharactersAreRefused) {
   struct Case {
     std::string tail;
     std::string message;

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hardening_drive.h"
+#include "switch_drive.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ std::string caught_fault(const SwitchDrive& drive) {
   return "the Windows files are mixed: " + drive.windows_hold(1) + "; " + drive.windows_hold(2);
 }
 
-class HardeningKill : public ::testing::TestWithParam<bool> {};
+class CutSwitch : public ::testing::TestWithParam<bool> {};
 
-TEST_P(HardeningKill, ACutSwitchIsCompletedByTheSameCommandAgain) {
+TEST_P(CutSwitch, ACutSwitchIsCompletedByTheSameCommandAgain) {
   SwitchDrive drive(large_files(GetParam()));
   const std::string settings = slurp(drive.data("KTOSWD.INI")).value();
   // The cuts are spread over the time a whole run takes: the shortest of a few
@@ -134,7 +134,7 @@ TEST_P(HardeningKill, ACutSwitchIsCompletedByTheSameCommandAgain) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, HardeningKill, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Archives, CutSwitch, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Compressed" : "Plain";
                          });

@@ -1,4 +1,4 @@
-#include "hardening_process.h"
+#include "program_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>

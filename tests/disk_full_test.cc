@@ -55,9 +55,9 @@ struct DiskFullCase {
   void (*check)(const Drive&);  // what the drive holds afterwards
 };
 
-class HardeningDiskFull : public ::testing::TestWithParam<DiskFullCase> {};
+class DiskFull : public ::testing::TestWithParam<DiskFullCase> {};
 
-TEST_P(HardeningDiskFull, ReportedAndTheOldContentKept) {
+TEST_P(DiskFull, ReportedAndTheOldContentKept) {
   const DiskFullCase& c = GetParam();
   Drive drive;
   lay_out(drive);
@@ -80,7 +80,7 @@ TEST_P(HardeningDiskFull, ReportedAndTheOldContentKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EachWrite, HardeningDiskFull,
+    EachWrite, DiskFull,
     ::testing::Values(
         // The save's copy into its staging folder: Yes goes on without it; the
         // file gets no entry, the restore follows, and the run ends with status 1.

@@ -1,4 +1,4 @@
-// For the hardening tests of the real programs: a new temporary folder for a
+// For the tests of the real programs: a new temporary folder for a
 // drive, and the start of a program without a terminal (standard streams from and
 // into files, /dev/null unless told), with exactly the environment given, in a
 // host folder, and on request as the unprivileged user.

@@ -23,7 +23,7 @@ std::string lookup(TestDrive& drive, std::string_view section = "S") {
   return common::ini_getini_str(drive.rt, section, "K", kFile);
 }
 
-TEST(HardeningIniCache, EveryOutsideChangeIsSeen) {
+TEST(SettingsCache, EveryOutsideChangeIsSeen) {
   TestDrive drive(common::backout_flavor());
   common::ini_writeini_val(drive.rt, "S", "K", "1", kFile);
   ASSERT_EQ(lookup(drive), "1");
@@ -61,7 +61,7 @@ TEST(HardeningIniCache, EveryOutsideChangeIsSeen) {
   EXPECT_EQ(lookup(drive), "4");
 }
 
-TEST(HardeningIniCache, ANameWithALineBreakReadsAsTheFileDoes) {
+TEST(SettingsCache, ANameWithALineBreakReadsAsTheFileDoes) {
   TestDrive drive(common::backout_flavor());
   common::ini_writeini_val(drive.rt, "A\r\n[S]", "K", "5", kFile);
   // The file now holds the header "[A", the line "[S]]" and K=5 below it.
