@@ -4,7 +4,7 @@
 
 namespace backout {
 
-Backout::Backout(common::Runtime& rt) : rt(rt), bc(std::make_unique<Bc>(*this)) {
+Backout::Backout(common::Runtime& runtime) : rt(runtime), bc(std::make_unique<Bc>(*this)) {
   rt.unload_forms = [this] {
     ending = true;
     bc->unload();

@@ -35,8 +35,9 @@ struct IniState {
 };
 
 struct Runtime {
-  Runtime(dos::FileSystem& fs, forms::Ui& ui, dos::CommandRunner& runner, Flavor flavor)
-      : fs(fs), ui(ui), runner(runner), flavor(flavor) {}
+  Runtime(dos::FileSystem& file_system, forms::Ui& user_interface, dos::CommandRunner& command_runner,
+          Flavor program_flavor)
+      : fs(file_system), ui(user_interface), runner(command_runner), flavor(program_flavor) {}
 
   dos::FileSystem& fs;
   forms::Ui& ui;

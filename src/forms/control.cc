@@ -62,8 +62,8 @@ void draw_list(const Control& list, ScreenBuffer& screen, int row, int col, cons
 
 }  // namespace
 
-Control::Control(Form& form, std::string name, int index, int top, int left, int height, int width)
-    : top(top), left(left), height(height), width(width), form_(form), name_(std::move(name)), index_(index) {}
+Control::Control(Form& form, std::string name, int index, int at_top, int at_left, int rows, int columns)
+    : top(at_top), left(at_left), height(rows), width(columns), form_(form), name_(std::move(name)), index_(index) {}
 
 bool Control::can_focus() const { return visible && enabled; }
 
@@ -235,9 +235,9 @@ void ListBox::handle_click(int row, int) {
   if (row >= 1 && row <= height - 2 && i < count()) selected_index = i;
 }
 
-FileListBox::FileListBox(Form& form, std::string name, int index, int top, int left, int height, int width,
+FileListBox::FileListBox(Form& form, std::string name, int index, int at_top, int at_left, int rows, int columns,
                          dos::FileSystem& fs)
-    : Control(form, std::move(name), index, top, left, height, width), fs_(fs) {
+    : Control(form, std::move(name), index, at_top, at_left, rows, columns), fs_(fs) {
   // The listing starts in the current directory, when there is a drive at all.
   try {
     path_ = fs_.full_path(".");

@@ -6,8 +6,8 @@
 
 namespace starter {
 
-Starter::Starter(common::Runtime& rt)
-    : rt(rt),
+Starter::Starter(common::Runtime& runtime)
+    : rt(runtime),
       opening(std::make_unique<Opening>(*this)),
       ktomain(std::make_unique<Ktomain>(*this)),
       pwd(std::make_unique<Pwd>(*this)) {
