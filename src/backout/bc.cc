@@ -79,7 +79,7 @@ void Bc::bc_Form_Load() {
   common::Trap trap(b_.rt, "bc_Form_Load");
   if (!trap.step(1, [&] { bc_load_backout(); })) return;
   if (!trap.step(2, [&] {
-        get<forms::Label>("Label3").set_caption("Tweakpad, Version " + std::string(common::kVersion));
+        get<forms::Label>("Label3").set_caption(common::version_title("Tweakpad"));
       }))
     return;
   trap.step(3, [&] { common::moveform_moveform_pos(b_.rt, *this, catalog::kBackoutForm); });

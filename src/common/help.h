@@ -1,9 +1,9 @@
 // The help every Swapdesk program gives before it does anything else: an
 // argument list that is exactly --help or -h writes the program's usage, one
-// that is exactly --version or -V writes "<program> 7.2", to `out`. Nothing is
-// read from the environment, no file and no terminal is touched, so a program
-// answers before its start-up checks. Any other argument list is the program's
-// own to read.
+// that is exactly --version or -V writes "<program> <kVersion>" (common/
+// version.h), to `out`. Nothing is read from the environment, no file and no
+// terminal is touched, so a program answers before its start-up checks. Any
+// other argument list is the program's own to read.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include "common/ktomod1.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "starter/opening.h"
@@ -15,7 +16,7 @@ constexpr int kAlreadyExists = 75;
 [[noreturn]] void fail(Starter& s, int code) {
   common::ignore_errors([&] { s.rt.ui.set_mouse_pointer(0); });
   std::string text = "An unexpected error has occurred in DSWSTRT ";
-  text += kVersion;
+  text += common::kVersion;
   text += ".  Error code =";
   text += common::number_text(code);
   text += ", error message = ";

@@ -6,6 +6,7 @@
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/moveform.h"
+#include "common/version.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "starter/opening.h"
@@ -170,7 +171,7 @@ void Ktomain::on_load() {
     return;
   if (!trap.step(4, [&] { page_button(st.page).caption = page_caption(st.page); })) return;
   if (!trap.step(5, [&] { ktomod1_show_page_rows(s_); })) return;
-  if (!trap.step(6, [&] { label("Label3").set_caption("Swapdesk, Version " + std::string(kVersion)); }))
+  if (!trap.step(6, [&] { label("Label3").set_caption(common::version_title("Swapdesk")); }))
     return;
   if (!trap.step(7, [&] { common::moveform_moveform_pos(s_.rt, *this, catalog::kSelectionForm); }))
     return;

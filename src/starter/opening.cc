@@ -3,6 +3,7 @@
 #include "common/catalog.h"
 #include "common/ktomod1.h"
 #include "common/moveform.h"
+#include "common/version.h"
 
 namespace starter {
 
@@ -22,7 +23,7 @@ void Opening::on_load() {
   common::ignore_errors([&] { common::moveform_moveform_pos(s_.rt, *this, common::catalog::kSplashForm); });
   common::ignore_errors([&] { caption = "Swapdesk"; });
   common::ignore_errors([&] {
-    get<forms::Label>("Label1").set_caption("Swapdesk, Version " + std::string(kVersion));
+    get<forms::Label>("Label1").set_caption(common::version_title("Swapdesk"));
   });
 }
 

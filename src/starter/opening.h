@@ -3,14 +3,10 @@
 // selection form has loaded or when the program ends. It takes no input.
 #pragma once
 
-#include "common/version.h"
 #include "forms/form.h"
 #include "starter/starter_state.h"
 
 namespace starter {
-
-// The version text of the title lines.
-using common::kVersion;
 
 class Opening : public forms::Form {
  public:
