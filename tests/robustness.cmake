@@ -1,6 +1,6 @@
 # Robustness: the real programs cut off, run twice at once, given bad environment
-# values and damaged archives, and their exit status; disk full, a failed pack and
-# bad input in-process; the settings cache against outside changes.
+# values and damaged archives, and their exit status; disk full and a failed pack
+# in-process; the settings cache against outside changes.
 
 # The tests of the real programs, started as processes on temporary drives.
 add_library(program_runner STATIC program_runner.cc switch_drive.cc)
@@ -15,5 +15,4 @@ endforeach()
 
 swd_test(disk_full_test disk_full_test.cc LIBS starter_lib)
 swd_test(pkzip_failure_test pkzip_failure_test.cc LIBS archiver)
-swd_test(bad_input_test bad_input_test.cc LIBS starter_lib)
 swd_test(settings_cache_test settings_cache_test.cc LIBS common)

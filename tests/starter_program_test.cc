@@ -228,6 +228,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "VOZIZED to make it active configuration, processing stopped.\n",
                     -1, -1}));
 
+// A command string of 10 000 characters: refused with the rule's message, in any
+// of its forms (a huge number, no number), or run when the length is blanks in front.
+TEST(StarterCommandLength, TenThousandCharactersAreRefusedOrRun) {
+  struct Case {
+    std::string tail;
+    std::string message;  // the start of standard error; empty: none, status 0
+  } cases[] = {
+      {"/" + std::string(9998, '9') + "P", "Improper command string (/" + std::string(9998, '9') + "P)"},
+      {"/" + std::string(9999, 'x'), "Unable to do a Restore as configuration 0 is not an Active configuration entry"},
+      {std::string(9997, ' ') + "/2P", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail.substr(0, 20));
+    Drive drive;
+    drive.setup({"Active1=-1", "Active2=-1", "SWD_CURRENT=2"});
+    Session run(drive, "");
+    const common::ProgramEnd end = run.run(c.tail);
+    if (c.message.empty()) {
+      EXPECT_EQ(end.status, 0) << "configuration 2 is in place already";
+      EXPECT_EQ(run.err(), "");
+    } else {
+      EXPECT_EQ(end.status, 1);
+      EXPECT_EQ(run.err().find(c.message), 0u) << run.err().substr(0, 200);
+    }
+  }
+}
+
 TEST(StarterCommandCurrent, CurrentConfigurationEndsSilentlyUnlessSavedOrRestored) {
   struct Case {
     const char* tail;

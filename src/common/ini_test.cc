@@ -24,21 +24,39 @@ struct LookupCase {
   std::optional<std::string> file;  // nothing: no file
   const char* section;
   const char* key;
-  const char* value;
+  std::string value;  // the whole value, as the back-out utility reads it
 };
 void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 
 class IniLookup : public testing::TestWithParam<LookupCase> {};
 
+// Both programs find the same line; the starter keeps the first 145 characters of
+// its value, and both count the value's length as stored.
 TEST_P(IniLookup, FindsTheFirstMatchingLineOnly) {
+  const LookupCase& c = GetParam();
+  for (const Flavor& flavor : {backout_flavor(), starter_flavor()}) {
+    TestDrive drive(flavor);
+    if (c.file) drive.put(kHostFile, *c.file);
+    const std::string kept = c.value.substr(0, flavor.ini_value_limit ? 145 : std::string::npos);
+    EXPECT_EQ(ini_getini_str(drive.rt, c.section, c.key, kFile), kept);
+    EXPECT_EQ(drive.rt.ini.value_buffer, kept);
+    EXPECT_EQ(drive.rt.ini.value_length, static_cast<std::int64_t>(c.value.size()));
+  }
+}
+
+// A write of another key keeps every byte of the file: the value is found as before.
+TEST_P(IniLookup, AWriteOfAnotherKeyKeepsTheValue) {
   const LookupCase& c = GetParam();
   TestDrive drive(backout_flavor());
   if (c.file) drive.put(kHostFile, *c.file);
+  ini_writeini_val(drive.rt, c.section, "NEW", "1", kFile);
   EXPECT_EQ(ini_getini_str(drive.rt, c.section, c.key, kFile), c.value);
-  EXPECT_EQ(drive.rt.ini.value_length, static_cast<std::int64_t>(std::string(c.value).size()));
+  EXPECT_EQ(ini_getini_str(drive.rt, c.section, "NEW", kFile), "1");
+  EXPECT_GE(drive.get(kHostFile).size(), c.file.value_or("").size()) << "nothing was lost";
 }
 
 const std::string kSetup = "[Swapdesk_Setup]\r\n";
+const std::string kMegabyte(1 << 20, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniLookup,
@@ -65,7 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"BlanksInsideBrackets", "[ Swapdesk_Setup ]\r\nA=1\r\n", "Swapdesk_Setup", "A", ""},
         LookupCase{"AccentedNamesCompareUpperCased", "[M\x81sli]\r\nK\x81=1\r\n", "M\x9Asli", "K\x9A", "1"},
         LookupCase{"LoneLineFeedsAndNoLastLineEnd", "[S]\nA=1\nB=2", "S", "B", "2"},
-        LookupCase{"SectionEndsAtAnyBracketLine", "[S]\r\n[\r\nA=1\r\n", "S", "A", ""}),
+        LookupCase{"SectionEndsAtAnyBracketLine", "[S]\r\n[\r\nA=1\r\n", "S", "A", ""},
+        LookupCase{"NulBytes", std::string("[S]\r\nK=a\0b\r\n\0\r\n", 15), "S", "K", std::string("a\0b", 3)},
+        LookupCase{"LoneCarriageReturns", "[S]\rJ=0\rK=1\r[T]\rK=2", "S", "K", "1"},
+        LookupCase{"MegabyteLineBefore", "[S]\r\n" + kMegabyte + "\r\nK=after\r\n", "S", "K", "after"},
+        LookupCase{"MegabyteHeaderText", "[S]" + kMegabyte + "\r\nK=1\r\n", "S", "K", "1"},
+        LookupCase{"ValueBeyond145", "[S]\r\nK=" + std::string(200, 'v') + "\r\n", "S", "K",
+                   std::string(200, 'v')},
+        // Beyond what a 16-bit length holds.
+        LookupCase{"ValueBeyond32767", "[S]\r\nK=" + std::string(40000, 'v') + "\r\n", "S", "K",
+                   std::string(40000, 'v')}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 struct NumberCase {
@@ -103,20 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"HugeExponentClamps", "[Swapdesk_Setup]\r\nV=1e999\r\n", 32767},
                     NumberCase{"TinyExponentIsZero", "[Swapdesk_Setup]\r\nV=-1e-999\r\n", 0}),
     [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
-
-TEST(IniValueLimit, StarterCutsTo145BackoutKeepsAllLengthCountsStored) {
-  for (const std::size_t length : {200u, 40000u}) {
-    const std::string value(length, 'v');
-    for (const Flavor& flavor : {starter_flavor(), backout_flavor()}) {
-      TestDrive drive(flavor);
-      drive.put(kHostFile, "[S]\r\nK=" + value + "\r\n");
-      const std::size_t kept = flavor.ini_value_limit ? 145 : length;
-      EXPECT_EQ(ini_getini_str(drive.rt, "S", "K", kFile), value.substr(0, kept));
-      EXPECT_EQ(drive.rt.ini.value_buffer, value.substr(0, kept));
-      EXPECT_EQ(drive.rt.ini.value_length, static_cast<std::int64_t>(length));
-    }
-  }
-}
 
 struct WriteCase {
   const char* name;

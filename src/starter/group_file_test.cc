@@ -35,6 +35,7 @@ TEST(GroupTitle, ReadsUpToTheNulTheEndOrTheLimit) {
       {"offset past the end", group_bytes(500, "Lost", 100), ""},
       {"offset at the end", group_bytes(100, "", 100), ""},
       {"shorter than the offset word", std::string(23, 'x'), ""},
+      {"shorter than the header", std::string(10, 'x'), ""},
       {"empty file", "", ""},
   };
   for (const Case& c : cases) {
