@@ -1,13 +1,15 @@
 # The two set-up commands: `make demo` and `make test`. Both install what a fresh
 # Debian 12 machine lacks, then build. `make test` runs the whole suite twice: on
-# the normal build and on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# the normal build and on a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs the fuzz targets briefly and builds the programs alone.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+ALONE_BUILD ?= build-alone
 FUZZ_SECONDS ?= 300
 
-.PHONY: all bootstrap build build-asan build-fuzz test test-plain test-asan test-fuzz fuzz demo demo-backout
+.PHONY: all bootstrap build build-asan build-fuzz test test-plain test-asan test-fuzz test-alone fuzz demo demo-backout
 
 all: build
 
@@ -40,7 +42,12 @@ fuzz: build-fuzz
 test-fuzz: build-fuzz
 	scripts/run-fuzz $(FUZZ_BUILD) 20
 
-test: test-plain test-asan test-fuzz
+# The five programs build from their own sources alone, with tests/ left out.
+test-alone: bootstrap
+	cmake -S . -B $(ALONE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWD_PROGRAM_TESTS=OFF
+	cmake --build $(ALONE_BUILD) -j $(JOBS) --target DSWSTRT backout swdsetup pkzip pkunzip
+
+test: test-plain test-asan test-fuzz test-alone
 
 demo: build
 	@BUILD=$(BUILD) scripts/run-demo DSWSTRT
