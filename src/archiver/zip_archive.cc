@@ -376,7 +376,7 @@ dos::File create_temp(const dos::FileSystem& fs, const std::filesystem::path& fo
     try {
       return dos::File::create_new_host(fs, folder / name);
     } catch (const dos::Error& e) {
-      if (e.code() != 58 || attempt >= 100) throw;
+      if (e.code() != dos::kFileAlreadyExists || attempt >= 100) throw;
     }
   }
 }

@@ -49,8 +49,8 @@ void Bc::design() {
   height = 21;
   width = 65;
   control_box = true;
-  back_color = 7;
-  fore_color = 0;
+  back_color = forms::kWhite;
+  fore_color = forms::kBlack;
   add<forms::Label>("Label1", -1, 0, 0, 2, 63).caption =
       "Restores the files that Tweakpad saved before it changed them.";
   add<forms::Label>("Label2", -1, 2, 0, 2, 63).caption = "Select backout files to restore:";
@@ -113,7 +113,7 @@ bool Bc::bc_load_backout() {
 
 void Bc::bc_Command1_Click() {
   common::Trap trap(b_.rt, "bc_Command1_Click");
-  if (!trap.step(1, [&] { ui().set_mouse_pointer(11); })) return;
+  if (!trap.step(1, [&] { ui().set_mouse_pointer(forms::kBusyPointer); })) return;
   if (!trap.step(2, [&] { enabled = false; })) return;
   // No other Swapdesk program changes the Tweakpad folder's files meanwhile.
   std::optional<dos::DirLock> lock;
@@ -159,7 +159,7 @@ std::string Bc::restore_line(std::string_view line) {
 }
 
 void Bc::set_idle() {
-  common::ignore_errors([&] { ui().set_mouse_pointer(0); });
+  common::ignore_errors([&] { ui().set_mouse_pointer(forms::kDefaultPointer); });
   enabled = true;
 }
 

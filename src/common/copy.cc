@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t kBlockSize = 30000;
 constexpr std::size_t kLineBufferSize = 4096;
-constexpr int kPermissionDenied = 70;
-constexpr int kInputPastEnd = 62;
 constexpr std::string_view kTempSuffix = ".$sw";
 
 // Reads exactly n bytes; a source that ends early (it shrank while copied) fails.
@@ -24,7 +22,7 @@ void read_block(dos::File& in, char* buffer, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     const std::size_t got = in.read(buffer + done, n - done);
-    if (got == 0) throw dos::Error(kInputPastEnd);
+    if (got == 0) throw dos::Error(dos::kInputPastEnd);
     done += got;
   }
 }
@@ -44,7 +42,7 @@ class Copier {
   int create_temp() {
     std::optional<dos::FoundPath> found;
     if (int code = on(destination_, [&] { found = rt_.fs.find(destination_); })) return code;
-    if (!rt_.fs.writable(*found)) return report(kPermissionDenied, destination_);
+    if (!rt_.fs.writable(*found)) return report(dos::kPermissionDenied, destination_);
     temp_.emplace(rt_, destination_, std::move(*found), kTempSuffix);
     return on(destination_, [&] { temp_->create(); });
   }

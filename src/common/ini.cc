@@ -13,6 +13,7 @@
 #include "common/replacement.h"
 #include "common/settings_lines.h"
 #include "dos/cp850.h"
+#include "dos/error.h"
 #include "dos/file.h"
 
 namespace common {
@@ -20,7 +21,6 @@ namespace common {
 namespace {
 
 constexpr std::size_t kBufferSize = 4096;
-constexpr int kPermissionDenied = 70;
 // A rewrite writes the whole file at once; large writes keep its system calls few.
 constexpr std::size_t kWriteBufferSize = 1 << 16;
 
@@ -160,7 +160,7 @@ struct Failure {
 std::optional<Failure> rewrite(Runtime& rt, std::string_view path, SettingsLines lines, bool whole_lines) {
   bool writable = false;
   int code = ignore_errors([&] { writable = rt.fs.writable(path); });
-  if (code == 0 && !writable) code = kPermissionDenied;
+  if (code == 0 && !writable) code = dos::kPermissionDenied;
   if (code != 0) return Failure{code, std::string(path)};
   ReplacementFile temp(rt, temp_path(path));
   code = ignore_errors([&] {
@@ -304,18 +304,17 @@ void HeldSettingsFile::finish() {
 }
 
 int ini_unreadable_code(Runtime& rt, std::string_view path) {
-  constexpr int kFileNotFound = 53, kPathFileAccess = 75;
   const int code = ignore_errors([&] {
     dos::File file = dos::File::open_read(rt.fs, path);
     char buffer[kBufferSize];
     while (file.read(buffer, sizeof buffer) > 0) {
     }
   });
-  if (code != kFileNotFound) return code;
+  if (code != dos::kFileNotFound) return code;
   // Not found as a regular file: absent, or something else (a fifo) in its place.
   bool absent = true;
   ignore_errors([&] { absent = rt.fs.find(path).absent; });
-  return absent ? 0 : kPathFileAccess;
+  return absent ? 0 : dos::kPathFileAccessError;
 }
 
 void ini_put_held_in_place(Runtime& rt) {

@@ -12,9 +12,6 @@ namespace common {
 
 namespace {
 
-constexpr int kOutOfMemory = 7;
-constexpr int kFileNotFound = 53;
-
 constexpr std::string_view kOutOfMemoryMessage =
     "An 'Out of Memory' condition has been detected.  UPGRADE program will now end.";
 
@@ -62,7 +59,7 @@ int current_error_code() {
   } catch (const dos::Error& error) {
     return error.code();
   } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
+    return dos::kOutOfMemory;
   }
 }
 
@@ -80,8 +77,8 @@ int ignore_errors(const std::function<void()>& step) {
 int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure) {
   ++rt.failures;
   ini_put_held_in_place(rt);
-  ignore_errors([&] { rt.ui.set_mouse_pointer(0); });
-  if (code == kOutOfMemory) {
+  ignore_errors([&] { rt.ui.set_mouse_pointer(forms::kDefaultPointer); });
+  if (code == dos::kOutOfMemory) {
     ignore_errors([&] { rt.ui.msgbox(kOutOfMemoryMessage, forms::kOkOnly); });
     ktomod1_end_program(rt, 1);
   }
@@ -95,7 +92,7 @@ int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_vie
 }
 
 void ktomod1_file_error(Runtime& rt, int code, std::string_view path) {
-  if (code == kFileNotFound && rt.flavor.silent_file_not_found) return;
+  if (code == dos::kFileNotFound && rt.flavor.silent_file_not_found) return;
   ++rt.failures;
   ini_put_held_in_place(rt);
   Trap trap(rt, "ktomod1_file_error");

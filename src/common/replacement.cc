@@ -10,7 +10,6 @@ namespace common {
 
 namespace {
 
-constexpr int kFileAlreadyExists = 58;
 // Names tried before giving up: only a folder full of leftovers of this
 // process id takes more than the first.
 constexpr int kMostNames = 1000;
@@ -56,7 +55,7 @@ dos::File& ReplacementFile::create() {
       }
       return *file_;
     } catch (const dos::Error& e) {
-      if (e.code() != kFileAlreadyExists || n + 1 == kMostNames) throw;
+      if (e.code() != dos::kFileAlreadyExists || n + 1 == kMostNames) throw;
     }
   }
 }

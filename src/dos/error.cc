@@ -10,31 +10,31 @@ Error::Error(int code) : std::runtime_error(error_text(code)), code_(code) {}
 
 std::string error_text(int code) {
   static const std::map<int, const char*> texts = {
-      {5, "Illegal function call"},
-      {6, "Overflow"},
-      {7, "Out of memory"},
-      {9, "Subscript out of range"},
-      {11, "Division by zero"},
-      {13, "Type mismatch"},
-      {14, "Out of string space"},
-      {52, "Bad file name or number"},
-      {53, "File not found"},
-      {54, "Bad file mode"},
-      {55, "File already open"},
-      {57, "Device I/O error"},
-      {58, "File already exists"},
-      {61, "Disk full"},
-      {62, "Input past end of file"},
-      {64, "Bad file name"},
-      {67, "Too many files"},
-      {68, "Device unavailable"},
-      {70, "Permission denied"},
-      {71, "Disk not ready"},
-      {72, "Disk-media error"},
-      {74, "Rename across disks"},
-      {75, "Path/File access error"},
-      {76, "Path not found"},
-      // The forms layer's own codes.
+      {kIllegalFunctionCall, "Illegal function call"},
+      {kOverflow, "Overflow"},
+      {kOutOfMemory, "Out of memory"},
+      {kSubscriptOutOfRange, "Subscript out of range"},
+      {kDivisionByZero, "Division by zero"},
+      {kTypeMismatch, "Type mismatch"},
+      {kOutOfStringSpace, "Out of string space"},
+      {kBadFileNameOrNumber, "Bad file name or number"},
+      {kFileNotFound, "File not found"},
+      {kBadFileMode, "Bad file mode"},
+      {kFileAlreadyOpen, "File already open"},
+      {kDeviceIoError, "Device I/O error"},
+      {kFileAlreadyExists, "File already exists"},
+      {kDiskFull, "Disk full"},
+      {kInputPastEnd, "Input past end of file"},
+      {kBadFileName, "Bad file name"},
+      {kTooManyFiles, "Too many files"},
+      {kDeviceUnavailable, "Device unavailable"},
+      {kPermissionDenied, "Permission denied"},
+      {kDiskNotReady, "Disk not ready"},
+      {kDiskMediaError, "Disk-media error"},
+      {kRenameAcrossDisks, "Rename across disks"},
+      {kPathFileAccessError, "Path/File access error"},
+      {kPathNotFound, "Path not found"},
+      // The forms layer's own codes (forms/error_codes.h).
       {340, "Control array element does not exist"},
       {380, "Invalid property value"},
       {730, "Control not found"},
@@ -46,22 +46,22 @@ std::string error_text(int code) {
 
 int map_errno(int err, bool on_directory, bool missing_dir) {
   switch (err) {
-    case ENOENT: return missing_dir ? 76 : 53;
-    case ENOTDIR: return 76;
+    case ENOENT: return missing_dir ? kPathNotFound : kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return 70;
-    case EEXIST: return on_directory ? 75 : 58;
+    case EROFS: return kPermissionDenied;
+    case EEXIST: return on_directory ? kPathFileAccessError : kFileAlreadyExists;
     case ENOSPC:
-    case EDQUOT: return 61;
-    case EIO: return 57;
+    case EDQUOT: return kDiskFull;
+    case EIO: return kDeviceIoError;
     case EMFILE:
-    case ENFILE: return 67;
-    case ENAMETOOLONG: return 64;
-    case EISDIR: return 75;
-    case EXDEV: return 74;
-    case ENOMEM: return 7;
-    default: return 75;
+    case ENFILE: return kTooManyFiles;
+    case ENAMETOOLONG: return kBadFileName;
+    case EISDIR: return kPathFileAccessError;
+    case EXDEV: return kRenameAcrossDisks;
+    case ENOMEM: return kOutOfMemory;
+    default: return kPathFileAccessError;
   }
 }
 

@@ -37,7 +37,7 @@ File File::open_read(const FileSystem& fs, std::string_view path) {
   File file(fs, open_host(fs, Op::Open, host, O_RDONLY | O_NONBLOCK), host);
   struct stat st;
   if (::fstat(file.fd_, &st) != 0) throw_errno();
-  if (!S_ISREG(st.st_mode)) throw Error(S_ISDIR(st.st_mode) ? 75 : 53);
+  if (!S_ISREG(st.st_mode)) throw Error(S_ISDIR(st.st_mode) ? kPathFileAccessError : kFileNotFound);
   return file;
 }
 

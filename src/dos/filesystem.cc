@@ -50,7 +50,7 @@ void add_components(std::vector<std::string>& parts, std::string_view text) {
     while (end < text.size() && !is_separator(text[end])) ++end;
     std::string_view part = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
-    if (part.find('\0') != std::string_view::npos) throw Error(64);
+    if (part.find('\0') != std::string_view::npos) throw Error(kBadFileName);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
@@ -270,13 +270,13 @@ bool FileSystem::has_drive(char letter) const { return drives_.count(upper(lette
 char FileSystem::current_drive() const { return current_drive_; }
 
 void FileSystem::change_drive(char letter) {
-  if (!has_drive(letter)) throw Error(68);
+  if (!has_drive(letter)) throw Error(kDeviceUnavailable);
   current_drive_ = upper(letter);
 }
 
 std::string FileSystem::current_dir(char drive) const {
   auto it = current_dirs_.find(drive == 0 ? current_drive_ : upper(drive));
-  if (it == current_dirs_.end()) throw Error(68);
+  if (it == current_dirs_.end()) throw Error(kDeviceUnavailable);
   return it->second;
 }
 
@@ -287,7 +287,7 @@ FileSystem::Resolved FileSystem::parse(std::string_view path) const {
     r.drive = upper(path[0]);
     path.remove_prefix(2);
   }
-  if (!drives_.count(r.drive)) throw Error(76);
+  if (!drives_.count(r.drive)) throw Error(kPathNotFound);
   if (path.empty() || !is_separator(path[0])) add_components(r.parts, current_dirs_.at(r.drive));
   add_components(r.parts, path);
   return r;
@@ -330,7 +330,7 @@ FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
 fs::path FileSystem::real_step(char drive, const fs::path& real, const fs::path& name) const {
   const auto next = real_entry(real, name);
   if (!next) throw Error(map_errno(errno, false, true));
-  if (!lies_in(roots_.at(drive), *next)) throw Error(76);
+  if (!lies_in(roots_.at(drive), *next)) throw Error(kPathNotFound);
   return *next;
 }
 
@@ -350,7 +350,7 @@ void FileSystem::mark_leading_out(Resolved& r, const fs::path& folder_real, bool
 void FileSystem::change_dir(std::string_view path) {
   Resolved r = resolve(path);
   std::error_code ec;
-  if (r.leads_out || !fs::is_directory(r.host, ec)) throw Error(76);
+  if (r.leads_out || !fs::is_directory(r.host, ec)) throw Error(kPathNotFound);
   current_dirs_[r.drive] = dos_dir(r.parts);
 }
 
@@ -368,7 +368,7 @@ std::string FileSystem::full_path(std::string_view path) const {
 
 fs::path FileSystem::host_path(std::string_view path) const {
   Resolved r = resolve(path);
-  if (r.leads_out) throw Error(53);
+  if (r.leads_out) throw Error(kFileNotFound);
   return std::move(r.host);
 }
 
@@ -457,14 +457,14 @@ void FileSystem::remove_dir(std::string_view path) {
 
 void FileSystem::rename_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
-  if (source.drive != target.drive) throw Error(74);
+  if (source.drive != target.drive) throw Error(kRenameAcrossDisks);
   if (auto code = fault(Op::Rename, source.host)) throw Error(*code);
   if (::renameat2(AT_FDCWD, source.host.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST) throw Error(58);
+    if (errno == EEXIST) throw Error(kFileAlreadyExists);
     if (errno != EINVAL && errno != ENOSYS) throw_rename_errno(source.host, target.host);
     // The host file system cannot refuse to replace by itself.
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(target.host, ec))) throw Error(58);
+    if (fs::exists(fs::symlink_status(target.host, ec))) throw Error(kFileAlreadyExists);
     if (::rename(source.host.c_str(), target.host.c_str()) != 0) throw_rename_errno(source.host, target.host);
   }
   names_.renamed(source.host, target.host);
@@ -472,7 +472,7 @@ void FileSystem::rename_file(std::string_view from, std::string_view to) {
 
 void FileSystem::replace_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
-  if (source.drive != target.drive) throw Error(74);
+  if (source.drive != target.drive) throw Error(kRenameAcrossDisks);
   replace_file(source.host, target);
 }
 
@@ -489,7 +489,7 @@ std::int64_t FileSystem::file_size(std::string_view path) const {
   const Resolved r = resolve(path);
   struct stat st;
   if (!r.stat(st)) throw_path_errno(r.host);
-  if (!S_ISREG(st.st_mode)) throw Error(53);
+  if (!S_ISREG(st.st_mode)) throw Error(kFileNotFound);
   return st.st_size;
 }
 

@@ -62,12 +62,12 @@ std::optional<fs::path> find_on_host_path(std::string_view name) {
 fs::path find_program(const FileSystem& fs, const std::string& word) {
   if (word.find_first_of(":\\") != std::string::npos) {
     if (fs.file_exists(word) && is_program_file(fs.host_path(word))) return fs.host_path(word);
-    throw Error(53);
+    throw Error(kFileNotFound);
   }
   if (auto found = find_in(fs.host_path("."), word)) return *found;
   if (auto found = find_in(executable_dir(), word)) return *found;
   if (auto found = find_on_host_path(word)) return *found;
-  throw Error(53);
+  throw Error(kFileNotFound);
 }
 
 class SpawnActions {
@@ -93,10 +93,10 @@ int HostCommandRunner::run(const Command& command) {
 
   SpawnActions actions;
   if (!command.host_cwd.empty() && posix_spawn_file_actions_addchdir_np(actions.get(), command.host_cwd.c_str()) != 0)
-    throw Error(7);
+    throw Error(kOutOfMemory);
   pid_t pid;
   if (posix_spawn(&pid, command.program.c_str(), actions.get(), nullptr, argv.data(), environ) != 0)
-    throw Error(53);
+    throw Error(kFileNotFound);
   int status;
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) throw_errno();
@@ -109,7 +109,7 @@ Command make_command(const FileSystem& fs, std::string_view program, std::vector
 
 Command parse_command(const FileSystem& fs, std::string_view command_line) {
   auto words = split_words(command_line);
-  if (words.empty()) throw Error(5);
+  if (words.empty()) throw Error(kIllegalFunctionCall);
   return make_command(fs, words.front(), std::vector<std::string>(words.begin() + 1, words.end()));
 }
 

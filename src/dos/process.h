@@ -38,8 +38,8 @@ class HostCommandRunner : public CommandRunner {
   int run(const Command& command) override;
 };
 
-// Splits a DOS command line and finds its program; throws Error(53) when the
-// program is found nowhere, Error(5) for an empty line.
+// Splits a DOS command line and finds its program; throws Error(kFileNotFound)
+// when the program is found nowhere, Error(kIllegalFunctionCall) for an empty line.
 Command parse_command(const FileSystem& fs, std::string_view command_line);
 
 // A command from its program word and its arguments as they are, none split at

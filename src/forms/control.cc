@@ -17,9 +17,9 @@ namespace {
 constexpr unsigned char kTrack = 0xB0;
 constexpr unsigned char kThumb = 0xDB;
 // Colours of the focused button and the selected line of a focused list.
-constexpr int kFocusFore = 15, kFocusBack = 1;
+constexpr int kFocusFore = kBrightWhite, kFocusBack = kBlue;
 // Text colour of the access letter and of a disabled button's caption.
-constexpr int kAccessFore = 15, kDisabledFore = 8;
+constexpr int kAccessFore = kBrightWhite, kDisabledFore = kGrey;
 
 // A vertical scroll bar of `height` cells whose thumb shows where `first` of
 // `total` lines stands.
@@ -257,7 +257,7 @@ void FileListBox::set_file_name(std::string_view file_name) {
     // "C:\\" and "\\" keep their backslash: they name a root.
     const bool root = slash == 0 || file_name[slash] == ':' || file_name[slash - 1] == ':';
     const std::string full = fs_.full_path(file_name.substr(0, root ? slash + 1 : slash));
-    if (!fs_.dir_exists(full)) throw dos::Error(76);
+    if (!fs_.dir_exists(full)) throw dos::Error(dos::kPathNotFound);
     path_ = full;
   }
   pattern = std::string(last);
@@ -266,13 +266,13 @@ void FileListBox::set_file_name(std::string_view file_name) {
 
 void FileListBox::set_path(std::string_view dir) {
   const std::string full = fs_.full_path(dir);
-  if (!fs_.dir_exists(full)) throw dos::Error(76);
+  if (!fs_.dir_exists(full)) throw dos::Error(dos::kPathNotFound);
   path_ = full;
   refresh_list();
 }
 
 void FileListBox::refresh_list() {
-  if (path_.empty()) throw dos::Error(76);
+  if (path_.empty()) throw dos::Error(dos::kPathNotFound);
   items_ = fs_.find_files(path_ + (path_.back() == '\\' ? "" : "\\") + pattern);
 }
 

@@ -30,8 +30,8 @@ class Control {
   Form& form() const { return form_; }
 
   int top, left, height, width;
-  int back_color = 7;
-  int fore_color = 0;
+  int back_color = kWhite;
+  int fore_color = kBlack;
   bool visible = true;
   bool enabled = true;
 

@@ -5,6 +5,7 @@
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "forms/backend.h"
+#include "forms/error_codes.h"
 #include "forms/ui.h"
 
 namespace forms {
@@ -89,7 +90,7 @@ Control& Form::control(std::string_view name, int index) {
   for (auto& control : controls_) {
     if (control->index() == index && dos::upper(control->name()) == wanted) return *control;
   }
-  throw dos::Error(730);
+  throw dos::Error(kControlNotFound);
 }
 
 void Form::set_focus(Control& control) {

@@ -36,7 +36,7 @@ class Form {
   std::string caption;
   int left = 0, top = 0, width = 80, height = 25;  // outer size, frame included
   bool framed = true;
-  int back_color = 7, fore_color = 0;
+  int back_color = kWhite, fore_color = kBlack;
   int window_state = 0;  // 0 normal, 1 minimised, 2 maximised
   bool enabled = true;
   bool control_box = false;  // a close box on the frame; Alt+F4 closes the form
@@ -53,7 +53,7 @@ class Form {
   void move(int new_left, int new_top);
 
   // A control by name (case ignored) and index (-1 outside an array). Throws
-  // dos::Error(730) when there is none.
+  // dos::Error(kControlNotFound) when there is none.
   Control& control(std::string_view name, int index = -1);
   template <class T>
   T& get(std::string_view name, int index = -1) { return dynamic_cast<T&>(control(name, index)); }

@@ -12,8 +12,9 @@ namespace {
 constexpr int kMaxWidth = 70;
 constexpr int kMargin = 2;  // frame and one blank on either side of the text
 constexpr int kButtonGap = 2;
-constexpr int kBoxFore = 15, kBoxBack = 1;
-constexpr int kButtonFore = 0, kButtonBack = 7, kFocusFore = 15, kFocusBack = 0, kAccessFore = 4;
+constexpr int kBoxFore = kBrightWhite, kBoxBack = kBlue;
+constexpr int kButtonFore = kBlack, kButtonBack = kWhite, kFocusFore = kBrightWhite, kFocusBack = kBlack,
+              kAccessFore = kRed;
 
 }  // namespace
 

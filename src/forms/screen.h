@@ -1,7 +1,6 @@
 // The 80 by 25 text screen as cells: a code page 850 character with a text and a
-// background colour from the 16-colour PC palette (0 black, 1 blue, 2 green,
-// 3 cyan, 4 red, 5 magenta, 6 brown, 7 white, 8 grey, 9 light blue, 10 light
-// green, 11 light cyan, 12 light red, 13 light magenta, 14 yellow, 15 bright white).
+// background colour from the 16-colour PC palette (Color: 0 to 7 the dark colours,
+// 8 to 15 their bright forms).
 // Frames are drawn with the code page 850 line characters (0xDA 0xC4 0xBF 0xB3
 // 0xC0 0xD9 single, 0xC9 0xCD 0xBB 0xBA 0xC8 0xBC double).
 #pragma once
@@ -15,10 +14,17 @@ namespace forms {
 constexpr int kScreenWidth = 80;
 constexpr int kScreenHeight = 25;
 
+// The colours of the 16-colour PC palette, by their numbers.
+enum Color {
+  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6, kWhite = 7,
+  kGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kLightRed = 12, kLightMagenta = 13,
+  kYellow = 14, kBrightWhite = 15,
+};
+
 struct Cell {
   unsigned char ch = ' ';
-  unsigned char fg = 7;
-  unsigned char bg = 0;
+  unsigned char fg = kWhite;
+  unsigned char bg = kBlack;
   bool operator==(const Cell&) const = default;
 };
 

@@ -7,8 +7,6 @@
 
 namespace forms {
 
-constexpr int kBusyPointer = 11;
-
 Ui::Ui(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) { screen_.clear(); }
 
 Ui::~Ui() = default;

@@ -20,6 +20,9 @@ class Form;
 enum MsgStyle { kOkOnly = 0, kAbortRetryIgnore = 2, kYesNo = 4, kQuestion = 32, kNoAtEndOfInput = 1 << 16 };
 enum MsgAnswer { kOk = 1, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
 
+// Mouse pointer shapes: the default one, and the hourglass of a busy program.
+enum MousePointer { kDefaultPointer = 0, kBusyPointer = 11 };
+
 class Ui {
  public:
   explicit Ui(std::unique_ptr<Backend> backend);
@@ -41,7 +44,7 @@ class Ui {
   int msgbox(std::string_view text, int style = kOkOnly, std::string_view title = {});
   void beep();
 
-  // 0 default, 11 busy.
+  // A MousePointer shape.
   void set_mouse_pointer(int shape);
   int mouse_pointer() const { return mouse_pointer_; }
 
@@ -82,7 +85,7 @@ class Ui {
   std::unique_ptr<Backend> backend_;
   ScreenBuffer screen_;
   std::vector<Form*> forms_;
-  int mouse_pointer_ = 0;
+  int mouse_pointer_ = kDefaultPointer;
   bool hidden_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "dos/cp850.h"
+#include "dos/error.h"
 #include "dos/process.h"
 
 namespace starter {
@@ -17,7 +18,7 @@ namespace catalog = common::catalog;
 namespace {
 
 // What a pack or unpack that failed is reported as.
-constexpr int kArchiverFailed = 57;  // Device I/O error
+constexpr int kArchiverFailed = dos::kDeviceIoError;
 
 // Every saved name is deleted from the working directory, errors ignored.
 void delete_saved(common::Runtime& rt, const WorkingConfig& w, const std::vector<std::string>& names) {

@@ -11,10 +11,8 @@ namespace starter {
 
 namespace {
 
-constexpr int kAlreadyExists = 75;
-
 [[noreturn]] void fail(Starter& s, int code) {
-  common::ignore_errors([&] { s.rt.ui.set_mouse_pointer(0); });
+  common::ignore_errors([&] { s.rt.ui.set_mouse_pointer(forms::kDefaultPointer); });
   std::string text = "An unexpected error has occurred in DSWSTRT ";
   text += common::kVersion;
   text += ".  Error code =";
@@ -44,7 +42,8 @@ std::string ktomod1_make_data_dir(Starter& s, std::string_view given) {
     const std::size_t end = path.find('\\', start);
     const std::string name = path.substr(start, end - start);
     const int made = common::ignore_errors([&] { fs.make_dir(name); });
-    if (made != 0 && made != kAlreadyExists) fail(s, made);
+    // A directory that exists already is passed into.
+    if (made != 0 && made != dos::kPathFileAccessError) fail(s, made);
     if (int code = common::ignore_errors([&] { fs.change_dir(name); })) fail(s, code);
     start = end + 1;
   }

@@ -12,7 +12,7 @@ namespace catalog = common::catalog;
 
 namespace {
 
-constexpr int kBadFileFormat = 75;  // a journal naming no known step
+constexpr int kBadFileFormat = dos::kPathFileAccessError;  // a journal naming no known step
 
 std::string journal_path(std::string_view data_path) {
   return std::string(data_path) + std::string(catalog::kJournalFile);

@@ -18,14 +18,13 @@ namespace catalog = common::catalog;
 
 namespace {
 
-constexpr int kPlainBack = 7;
-constexpr int kPlainFore = 0;
-constexpr int kSubscriptOutOfRange = 9;
+constexpr int kPlainBack = forms::kWhite;
+constexpr int kPlainFore = forms::kBlack;
 constexpr int kEnter = 13;
 
 // active[n], with the run-time error of a subscript outside 0 to 99.
 std::int16_t active_at(const StarterState& st, int n) {
-  if (n < 0 || n >= static_cast<int>(st.active.size())) throw dos::Error(kSubscriptOutOfRange);
+  if (n < 0 || n >= static_cast<int>(st.active.size())) throw dos::Error(dos::kSubscriptOutOfRange);
   return st.active[n];
 }
 
@@ -92,18 +91,19 @@ void write_rows(Starter& s) {
 }  // namespace
 
 int highlight_color(std::string_view value) {
-  if (is_blank(value)) return 14;
+  if (is_blank(value)) return forms::kYellow;
   const auto first = value.find_first_not_of(' ');
   const auto last = value.find_last_not_of(' ');
   const std::string name = dos::lower(value.substr(first, last - first + 1));
   static const std::pair<std::string_view, int> kColors[] = {
-      {"black", 0}, {"red", 12},     {"green", 10}, {"yellow", 14},
-      {"blue", 9},  {"magenta", 13}, {"cyan", 11},  {"white", 7},
+      {"black", forms::kBlack},    {"red", forms::kLightRed},         {"green", forms::kLightGreen},
+      {"yellow", forms::kYellow},  {"blue", forms::kLightBlue},       {"magenta", forms::kLightMagenta},
+      {"cyan", forms::kLightCyan}, {"white", forms::kWhite},
   };
   for (const auto& [colour, number] : kColors) {
     if (name == colour) return number;
   }
-  return 14;
+  return forms::kYellow;
 }
 
 void ktomod1_show_page_rows(Starter& s) {
@@ -144,7 +144,7 @@ void Ktomain::design() {
   add<forms::Label>("Label3", -1, 22, 2, 1, 51);
   auto& heading = add<forms::Label>("Label6", -1, 3, 2, 2, 58);
   heading.visible = false;
-  heading.back_color = 11;
+  heading.back_color = forms::kLightCyan;
   heading.centred = true;
   add<forms::Label>("Label4", -1, 5, 2, 2, 58).visible = false;
   add<forms::Label>("Label5", -1, 7, 2, 2, 58).visible = false;

@@ -13,12 +13,6 @@
 
 namespace starter {
 
-namespace {
-
-constexpr int kIllegalFunctionCall = 5;
-
-}  // namespace
-
 void ktomod1_get_password(Starter& s) {
   StarterState& st = s.state;
   common::Trap trap(s.rt, "ktomod1_get_password");
@@ -46,7 +40,7 @@ void ktomod1_get_password(Starter& s) {
   for (std::size_t i = 1; i < stored.size(); ++i) {
     if (!trap.step(4, [&] {
           const auto decoded = common::unscramble_char(stored[i], k, st.password_bias);
-          if (!decoded) throw dos::Error(kIllegalFunctionCall);
+          if (!decoded) throw dos::Error(dos::kIllegalFunctionCall);
           st.password_text += *decoded;
         }))
       return;

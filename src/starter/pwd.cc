@@ -30,7 +30,7 @@ void Pwd::design() {
   cancel.caption = "Cancel";
   cancel.click = [this] { pwd_CancelC1_Click(); };
   auto& error_line = add<forms::Label>("Label2", -1, 8, 1, 2, 43);
-  error_line.fore_color = 12;
+  error_line.fore_color = forms::kLightRed;
   error_line.reports = true;
 }
 

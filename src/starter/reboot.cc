@@ -12,9 +12,6 @@ namespace catalog = common::catalog;
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kPermissionDenied = 70;
-
 bool setup_is_one(Starter& s, const std::string& key) {
   return common::ini_getini_val(s.rt, catalog::kSetupSection, key, catalog::kRebootDefault,
                                 s.state.settings_path) == 1;
@@ -43,9 +40,9 @@ RebootNeed reboot_need(Starter& s, std::string_view source, std::string_view tar
 
 std::filesystem::path reboot_program(Starter& s) {
   const std::string path = s.state.swd_path + std::string(kRebootProgram);
-  if (!s.rt.fs.file_exists(path)) throw dos::Error(kFileNotFound);
+  if (!s.rt.fs.file_exists(path)) throw dos::Error(dos::kFileNotFound);
   const std::filesystem::path host = s.rt.fs.host_path(path);
-  if (::access(host.c_str(), X_OK) != 0) throw dos::Error(kPermissionDenied);
+  if (::access(host.c_str(), X_OK) != 0) throw dos::Error(dos::kPermissionDenied);
   return host;
 }
 

@@ -38,7 +38,7 @@ struct StarterState {
   bool strip_groups = false;
   bool from_command = false;  // the run has a command string: no selection screen
   // Selection screen.
-  int highlight_color = 14;
+  int highlight_color = forms::kYellow;
   bool shift_down = false;
   // Password dialog.
   std::string password_text;
