@@ -22,6 +22,7 @@
 #include "archiver/entry_name.h"
 #include "archiver/parallel_deflate.h"
 #include "archiver/temp_name.h"
+#include "archiver/zip_entries.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/file.h"
@@ -41,11 +42,6 @@ constexpr zip_uint16_t kTimestampLength = 5;
 
 // The MS-DOS read-only attribute, in the low byte of the external attributes.
 constexpr zip_uint32_t kDosReadOnly = 0x01;
-
-struct ZipDiscard {
-  void operator()(zip_t* za) const { zip_discard(za); }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
 
 struct ZipFileClose {
   void operator()(zip_file_t* zf) const { zip_fclose(zf); }
@@ -122,9 +118,9 @@ std::vector<Member> members(const dos::FileSystem& fs, const std::filesystem::pa
 
 ZipPtr open_archive(const std::filesystem::path& host, int flags) {
   int code = 0;
-  zip_t* za = zip_open(host.c_str(), flags, &code);
-  if (za == nullptr) throw Failure{"cannot open: " + zip_error_text(code)};
-  return ZipPtr(za);
+  ZipPtr za = open_zip(host, flags, &code);
+  if (!za) throw Failure{"cannot open: " + zip_error_text(code)};
+  return za;
 }
 
 // The archive PKZIP updates, through the source that writes it whole or not at all.
@@ -150,9 +146,9 @@ ZipPtr open_for_update(const std::filesystem::path& host) {
 class EntryIndex {
  public:
   explicit EntryIndex(zip_t* za) {
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      if (const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), 0)) added(name, i);
+    const std::vector<std::optional<std::string>> names = entry_names(za);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i]) added(*names[i], static_cast<zip_int64_t>(i));
     }
   }
   std::optional<zip_int64_t> find(std::string_view name) const {

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
+#include "archiver/zip_entries.h"
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/text.h"
@@ -316,22 +319,18 @@ class Checker {
   // upper-cased names of the entries that read clean.
   std::set<std::string> check_archive(const std::string& name, const std::string& archive) {
     std::set<std::string> names;
-    int error = 0;
-    zip_t* zip = zip_open(ctx_.rt.fs.host_path(archive).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    const archiver::ZipPtr zip = archiver::open_zip(ctx_.rt.fs.host_path(archive), ZIP_RDONLY | ZIP_CHECKCONS);
     if (!zip) {
       problem(name + ": its archive " + archive + " cannot be read as a ZIP archive");
       return names;
     }
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      const char* entry = zip_get_name(zip, i, ZIP_FL_ENC_GUESS);
-      if (entry && reads_clean(zip, i))
-        names.insert(dos::upper(dos::from_utf8(entry)));
+    const std::vector<std::optional<std::string>> entries = archiver::entry_names(zip.get());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i] && reads_clean(zip.get(), static_cast<zip_int64_t>(i)))
+        names.insert(dos::upper(dos::from_utf8(*entries[i])));
       else
-        problem(name + ": entry " + std::string(entry ? entry : "?") + " of " + archive +
-                " does not test clean");
+        problem(name + ": entry " + entries[i].value_or("?") + " of " + archive + " does not test clean");
     }
-    zip_discard(zip);
     return names;
   }
 

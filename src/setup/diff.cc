@@ -11,6 +11,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "archiver/zip_entries.h"
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/settings_lines.h"
@@ -54,22 +55,14 @@ std::optional<Content> read_host(const std::filesystem::path& host) {
 // The entries of a configuration's archive, looked up by name as DOS compares names.
 class Archive {
  public:
-  explicit Archive(const std::filesystem::path& host) {
-    int error = 0;
-    zip_ = zip_open(host.c_str(), ZIP_RDONLY, &error);
-  }
-  ~Archive() {
-    if (zip_) zip_discard(zip_);
-  }
-  Archive(const Archive&) = delete;
-  Archive& operator=(const Archive&) = delete;
+  explicit Archive(const std::filesystem::path& host) : zip_(archiver::open_zip(host, ZIP_RDONLY)) {}
 
   std::optional<Content> read(const std::string& name) const {
     if (!zip_) return std::nullopt;
-    const zip_int64_t count = zip_get_num_entries(zip_, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      const char* entry = zip_get_name(zip_, i, ZIP_FL_ENC_GUESS);
-      if (entry && dos::upper(dos::from_utf8(entry)) == dos::upper(name)) return read_entry(i);
+    const std::vector<std::optional<std::string>> entries = archiver::entry_names(zip_.get());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i] && dos::upper(dos::from_utf8(*entries[i])) == dos::upper(name))
+        return read_entry(static_cast<zip_int64_t>(i));
     }
     return std::nullopt;
   }
@@ -77,8 +70,8 @@ class Archive {
  private:
   std::optional<Content> read_entry(zip_int64_t index) const {
     zip_stat_t st;
-    zip_file_t* file = zip_fopen_index(zip_, index, 0);
-    if (!file || zip_stat_index(zip_, index, 0, &st) != 0) return std::nullopt;
+    zip_file_t* file = zip_fopen_index(zip_.get(), index, 0);
+    if (!file || zip_stat_index(zip_.get(), index, 0, &st) != 0) return std::nullopt;
     Content content{std::string(st.size, '\0'), st.mtime};
     const zip_int64_t got = zip_fread(file, content.bytes.data(), content.bytes.size());
     zip_fclose(file);
@@ -86,7 +79,7 @@ class Archive {
     return content;
   }
 
-  zip_t* zip_ = nullptr;
+  archiver::ZipPtr zip_;
 };
 
 // The sections of a settings file in order, each with its key names in order,

@@ -1,10 +1,9 @@
 #include "starter/archive.h"
 
-#include <zip.h>
-
-#include <memory>
+#include <optional>
 #include <set>
 
+#include "archiver/zip_entries.h"
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "dos/cp850.h"
@@ -91,16 +90,11 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names) {
   if (!fs.file_exists(archive)) return false;
-  int error = 0;
-  const std::unique_ptr<zip_t, decltype(&zip_discard)> zip(
-      zip_open(fs.host_path(archive).c_str(), ZIP_RDONLY, &error), &zip_discard);
+  const archiver::ZipPtr zip = archiver::open_zip(fs.host_path(archive), ZIP_RDONLY);
   if (!zip) return false;
   std::set<std::string> entries;
-  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    if (const char* entry = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS))
-      entries.insert(dos::upper(dos::from_utf8(entry)));
-  }
+  for (const std::optional<std::string>& entry : archiver::entry_names(zip.get()))
+    if (entry) entries.insert(dos::upper(dos::from_utf8(*entry)));
   for (const std::string& name : names) {
     if (!entries.contains(dos::upper(name))) return false;
   }
