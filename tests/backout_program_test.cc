@@ -92,10 +92,23 @@ TEST_P(BackoutPath, NamesTheSameFolder) {
   EXPECT_EQ(session.err(), "");
 }
 
+// Named by the arguments, joined by "_", with ":" left out and "\\" as "_".
+std::string arguments_name(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+  std::string name;
+  for (std::size_t i = 0; i < info.param.size(); ++i) {
+    if (i > 0) name += '_';
+    for (const char c : info.param[i]) {
+      if (c != ':') name += c == '\\' ? '_' : c;
+    }
+  }
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Arguments, BackoutPath,
                          ::testing::Values(std::vector<std::string>{"c:\\twpd3"},
                                            std::vector<std::string>{"C:\\TWPD3\\"},
-                                           std::vector<std::string>{"", "c:\\Twpd3"}));
+                                           std::vector<std::string>{"", "c:\\Twpd3"}),
+                         arguments_name);
 
 TEST_F(BackoutRun, JoinsArgumentsWithSingleBlanks) {
   drive_.write_ini("MY TWPD/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});

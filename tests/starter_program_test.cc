@@ -200,6 +200,22 @@ TEST_P(StarterCommand, SelectsOrRefuses) {
   }
 }
 
+// Named by the command string, its letters and digits kept and each other
+// character spelt out.
+std::string command_name(const ::testing::TestParamInfo<CommandCase>& info) {
+  std::string name;
+  for (const char c : std::string_view(info.param.tail)) {
+    switch (c) {
+      case '/': name += "Slash"; break;
+      case '-': name += "Minus"; break;
+      case '.': name += "Point"; break;
+      case ' ': name += "Blank"; break;
+      default: name += c;
+    }
+  }
+  return name;
+}
+
 constexpr const char* kTwoMoreTries = "Invalid password entered.  You get two more trys.\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"/3p", 1,
                     "Unable to do a Restore as configuration 3 is not an Active configuration entry.  Use "
                     "VOZIZED to make it active configuration, processing stopped.\n",
-                    -1, -1}));
+                    -1, -1}),
+    command_name);
 
 // A command string of 10 000 characters: refused with the rule's message, in any
 // of its forms (a huge number, no number), or run when the length is blanks in front.

@@ -59,7 +59,10 @@ TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
                          testing::Values(SizeCase{0, 0}, SizeCase{30000, 1}, SizeCase{30001, 2},
-                                         SizeCase{65000, 3}));
+                                         SizeCase{65000, 3}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return "Bytes" + std::to_string(info.param.size);
+                         });
 
 // Without a fault hook the system copies the file; a destination whose host name
 // is spelt otherwise is replaced under that name, its temporary file beside it.
