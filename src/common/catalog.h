@@ -111,6 +111,9 @@ std::string f_key(KeyNumber i);  // "F" + i: read beside P + i, not used
 inline constexpr std::string_view kProgmanFile = "progman.ini";
 inline constexpr std::string_view kGroupsSection = "Groups";
 std::string group_key(KeyNumber g);  // "group" + g: the path of a group file
+// A scan of the group keys from group0 on ends after this many absent or blank keys
+// since the last group file it took.
+inline constexpr int kGroupScanMisses = 9;
 
 // The Tweakpad settings file of the back-out utility.
 inline constexpr std::string_view kTweakpadFile = "TWPD.INI";

@@ -113,10 +113,9 @@ std::vector<SavedFile> ConfigStore::saved_files(int n) {
 }
 
 std::vector<std::string> ConfigStore::group_files() {
-  constexpr int kMisses = 9;
   const std::string progman = ctx_.paths.win_path + std::string(cat::kProgmanFile);
   std::vector<std::string> files;
-  for (int g = 0, misses = 0; misses < kMisses; ++g) {
+  for (int g = 0, misses = 0; misses < cat::kGroupScanMisses; ++g) {
     std::string path = common::ini_getini_str(ctx_.rt, cat::kGroupsSection, cat::group_key(g), progman);
     if (common::is_blank(path)) {
       ++misses;

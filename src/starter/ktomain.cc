@@ -9,6 +9,7 @@
 #include "common/version.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
+#include "forms/backend.h"
 #include "starter/opening.h"
 #include "starter/password.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kPlainBack = forms::kWhite;
 constexpr int kPlainFore = forms::kBlack;
-constexpr int kEnter = 13;
 
 // active[n], with the run-time error of a subscript outside 0 to 99.
 std::int16_t active_at(const StarterState& st, int n) {
@@ -206,7 +206,7 @@ void Ktomain::ktomain_Text1_KeyPress(int index, int& ascii) {
   const int c = ascii;
   ascii = 0;  // the rows' text never changes by typing
   common::Trap trap(s_.rt, "ktomain_Text1_KeyPress");
-  if (c == kEnter) {
+  if (c == forms::kKeyReturn) {
     select(s_.state.page_first + index, trap);
   } else if (is_digit(c)) {
     select(s_.state.page_first + (c - '0'), trap);

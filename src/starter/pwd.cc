@@ -1,15 +1,9 @@
 #include "starter/pwd.h"
 
 #include "common/ktomod1.h"
+#include "forms/backend.h"
 
 namespace starter {
-
-namespace {
-
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
-
-}  // namespace
 
 Pwd::Pwd(Starter& s) : forms::Form(s.rt.ui, "Pwd"), s_(s) {}
 
@@ -46,11 +40,11 @@ void Pwd::pwd_Text1_KeyPress(int& ascii) {
     if (c >= 33 && c <= 122) {
       s_.state.entered_password += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
       ascii = '*';
-    } else if (c == kBackspace) {
+    } else if (c == forms::kKeyBack) {
       if (!s_.state.entered_password.empty()) s_.state.entered_password.pop_back();
     } else {
       ascii = 0;
-      if (c == kEnter) pwd_processc1_click();
+      if (c == forms::kKeyReturn) pwd_processc1_click();
     }
   });
 }
@@ -119,7 +113,7 @@ void Pwd::line_input(std::string_view line) {
     if (ascii != 0 && loaded()) box().type(ascii);
   }
   if (!loaded()) return;
-  int enter = kEnter;
+  int enter = forms::kKeyReturn;
   pwd_Text1_KeyPress(enter);
 }
 

@@ -26,8 +26,6 @@ namespace catalog = common::catalog;
 namespace {
 
 constexpr std::string_view kProcedure = "ktomod1_process_selection";
-// The group scan ends after this many absent or blank "group" keys in a row.
-constexpr int kGroupMisses = 9;
 
 // The ordinary files that an include entry designates, as the form's file list
 // control lists them.
@@ -273,7 +271,7 @@ class Switch {
     const std::size_t limit = s_.rt.flavor.ini_value_limit.value_or(SIZE_MAX);
     if (!trap_.step(40, [&] { require_readable(s_, progman_ini); })) return false;
     int misses = 0;
-    for (int g = 0; misses < kGroupMisses; ++g) {
+    for (int g = 0; misses < catalog::kGroupScanMisses; ++g) {
       std::string group;
       if (!trap_.step(41, [&] {
             group = common::ini_getini_str(s_.rt, catalog::kGroupsSection, catalog::group_key(g), progman_ini);
