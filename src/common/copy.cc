@@ -43,7 +43,7 @@ class Copier {
     std::optional<dos::FoundPath> found;
     if (int code = on(destination_, [&] { found = rt_.fs.find(destination_); })) return code;
     if (!rt_.fs.writable(*found)) return report(dos::kPermissionDenied, destination_);
-    temp_.emplace(rt_, destination_, std::move(*found), kTempSuffix);
+    temp_.emplace(rt_.fs, destination_, std::move(*found), kTempSuffix);
     return on(destination_, [&] { temp_->create(); });
   }
 

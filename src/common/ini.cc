@@ -162,7 +162,7 @@ std::optional<Failure> rewrite(Runtime& rt, std::string_view path, SettingsLines
   int code = ignore_errors([&] { writable = rt.fs.writable(path); });
   if (code == 0 && !writable) code = dos::kPermissionDenied;
   if (code != 0) return Failure{code, std::string(path)};
-  ReplacementFile temp(rt, temp_path(path));
+  ReplacementFile temp(rt.fs, temp_path(path));
   code = ignore_errors([&] {
     temp.create();
     dos::LineWriter out(temp.file(), kWriteBufferSize);

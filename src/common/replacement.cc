@@ -29,13 +29,13 @@ ReplacementFile::~ReplacementFile() {
   file_.reset();
   // A hidden file is no ordinary file: it is removed without asking.
   ignore_errors([&] {
-    if (beside_ || rt_.fs.file_exists(path_)) rt_.fs.remove_file(path_);
+    if (beside_ || fs_.file_exists(path_)) fs_.remove_file(path_);
   });
 }
 
-ReplacementFile::ReplacementFile(Runtime& rt, std::string_view target, dos::FoundPath found,
+ReplacementFile::ReplacementFile(dos::FileSystem& fs, std::string_view target, dos::FoundPath found,
                                  std::string_view suffix)
-    : rt_(rt), base_(hidden_beside(target, suffix)), path_(base_) {
+    : fs_(fs), base_(hidden_beside(target, suffix)), path_(base_) {
   std::filesystem::path base = found.host.parent_path() / ("." + found.host.filename().string());
   base += std::string(suffix);
   beside_.emplace(Beside{std::move(found), std::move(base), {}});
@@ -49,9 +49,9 @@ dos::File& ReplacementFile::create() {
       if (beside_) {
         beside_->host = beside_->base;
         beside_->host += suffix;
-        file_.emplace(dos::File::create_new_host(rt_.fs, beside_->host));
+        file_.emplace(dos::File::create_new_host(fs_, beside_->host));
       } else {
-        file_.emplace(dos::File::create_new(rt_.fs, path_));
+        file_.emplace(dos::File::create_new(fs_, path_));
       }
       return *file_;
     } catch (const dos::Error& e) {
@@ -76,16 +76,16 @@ void ReplacementFile::take_over(const dos::FoundPath& target) {
 }
 
 void ReplacementFile::commit(std::string_view target) {
-  take_over(rt_.fs.find(target));
+  take_over(fs_.find(target));
   file_->close();
-  rt_.fs.replace_file(path_, target);
+  fs_.replace_file(path_, target);
   committed_ = true;
 }
 
 void ReplacementFile::commit() {
   take_over(beside_->target);
   file_->close();
-  rt_.fs.replace_file(beside_->host, beside_->target);
+  fs_.replace_file(beside_->host, beside_->target);
   committed_ = true;
 }
 

@@ -20,22 +20,22 @@
 #include <string>
 #include <string_view>
 
-#include "common/runtime.h"
 #include "dos/file.h"
+#include "dos/filesystem.h"
 
 namespace common {
 
 class ReplacementFile {
  public:
   // A file named on the DOS path `base` followed by the writer's suffix.
-  ReplacementFile(Runtime& rt, std::string base) : rt_(rt), base_(std::move(base)), path_(base_) {}
+  ReplacementFile(dos::FileSystem& fs, std::string base) : fs_(fs), base_(std::move(base)), path_(base_) {}
   // A file beside `target`, which one look-up found as `found`, named on the host
   // as a hidden file: "." + the target's name + `suffix` + the writer's suffix
   // (.WIN.INI.$sw.4711.0). No listing of ordinary files (a save's wildcard, a
   // pack of *.*) ever takes one in, also when a killed program left it behind.
   // The name needs no look-up of its own; commit() puts the file in the found
   // target's place.
-  ReplacementFile(Runtime& rt, std::string_view target, dos::FoundPath found, std::string_view suffix);
+  ReplacementFile(dos::FileSystem& fs, std::string_view target, dos::FoundPath found, std::string_view suffix);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();
@@ -65,7 +65,7 @@ class ReplacementFile {
     std::filesystem::path host;  // the file created
   };
 
-  Runtime& rt_;
+  dos::FileSystem& fs_;
   std::string base_;
   std::string path_;
   std::optional<Beside> beside_;

@@ -21,8 +21,8 @@ TEST(ReplacementFile, WritersOfOneFileAtOnceKeepApart) {
   TestDrive drive(starter_flavor());
   drive.put("KTOSWD.INI", "old");
   {
-    ReplacementFile first(drive.rt, "C:\\KTOSWD.new");
-    ReplacementFile second(drive.rt, "C:\\KTOSWD.new");
+    ReplacementFile first(drive.fs, "C:\\KTOSWD.new");
+    ReplacementFile second(drive.fs, "C:\\KTOSWD.new");
     first.create().write("first");
     second.create().write("second");
     EXPECT_EQ(first.path(), "C:\\" + first_temp_name("KTOSWD.new"));
@@ -41,10 +41,10 @@ TEST(ReplacementFile, AnUnfinishedWriterRemovesOnlyItsOwnFile) {
   drive.put("WIN.INI", "old");
   drive.put("WIN.INI.$sw", "another writer's");
   {
-    ReplacementFile beside(drive.rt, "C:\\WIN.INI", drive.fs.find("C:\\WIN.INI"), ".$sw");
+    ReplacementFile beside(drive.fs, "C:\\WIN.INI", drive.fs.find("C:\\WIN.INI"), ".$sw");
     beside.create().write("half");
     EXPECT_EQ(beside.path(), "C:\\" + first_temp_name(".WIN.INI.$sw"));
-    ReplacementFile plain(drive.rt, "C:\\WIN.INI.$sw");
+    ReplacementFile plain(drive.fs, "C:\\WIN.INI.$sw");
     plain.create().write("half");
     EXPECT_EQ(drive.names_beginning("WIN.INI.$sw").size(), 2u);
     EXPECT_EQ(drive.names_beginning(".WIN.INI.$sw").size(), 1u);
@@ -70,9 +70,9 @@ TEST(ReplacementFile, KeepsTheModeOfTheReplacedFile) {
       for (const char* target : {"C:\\KTOSWD.INI", "C:\\NEW.INI"}) {
         std::optional<ReplacementFile> file;
         if (beside) {
-          file.emplace(drive.rt, target, drive.fs.find(target), ".$sw");
+          file.emplace(drive.fs, target, drive.fs.find(target), ".$sw");
         } else {
-          file.emplace(drive.rt, "C:\\KTOSWD.new");
+          file.emplace(drive.fs, "C:\\KTOSWD.new");
         }
         file->create().write("new");
         beside ? file->commit() : file->commit(target);
@@ -93,7 +93,7 @@ TEST(ReplacementFile, RootKeepsTheOwnerOfTheReplacedFile) {
   drive.put("KTOSWD.INI", "old");
   ASSERT_EQ(::chown(drive.host("KTOSWD.INI").c_str(), kOther, kOther), 0);
   ASSERT_EQ(::chmod(drive.host("KTOSWD.INI").c_str(), 0600), 0);
-  ReplacementFile file(drive.rt, "C:\\KTOSWD.new");
+  ReplacementFile file(drive.fs, "C:\\KTOSWD.new");
   file.create().write("new");
   file.commit("C:\\KTOSWD.INI");
   const struct stat st = drive.stat("KTOSWD.INI");

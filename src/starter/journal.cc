@@ -57,7 +57,7 @@ JournalRecord read_journal(common::Runtime& rt, std::string_view data_path) {
 void write_journal(common::Runtime& rt, std::string_view data_path, const JournalRecord& record) {
   const std::string path = journal_path(data_path);
   // Written beside the journal under the settings files' temporary name.
-  common::ReplacementFile temp(rt, path.substr(0, path.size() - 3) + "new");
+  common::ReplacementFile temp(rt.fs, path.substr(0, path.size() - 3) + "new");
   {
     dos::LineWriter out(temp.create());
     out.write_line("[" + std::string(catalog::kJournalSection) + "]");
