@@ -9,7 +9,9 @@
 #include <string>
 
 #include "dos/environment.h"
-#include "fuzz/fuzz_support.h"
+#include "dos/process.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 #include "starter/main.h"
 #include "starter/starter_state.h"
 
@@ -24,7 +26,7 @@ void check(bool ok, const char* what) {
   }
 }
 
-void lay_out(const fuzz::FuzzDrive& drive) {
+void lay_out(const testkit::TempDrive& drive) {
   for (const char* dir : {"WINDOWS", "SWD/SWD1", "SWD/SWD2"}) std::filesystem::create_directories(drive.root() / dir);
   drive.write("WINDOWS/WIN.INI", "[windows]\r\n");
   drive.write("SWD/KTOSWD.INI", kSettings);
@@ -36,17 +38,19 @@ void lay_out(const fuzz::FuzzDrive& drive) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::FuzzDrive drive(common::starter_flavor());
+  testkit::TempDrive drive;
+  dos::HostCommandRunner runner;
+  testkit::ProgramRun run(drive, common::starter_flavor(), "", &runner);
   lay_out(drive);
   dos::MapEnvironment env({{"SWD_DRIVE_C", drive.root().string()},
                            {"SWDWINPATH", "C:\\WINDOWS"},
                            {"SWDPATH", "C:\\SWD"}});
-  starter::Starter s(drive.rt());
+  starter::Starter s(run.rt());
   const std::string tail(reinterpret_cast<const char*>(data), size);
   const common::ProgramEnd end = starter::run_starter(s, env, tail);
   check(end.status == 0 || end.status == 1, "the status is 0 or 1");
   check(!end.exec, "no reboot is configured");
-  const std::string settings = drive.read("SWD/KTOSWD.INI");
+  const std::string settings = drive.read("SWD/KTOSWD.INI").value_or("");
   check(settings.rfind("[Swapdesk_Setup]\r\nActive1=-1\r\nActive2=-1\r\nSWD_CURRENT=", 0) == 0,
         "the settings file stays whole");
   return 0;

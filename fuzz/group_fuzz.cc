@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
+#include "dos/process.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 #include "starter/group_file.h"
 
 namespace {
@@ -26,10 +28,12 @@ std::string expected_title(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::FuzzDrive drive(common::starter_flavor());
+  testkit::TempDrive drive;
+  dos::HostCommandRunner runner;
+  testkit::ProgramRun run(drive, common::starter_flavor(), "", &runner);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   drive.write("G.GRP", bytes);
-  if (starter::read_group_title(drive.rt().fs, "C:\\G.GRP", kLimit) != expected_title(bytes)) {
+  if (starter::read_group_title(run.rt().fs, "C:\\G.GRP", kLimit) != expected_title(bytes)) {
     fprintf(stderr, "property broken: the title is not the rule's\n");
     abort();
   }

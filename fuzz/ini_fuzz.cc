@@ -9,7 +9,9 @@
 
 #include "common/ini.h"
 #include "dos/cp850.h"
-#include "fuzz/fuzz_support.h"
+#include "dos/process.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace {
 
@@ -63,12 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string value = "v" + std::to_string(size);
   const std::string before(reinterpret_cast<const char*>(data), size);
 
-  fuzz::FuzzDrive drive(common::backout_flavor());
+  testkit::TempDrive drive;
+
+  dos::HostCommandRunner runner;
+
+  testkit::ProgramRun run(drive, common::backout_flavor(), "", &runner);
   drive.write("TEST.INI", before);
-  common::ini_getini_str(drive.rt(), section, key, "C:\\TEST.INI");
-  check(drive.rt().ini.value_length >= 0, "value length is never negative");
-  common::ini_writeini_val(drive.rt(), section, key, value, "C:\\TEST.INI");
-  const std::string after = drive.read("TEST.INI");
+  common::ini_getini_str(run.rt(), section, key, "C:\\TEST.INI");
+  check(run.rt().ini.value_length >= 0, "value length is never negative");
+  common::ini_writeini_val(run.rt(), section, key, value, "C:\\TEST.INI");
+  const std::string after = drive.read("TEST.INI").value_or("");
   check(!std::filesystem::exists(drive.root() / "TEST.new"), "no temporary file is left");
 
   // Every line of the file before, but the key's lines inside its section, must
@@ -92,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line != key_line && line != header) kept_rest.push_back(line);
   check(rest == kept_rest, "every other line survives in order");
   check(after.size() >= 2 && after.compare(after.size() - 2, 2, "\r\n") == 0, "lines end in CR LF");
-  check(common::ini_getini_str(drive.rt(), section, key, "C:\\TEST.INI") == value,
+  check(common::ini_getini_str(run.rt(), section, key, "C:\\TEST.INI") == value,
         "the lookup finds the value written");
   return 0;
 }

@@ -16,7 +16,9 @@
 
 #include "archiver/zip_archive.h"
 #include "dos/cp850.h"
-#include "fuzz/fuzz_support.h"
+#include "dos/process.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace {
 
@@ -47,15 +49,17 @@ std::set<std::string> inflated(const std::string& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::FuzzDrive drive(common::starter_flavor());
+  testkit::TempDrive drive;
+  dos::HostCommandRunner runner;
+  testkit::ProgramRun run(drive, common::starter_flavor(), "", &runner);
   const fs::path here = drive.root() / "OUT" / "HERE";
   fs::create_directories(here);
   drive.write("ARC.ZIP", std::string_view(reinterpret_cast<const char*>(data), size));
   drive.write("OUT/KEEP.TXT", kKeep);
-  drive.rt().fs.change_dir("C:\\OUT\\HERE");
+  run.rt().fs.change_dir("C:\\OUT\\HERE");
 
   std::ostringstream out, err;
-  const int status = archiver::unpack(drive.rt().fs, "C:\\ARC.ZIP", out, err);
+  const int status = archiver::unpack(run.rt().fs, "C:\\ARC.ZIP", out, err);
   check(status == 0 || status == 1, "the status is 0 or 1");
   check((status == 1) == !err.str().empty(), "the status is 1 exactly when a failure is reported");
   for (const std::string& report : {out.str(), err.str()}) {

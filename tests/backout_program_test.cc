@@ -9,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "backout/main.h"
-#include "backout/test_support.h"
+#include "backout/backout_testing.h"
 #include "dos/process.h"
 
 namespace backout {
 namespace {
 
 using testing::Session;
-using testing::TempDrive;
+using testkit::TempDrive;
 
 const std::string kSpecify =
     "You must specify the path for Tweakpad, including drive, on the command line.\n"
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "There are no backout files available.  Unable to backout 'Tweakpad' changes.\n"},
         StartCase{"FirstEntryMissing", "C:\\TWPD3",
                   [](const TempDrive& d) {
-                    d.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=2", "backout1=C:\\WIN.X01"});
+                    d.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=2", "backout1=C:\\WIN.X01"});
                   },
                   "There are no backout files available.  Unable to backout 'Tweakpad' changes.\n"}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.what); });
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 class BackoutRun : public ::testing::Test {
  protected:
   void tweakpad(const std::vector<std::string>& lines) {
-    drive_.write_ini("TWPD3/TWPD.INI", lines);
+    drive_.write_lines("TWPD3/TWPD.INI", lines);
   }
   TempDrive drive_;
 };
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BackoutPath,
                          arguments_name);
 
 TEST_F(BackoutRun, JoinsArgumentsWithSingleBlanks) {
-  drive_.write_ini("MY TWPD/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
+  drive_.write_lines("MY TWPD/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
   Session session(drive_, "");
 
   EXPECT_EQ(session.run(dos::command_tail({"c:\\my", "twpd"})).status, 0);
@@ -129,7 +129,7 @@ class BackoutList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(BackoutList, WritesTheListLinesInDisplayedOrder) {
   TempDrive drive;
-  drive.write_ini("TWPD3/TWPD.INI", GetParam().lines);
+  drive.write_lines("TWPD3/TWPD.INI", GetParam().lines);
   Session session(drive, "x\n");
 
   EXPECT_EQ(session.run("C:\\TWPD3").status, 0);

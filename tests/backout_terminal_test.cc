@@ -7,17 +7,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "backout/test_support.h"
+#include "backout/backout_testing.h"
 #include "tmux_session.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-using backout::testing::TempDrive;
+using testkit::TempDrive;
 
 TEST(BackoutTerminal, ShowsTheListRestoresAndSummarises) {
   TempDrive drive;
-  drive.write_ini("TWPD3/TWPD.INI",
+  drive.write_lines("TWPD3/TWPD.INI",
                   {"[CHG]", "BACKOUTNUM=2", "backout0=C:\\WINDOWS\\WIN.X01 --> before the colours",
                    "backout1=C:\\WINDOWS\\SYSTEM.X02", "X01=INI", "X02=INI"});
   drive.write("WINDOWS/WIN.X01", "win before");
@@ -64,7 +64,7 @@ TEST(BackoutTerminal, ShowsTheListRestoresAndSummarises) {
 // does, storing where it stood.
 TEST(BackoutTerminal, AStoredPositionOffTheScreenComesBackAndAltF4Closes) {
   TempDrive drive;
-  drive.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "[Swapdesk_Setup]", "BACKOUTL=70", "BACKOUTT=20"});
+  drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "[Swapdesk_Setup]", "BACKOUTL=70", "BACKOUTT=20"});
   TmuxSession tmux(std::vector<std::string>{BACKOUT_BINARY, "C:\\TWPD3"},
                    {"SWD_DRIVE_C=" + drive.root().string()});
   ASSERT_TRUE(tmux.started());

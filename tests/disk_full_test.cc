@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "starter/switch_testing.h"
+#include "starter/screens_testing.h"
 
 namespace starter {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Drive;
-using testing::RecordingRunner;
-using testing::SwitchSession;
+using testing::Session;
+using testkit::RecordingRunner;
 
 constexpr std::string_view kOldWinIni = "[windows]\r\n";
 constexpr std::string_view kSavedWinIni = "[windows]\r\nsaved=2\r\n";
@@ -62,7 +62,7 @@ TEST_P(DiskFull, ReportedAndTheOldContentKept) {
   Drive drive;
   lay_out(drive);
   RecordingRunner runner;
-  SwitchSession run(drive, runner, c.input);
+  Session run(drive, c.input, &runner);
   const fs::path folder = drive.host(c.folder);
   run.fs().set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
     const fs::path p(host);

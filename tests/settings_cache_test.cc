@@ -10,23 +10,23 @@
 #include <gtest/gtest.h>
 
 #include "common/ini.h"
-#include "common/test_drive.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using common::TestDrive;
-
 constexpr std::string_view kFile = "C:\\CACHE.INI";
 
-std::string lookup(TestDrive& drive, std::string_view section = "S") {
-  return common::ini_getini_str(drive.rt, section, "K", kFile);
+std::string lookup(testkit::ProgramRun& run, std::string_view section = "S") {
+  return common::ini_getini_str(run.rt(), section, "K", kFile);
 }
 
 TEST(SettingsCache, EveryOutsideChangeIsSeen) {
-  TestDrive drive(common::backout_flavor());
-  common::ini_writeini_val(drive.rt, "S", "K", "1", kFile);
-  ASSERT_EQ(lookup(drive), "1");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, common::backout_flavor());
+  common::ini_writeini_val(run.rt(), "S", "K", "1", kFile);
+  ASSERT_EQ(lookup(run), "1");
 
   // Same size, written in place by another program; its modification time moves on.
   {
@@ -35,7 +35,7 @@ TEST(SettingsCache, EveryOutsideChangeIsSeen) {
     in_place << '2';
   }
   fs::last_write_time(drive.host("CACHE.INI"), fs::file_time_type::clock::now() + std::chrono::seconds(2));
-  EXPECT_EQ(lookup(drive), "2");
+  EXPECT_EQ(lookup(run), "2");
 
   // Written in place again, its modification time then put back as it was: the
   // change time still tells.
@@ -46,27 +46,28 @@ TEST(SettingsCache, EveryOutsideChangeIsSeen) {
     in_place << '5';
   }
   fs::last_write_time(drive.host("CACHE.INI"), before);
-  EXPECT_EQ(lookup(drive), "5");
+  EXPECT_EQ(lookup(run), "5");
 
   // Replaced by a new file renamed over it.
-  drive.put("OTHER.INI", "[S]\r\nK=3\r\n");
+  drive.write("OTHER.INI", "[S]\r\nK=3\r\n");
   fs::rename(drive.host("OTHER.INI"), drive.host("CACHE.INI"));
-  EXPECT_EQ(lookup(drive), "3");
+  EXPECT_EQ(lookup(run), "3");
 
   // Removed: nothing is found, and a write starts a new file.
   fs::remove(drive.host("CACHE.INI"));
-  EXPECT_EQ(lookup(drive), "");
-  common::ini_writeini_val(drive.rt, "S", "K", "4", kFile);
-  EXPECT_EQ(drive.get("CACHE.INI"), "[S]\r\nK=4\r\n");
-  EXPECT_EQ(lookup(drive), "4");
+  EXPECT_EQ(lookup(run), "");
+  common::ini_writeini_val(run.rt(), "S", "K", "4", kFile);
+  EXPECT_EQ(drive.read("CACHE.INI"), "[S]\r\nK=4\r\n");
+  EXPECT_EQ(lookup(run), "4");
 }
 
 TEST(SettingsCache, ANameWithALineBreakReadsAsTheFileDoes) {
-  TestDrive drive(common::backout_flavor());
-  common::ini_writeini_val(drive.rt, "A\r\n[S]", "K", "5", kFile);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, common::backout_flavor());
+  common::ini_writeini_val(run.rt(), "A\r\n[S]", "K", "5", kFile);
   // The file now holds the header "[A", the line "[S]]" and K=5 below it.
-  EXPECT_EQ(lookup(drive), "5");
-  EXPECT_EQ(lookup(drive, "A\r\n[S]"), "");
+  EXPECT_EQ(lookup(run), "5");
+  EXPECT_EQ(lookup(run, "A\r\n[S]"), "");
 }
 
 }  // namespace

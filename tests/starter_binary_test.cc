@@ -64,7 +64,7 @@ Outcome run_dswstrt(const testing::Drive& drive, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   std::vector<std::string> env_text;
-  for (const char* name : {"SWD_DRIVE_C", "SWDWINPATH", "SWDPATH"}) env_text.push_back(std::string(name) + "=" + *drive.env.get(name));
+  for (const char* name : {"SWD_DRIVE_C", "SWDWINPATH", "SWDPATH"}) env_text.push_back(std::string(name) + "=" + *drive.env().get(name));
   std::vector<char*> argv{const_cast<char*>(DSWSTRT_PATH)}, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -56,9 +56,9 @@ TEST(StarterEnvironment, RefusesMissingOrInvalidDirectories) {
     drive.write("SUBONLY/.hidden", "x");
     std::filesystem::create_directories(drive.host("EMPTY"));
     if (c.value == nullptr) {
-      drive.env.unset(c.variable);
+      drive.env().unset(c.variable);
     } else {
-      drive.env.set(c.variable, c.value);
+      drive.env().set(c.variable, c.value);
     }
     Session run(drive, "");
     EXPECT_EQ(run.run("").status, 1);
@@ -71,7 +71,7 @@ TEST(StarterEnvironment, RefusesBadPasswordConstants) {
   for (const char* value : {"256", "-1", "4x", "1000"}) {
     Drive drive;
     prepare_configs(drive);
-    drive.env.set("SWDPWDBIAS", value);
+    drive.env().set("SWDPWDBIAS", value);
     Session run(drive, "");
     EXPECT_EQ(run.run("/5P").status, 1);
     EXPECT_EQ(run.err(), "SWDPWDBIAS: " + std::string(value) +
@@ -82,7 +82,7 @@ TEST(StarterEnvironment, RefusesBadPasswordConstants) {
 TEST(StarterDataDir, CreatesTheMissingDirectoriesAndReadsSettingsThere) {
   Drive drive;
   drive.write("DATA/KEEP.TXT", "x");
-  drive.env.set("SWDDATAPATH", "C:\\DATA\\SWD\\NEW");
+  drive.env().set("SWDDATAPATH", "C:\\DATA\\SWD\\NEW");
   Session run(drive, "");
   // No settings there yet: nothing active, which a mistyped path shows at once.
   EXPECT_EQ(run.run("/5P").status, 1);
@@ -97,7 +97,7 @@ TEST(StarterDataDir, ADriveRelativePathIsInTheDrivesCurrentDirectory) {
   Drive drive;
   Session run(drive, "");
   run.rt().fs.change_dir("C:\\WINDOWS");
-  drive.env.set("SWDDATAPATH", "C:DATA2");
+  drive.env().set("SWDDATAPATH", "C:DATA2");
   run.run("/5P");
   EXPECT_TRUE(std::filesystem::is_directory(drive.host("WINDOWS/DATA2")));
   EXPECT_FALSE(std::filesystem::exists(drive.host("ATA2")));
@@ -107,7 +107,7 @@ TEST(StarterDataDir, ADriveRelativePathIsInTheDrivesCurrentDirectory) {
 TEST(StarterDataDir, ReportsADirectoryThatCannotBeCreated) {
   Drive drive;
   drive.write("DATA/FILE", "a file where a directory is wanted");
-  drive.env.set("SWDDATAPATH", "C:\\DATA\\FILE\\SUB");
+  drive.env().set("SWDDATAPATH", "C:\\DATA\\FILE\\SUB");
   Session run(drive, "");
   EXPECT_EQ(run.run("").status, 1);
   EXPECT_EQ(run.err().rfind("An unexpected error has occurred in DSWSTRT 7.2.  Error code = ", 0), 0u) << run.err();
@@ -120,7 +120,7 @@ TEST(StarterUser, ADifferentUserStartsWithoutACurrentConfiguration) {
   Drive drive;
   drive.setup({"Active12=-1", "Active3=-1", "SWD_CURRENT=12"});
   drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
-  drive.env.set("SWDUSER", "Ann");  // case counts
+  drive.env().set("SWDUSER", "Ann");  // case counts
   {
     Session run(drive, "x\n");
     run.run("");
@@ -153,7 +153,7 @@ TEST(StarterNoActiveConfiguration, NoActiveSumBelowZeroEndsWithStatus1AndSaysSoW
   for (auto lines : {std::initializer_list<std::string_view>{}, {"Active3=1", "Active4=-1"}, {"Active3=0"}}) {
     Drive drive;
     drive.setup(lines);
-    drive.env.set("SWDUSER", "bob");
+    drive.env().set("SWDUSER", "bob");
     Session run(drive, "");
     EXPECT_EQ(run.run("/3P").status, 1);
     EXPECT_EQ(run.err(), "DSWSTRT: no configuration is active in C:\\SWD\\KTOSWD.INI\n");

@@ -22,7 +22,7 @@ class StarterScreen : public ::testing::Test {
     drive.setup({"Active2=-1", "Active4=-1", "pwd4=" + testing::scrambled("AB", 7), "Active12=-1",
                  "SWD12_TXT=Twelve", "SWD_CURRENT=12"});
     drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
-    drive.env.set("SWDUSER", "ann");
+    drive.env().set("SWDUSER", "ann");
     for (int n : {2, 4, 12}) std::filesystem::create_directories(drive.host("SWD/SWD" + std::to_string(n)));
   }
   // Starts the run; the keys queued are served once main_main has returned.
@@ -37,7 +37,7 @@ class StarterScreen : public ::testing::Test {
 };
 
 TEST_F(StarterScreen, OpensOnThePageOfTheCurrentConfigurationWithItsRowMarked) {
-  main_main(run.starter(), drive.env, "");
+  main_main(run.starter(), drive.env(), "");
   const auto screen = run.script().snapshot();
   EXPECT_NE(screen[4].find("[ Page 1 ]"), std::string::npos) << screen[4];
   EXPECT_NE(screen[11].find("12. Twelve"), std::string::npos) << screen[11];
@@ -68,7 +68,7 @@ TEST_F(StarterScreen, ADigitSwitchesToThatRowOfThePageShown) {
 }
 
 TEST_F(StarterScreen, RefusalStaysOnTheScreenAndExitEndsWithoutSelecting) {
-  main_main(run.starter(), drive.env, "");
+  main_main(run.starter(), drive.env(), "");
   // 5 on page 1 is configuration 15, not in use.
   run.script().type("5");
   EXPECT_THROW(run.ui().run(), forms::ScriptExhausted);

@@ -22,7 +22,7 @@ TmuxSession start(const testing::Drive& drive) {
                "Active12=-1", "SWD12_TXT=Twelve", "SWD_CURRENT=3", "HIbcolor=cyan"});
   drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
   return TmuxSession({DSWSTRT_PATH},
-                     {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD", "SWDUSER=ann"});
+                     {"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD", "SWDUSER=ann"});
 }
 
 TEST(StarterTerminal, SelectionScreenPagesRefusesAndAsksThePassword) {
@@ -109,7 +109,7 @@ TEST(StarterTerminal, ExitEndsWhateverTheCurrentConfigurationIs) {
     for (const auto& line : c.lines) settings += line + "\r\n";
     drive.write("SWD/KTOSWD.INI", settings);
     TmuxSession tmux({DSWSTRT_PATH},
-                     {"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD"});
+                     {"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD"});
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
     tmux.send_keys({"M-x"});

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "starter/switch_testing.h"
+#include "starter/screens_testing.h"
 
 namespace starter {
 namespace {
 
 using testing::Drive;
-using testing::SwitchSession;
+using testing::Session;
 
 constexpr std::string_view kWinIni = "[windows]\r\n";
 constexpr std::string_view kSavedWinIni = "[windows]\r\nsaved=5\r\n";
@@ -39,7 +39,7 @@ void lay_out(const Drive& drive, bool compress) {
   drive.write("SWD/FILES5.INI",
               "[Copy_Files]\r\nNumber=2\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nS2=SYSTEM.INI\r\n"
               "D2=C:\\WINDOWS\\SYSTEM.INI\r\n");
-  setenv("SWD_DRIVE_C", drive.root.c_str(), 1);
+  setenv("SWD_DRIVE_C", drive.root().c_str(), 1);
 }
 
 // The host names in a folder of the drive.
@@ -77,7 +77,7 @@ TEST(SwitchArchiveRoundTrip, CompressionOnPacksBothConfigurations) {
   lay_out(drive, true);
   dos::HostCommandRunner runner;
   {
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     EXPECT_EQ(run.run("/5P").status, 0) << run.err();
   }
   // Configuration 3 saved and packed; configuration 5, plain until now, restored
@@ -89,7 +89,7 @@ TEST(SwitchArchiveRoundTrip, CompressionOnPacksBothConfigurations) {
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
   EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), kSavedSystemIni);
   // And back: configuration 3 comes out of its archive, which stays alone.
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3P").status, 0) << run.err();
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWinIni);
   EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "[boot]\r\n");
@@ -112,7 +112,7 @@ TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {
     zip_with_info_zip(drive, "SWD/SWD5", "SWD5.ZIP", c.archived);
     for (const char* f : {"WIN.INI", "SYSTEM.INI"}) std::filesystem::remove(drive.host("SWD/SWD5/") / f);
     dos::HostCommandRunner runner;
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     EXPECT_EQ(run.run("/5P").status, c.restored ? 0 : 1) << run.err();
     EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), c.restored ? kSavedWinIni : kWinIni);
     EXPECT_EQ(drive.read("SWD/SWD5/SWD5.ZIP").has_value(), !c.restored) << "unpacked for good, or kept";
@@ -147,7 +147,7 @@ TEST(SwitchArchiveFailure, AFailedPackKeepsThePreviousCopies) {
   lay_out(drive, true);
   drive.write("SWD/SWD3/WIN.INI", "previous copy");
   BlockedArchive runner(drive.host("SWD/SWD3/~NEW/SWD3.ZIP"));
-  SwitchSession run(drive, runner, "y\n");
+  Session run(drive, "y\n", &runner);
   EXPECT_EQ(run.run("/5P").status, 1);
   ASSERT_EQ(runner.statuses.size(), 1u) << "nothing is unpacked after the failed save";
   EXPECT_NE(runner.statuses.front(), 0) << "PKZIP.EXE could not write";

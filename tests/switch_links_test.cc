@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "starter/switch_testing.h"
+#include "starter/screens_testing.h"
 
 namespace starter {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Drive;
-using testing::RecordingRunner;
-using testing::SwitchSession;
+using testing::Session;
+using testkit::RecordingRunner;
 
 // A folder outside the drive holding files that look like configuration 3's
 // saved copies and archive, and others that a save would take for strays.
@@ -66,7 +66,7 @@ void lay_out(const Drive& drive, bool compress) {
 // Has the runner pack as PKZIP.EXE would, through the run's file system: the
 // files of the pattern named second into the archive named first. It records
 // the names it packs in `packed`.
-void pack_through(SwitchSession& run, RecordingRunner& runner, std::string& packed) {
+void pack_through(Session& run, RecordingRunner& runner, std::string& packed) {
   runner.act = [&run, &packed](const dos::Command& command) {
     if (command.program.filename() != "PKZIP.EXE") return;
     const std::string& pattern = command.args.at(1);
@@ -92,7 +92,7 @@ TEST(SwitchLinks, ASaveIntoADirectoryThatLeadsOutWritesNothingThere) {
     fs::create_directory_symlink(outside.path(), drive.host("SWD/SWD3"));
     const auto before = outside.now();
     RecordingRunner runner;
-    SwitchSession run(drive, runner, "y\ny\ny\n");
+    Session run(drive, "y\ny\ny\n", &runner);
     std::string packed;
     pack_through(run, runner, packed);
     EXPECT_EQ(run.run("/3S").status, 1);
@@ -110,7 +110,7 @@ TEST(SwitchLinks, AWindowsFileThatLeadsOutIsNotSaved) {
     fs::create_directories(drive.host("SWD/SWD3"));
     fs::create_symlink(outside.path() / "CONTROL.INI", drive.host("WINDOWS/CONTROL.INI"));
     RecordingRunner runner;
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     std::string packed;
     pack_through(run, runner, packed);
     EXPECT_EQ(run.run("/3S").status, 0) << run.err();

@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "starter/switch_testing.h"
+#include "starter/screens_testing.h"
 
 namespace starter {
 namespace {
 
 using testing::Drive;
-using testing::RecordingRunner;
-using testing::SwitchSession;
+using testing::Session;
+using testkit::RecordingRunner;
 
 constexpr std::string_view kWinIni = "[windows]\r\n";
 constexpr std::string_view kSavedWinIni = "[windows]\r\nsaved=5\r\n";
@@ -70,7 +70,7 @@ TEST(SwitchPath, SaveOnSwitchAndItsQuestion) {
     Drive drive;
     lay_out(drive, c.setup ? std::vector<std::string>{c.setup} : std::vector<std::string>{});
     RecordingRunner runner;
-    SwitchSession run(drive, runner, c.input);
+    Session run(drive, c.input, &runner);
     EXPECT_EQ(run.run("/5P").status, 0);
     EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
     EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni) << "configuration 5 is restored";
@@ -86,7 +86,7 @@ TEST(SwitchPath, WithoutCurrentConfigurationOnlyRestores) {
   lay_out(drive);
   drive.write("SWD/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive5=-1\r\n");
   RecordingRunner runner;
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/5P").status, 0);
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
   EXPECT_FALSE(drive.read("SWD/FILES3.INI"));
@@ -100,7 +100,7 @@ TEST(SwitchPath, LetterSSavesOnlyAndLetterRRestoresOnly) {
   drive.write("SWD/SWD3/WIN.INI", "old copy");
   RecordingRunner runner;
   {
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     const common::ProgramEnd end = run.run("/3S");
     EXPECT_EQ(end.status, 0);
     EXPECT_FALSE(end.exec) << "a save never reboots";
@@ -110,7 +110,7 @@ TEST(SwitchPath, LetterSSavesOnlyAndLetterRRestoresOnly) {
   }
   // Configuration 3 is current now; R puts its saved copy back without saving.
   drive.write("SWD/SWD3/WIN.INI", "edited copy");
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_FALSE(run.run("/3R").exec) << "rebootfrom5 has no say without a source configuration";
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), "edited copy");
   EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), "edited copy");
@@ -133,7 +133,7 @@ TEST(SwitchSave, FileListOrderAndTheGroupLineFilter) {
   drive.write("SWD/INCL3.INI",
               "[INCLUDE]\r\nNumber=4\r\nP1=C:\\WINDOWS\\*.INI\r\nP2=C:\\NOWHERE\\*.*\r\nP3=C:\\APPS\\*.DAT\r\n");
   RecordingRunner runner;
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/5P").status, 0);
   // Global entries from the last down, then the own ones; P4 is empty and P2
   // names no directory: both list nothing.
@@ -165,7 +165,7 @@ TEST(SwitchSave, GroupFilesWithMissesAndTheEndOfTheScan) {
   drive.write("SWD/INCLGLBL.INI", "");
   drive.write("SWD/INCL3.INI", "[INCLUDE]\r\nProgman=1\r\n");
   RecordingRunner runner;
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/5P").status, 0);
   EXPECT_EQ(drive.read("SWD/FILES3.INI"),
             "[COPY_FILES]\r\n" + entry(1, "G1.GRP", "C:\\WINDOWS") + "G1=Main\r\n" +
@@ -181,12 +181,12 @@ TEST(SwitchSave, ASaveThatCopiesNothingAndItsRestore) {
   drive.write("SWD/INCLGLBL.INI", "");
   RecordingRunner runner;
   {
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     EXPECT_EQ(run.run("/3S").status, 0);
     EXPECT_EQ(drive.read("SWD/FILES3.INI"), "[COPY_FILES]\r\nNUMBER=\r\n");
   }
   drive.write("WINDOWS/WIN.INI", "changed");
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3R").status, 0);
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), "changed");
   EXPECT_FALSE(run.starter().ktomain->label("Label6").visible) << "no status display";
@@ -206,12 +206,12 @@ TEST(SwitchRestore, FilesOfOneNameComeBackEachToItsOwnPlace) {
   drive.write("SWD/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive3=-1\r\nActive5=-1\r\nSWD_CURRENT=3\r\n");
   RecordingRunner runner;
   {
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     EXPECT_EQ(run.run("/3S").status, 0) << run.err();
   }
   for (const char* file : {"WINDOWS/SYSTEM.INI", "OTHER/SYSTEM.INI", "WINDOWS/win.ini", "WINDOWS/WIN.INI"})
     drive.write(file, "changed");
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3R").status, 0) << run.err();
   EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "windows");
   EXPECT_EQ(drive.read("OTHER/SYSTEM.INI"), "other");
@@ -233,11 +233,11 @@ TEST(SwitchRestore, AFileListPlaceOfAnyLengthComesBackWhole) {
   drive.write("SWD/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=" + dos_folder + "\\*.CFG\r\n");
   RecordingRunner runner;
   {
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     EXPECT_EQ(run.run("/3S").status, 0) << run.err();
   }
   drive.write(folder + "/" + name, "changed");
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3R").status, 0) << run.err();
   EXPECT_EQ(drive.read(folder + "/" + name), "deep");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.host(folder)), {}), 1) << "no stray file";
@@ -253,7 +253,7 @@ TEST(SwitchRestore, HostNamesThatCodePage850CannotHoldAreNeitherSavedNorRestored
   drive.write("SWD/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\*.INI\r\n");
   RecordingRunner runner;
   {
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     EXPECT_EQ(run.run("/3S").status, 0) << run.err();
   }
   EXPECT_EQ(drive.read("SWD/FILES3.INI"), "[COPY_FILES]\r\n" + entry(1, "WIN.INI", "C:\\WINDOWS") +
@@ -268,7 +268,7 @@ TEST(SwitchRestore, HostNamesThatCodePage850CannotHoldAreNeitherSavedNorRestored
 
   drive.write("WINDOWS/CAF\xC3\x89.INI", "changed");
   for (const char* name : lossy) drive.write(std::string("WINDOWS/") + name, "kept");
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3R").status, 0) << run.err();
   EXPECT_EQ(drive.read("WINDOWS/CAF\xC3\x89.INI"), "caf\xC3\xA9");
   for (const char* name : lossy) EXPECT_EQ(drive.read(std::string("WINDOWS/") + name), "kept") << name;
@@ -278,17 +278,17 @@ TEST(SwitchRestore, TheUserRecordNamesTheUserOfTheRunAfterARestore) {
   // Configuration 5 was saved with the user record of another user.
   Drive drive;
   lay_out(drive);
-  drive.env.set("SWDUSER", "ANN");
+  drive.env().set("SWDUSER", "ANN");
   drive.write("SWD/SWD5/SWDUSER.INI", "[SWDUSER]\r\nLast_User=BOB\r\n");
   drive.write("SWD/FILES5.INI", "[Copy_Files]\r\nNumber=2\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\n"
                                 "S2=SWDUSER.INI\r\nD2=C:\\WINDOWS\\SWDUSER.INI\r\n");
   RecordingRunner runner;
   {
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     EXPECT_EQ(run.run("/5P").status, 0) << run.err();
   }
   EXPECT_EQ(drive.read("WINDOWS/SWDUSER.INI"), "[SWDUSER]\r\nLAST_USER=ANN\r\n");
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/5R").status, 0) << "configuration 5 is current for ANN: " << run.err();
 }
 
@@ -320,7 +320,7 @@ TEST(SwitchReboot, DecisionFromBothConfigurations) {
     install_reboot(drive);
     lay_out(drive, c.setup);
     RecordingRunner runner;
-    SwitchSession run(drive, runner, c.input);
+    Session run(drive, c.input, &runner);
     const common::ProgramEnd end = run.run(c.command);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(run.err(), c.asked ? question : "");
@@ -351,7 +351,7 @@ TEST(SwitchReboot, AMissingOrUnrunnableProgramIsARunTimeError) {
       std::filesystem::remove(drive.host("SWD/REBOOT.COM"));
     }
     RecordingRunner runner;
-    SwitchSession run(drive, runner, "a\n");
+    Session run(drive, "a\n", &runner);
     const common::ProgramEnd end = run.run("/5P");
     EXPECT_EQ(end.status, 1);
     EXPECT_FALSE(end.exec);
@@ -371,7 +371,7 @@ TEST(SwitchFailures, MissingConfigurationDirectoryIsReportedFileByFile) {
   drive.write("APPS/A.INI", "a");
   drive.write("APPS/B.INI", "b");
   RecordingRunner runner;
-  SwitchSession run(drive, runner, "y\ny\n");
+  Session run(drive, "y\ny\n", &runner);
   EXPECT_EQ(run.run("/5P").status, 1) << "passed with Yes, but files were not saved";
   EXPECT_EQ(run.err(), testing::file_error_text("C:\\SWD\\SWD3\\A.INI", "Path not found") +
                            testing::file_error_text("C:\\SWD\\SWD3\\B.INI", "Path not found"));
@@ -391,7 +391,7 @@ TEST(SwitchFailures, NoInAFileErrorKeepsTheCurrentConfiguration) {
       drive.write("SWD/FILES5.INI", "[Copy_Files]\r\nNumber=1\r\nS1=WIN.INI\r\nD1=C:\\NODIR\\WIN.INI\r\n");
     }
     RecordingRunner runner;
-    SwitchSession run(drive, runner, "n\n");
+    Session run(drive, "n\n", &runner);
     EXPECT_EQ(run.run("/5P").status, 1);
     EXPECT_NE(run.err().find("[File Error]"), std::string::npos);
     EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
@@ -430,7 +430,7 @@ TEST(SwitchArchives, CommandLinesAndWhatTheStarterDeletes) {
       drive.write("SWD/SWD5/WIN.INI", kSavedWinIni);
     }
   };
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/5P").status, 0) << run.err();
   EXPECT_EQ(lists[0], "[COPY_FILES]\r\n" + entry(1, "WIN.INI", "C:\\WINDOWS") + "NUMBER=1\r\n")
       << "the staged file list is complete when the archiver starts";
@@ -453,7 +453,7 @@ TEST(SwitchArchives, AnArchiverThatCannotStartKeepsThePreviousCopies) {
   lay_out(drive, {"Compress_Configs=1", "PKZIP_Path=C:\\NOPK\\"});
   drive.write("SWD/SWD3/WIN.INI", "previous copy");
   RecordingRunner runner;
-  SwitchSession run(drive, runner, "i\n");  // Ignore: the pack then counts as failed
+  Session run(drive, "i\n", &runner);  // Ignore: the pack then counts as failed
   EXPECT_EQ(run.run("/5P").status, 1);
   const std::string dialog = common::common_err_message(53, 61, "ktomod1_process_selection");
   EXPECT_NE(run.err().find(dialog), std::string::npos) << run.err();

@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "starter/switch_testing.h"
+#include "starter/screens_testing.h"
 
 namespace starter {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::Drive;
-using testing::RecordingRunner;
-using testing::SwitchSession;
+using testing::Session;
+using testkit::RecordingRunner;
 
 constexpr std::string_view kSystemIni = "[boot]\r\n";
 constexpr std::string_view kWin3 = "[windows]\r\nsaved=3\r\n";
@@ -62,7 +62,7 @@ std::map<std::string, std::string> files_below(const Drive& drive, std::string_v
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(drive.host(folder))) {
     if (e.is_regular_file())
-      files[fs::relative(e.path(), drive.root).string()] = drive.read(fs::relative(e.path(), drive.root).string()).value();
+      files[fs::relative(e.path(), drive.root()).string()] = drive.read(fs::relative(e.path(), drive.root()).string()).value();
   }
   return files;
 }
@@ -113,7 +113,7 @@ TEST(SwitchJournal, ARestoreCutOffIsCompletedBeforeAnythingElse) {
       lay_out(drive);
       RecordingRunner runner;
       {
-        SwitchSession run(drive, runner, cut.input);
+        Session run(drive, cut.input, &runner);
         run.fs().set_fault_hook(fail_create(cut.fails, 61));
         EXPECT_EQ(run.run("/5P").status, 1);
         run.fs().set_fault_hook(nullptr);
@@ -124,7 +124,7 @@ TEST(SwitchJournal, ARestoreCutOffIsCompletedBeforeAnythingElse) {
       }
       const auto saved3 = files_below(drive, "SWD/SWD3");
       EXPECT_EQ(saved3.at("SWD/SWD3/WIN.INI"), "[windows]\r\n") << "the cut run saved configuration 3";
-      SwitchSession run(drive, runner);
+      Session run(drive, "", &runner);
       EXPECT_EQ(run.run(rerun).status, 0) << run.err();
       EXPECT_FALSE(journal_stands(drive));
       if (std::string_view(rerun) == "/5P") {
@@ -157,7 +157,7 @@ TEST(SwitchJournal, ACommitCutOffIsFinishedByTheNextRun) {
   drive.write("SWD/FILES3.INI", "[Copy_Files]\r\nNumber=1\r\nS1=OLD.INI\r\nD1=C:\\WINDOWS\\OLD.INI\r\n");
   drive.write("SWD/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Commit\r\nConfig=3\r\nSource=\r\nPacked=0\r\n");
   RecordingRunner runner;
-  SwitchSession run(drive, runner);
+  Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3R").status, 0) << run.err();
   EXPECT_EQ(files_below(drive, "SWD/SWD3"),
             (std::map<std::string, std::string>{{"SWD/SWD3/SYSTEM.INI", "new system"}, {"SWD/SWD3/WIN.INI", "new win"}}));
@@ -173,7 +173,7 @@ TEST(SwitchJournal, AJournalThatCannotBeReadStopsTheRun) {
   drive.write("SWD/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Unknown\r\nConfig=3\r\n");
   const Kept kept(drive);
   RecordingRunner runner;
-  SwitchSession run(drive, runner, "a\n");
+  Session run(drive, "a\n", &runner);
   EXPECT_EQ(run.run("/5P").status, 1);
   EXPECT_NE(run.err().find("[Unknown Error]"), std::string::npos) << run.err();
   kept.check();
@@ -182,26 +182,26 @@ TEST(SwitchJournal, AJournalThatCannotBeReadStopsTheRun) {
 TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
   struct Case {
     const char* name;
-    std::function<void(const Drive&, SwitchSession&, RecordingRunner&)> arrange;
+    std::function<void(const Drive&, Session&, RecordingRunner&)> arrange;
     const char* message;  // part of what standard error shows
     const char* input = "y\n";  // Yes where a report asks, unless No is the case
   } cases[] = {
       {"a copy answered No",
-       [](const Drive&, SwitchSession& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~NEW/.WIN.INI", 61)); },
+       [](const Drive&, Session& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~NEW/.WIN.INI", 61)); },
        "Disk full", "n\n"},
       {"the include list is a directory",
-       [](const Drive& drive, SwitchSession&, RecordingRunner&) { fs::create_directories(drive.host("SWD/INCL3.INI")); },
+       [](const Drive& drive, Session&, RecordingRunner&) { fs::create_directories(drive.host("SWD/INCL3.INI")); },
        "Unable to access file: C:\\SWD\\INCL3.INI\nPath/File access error"},
       {"the global list is a fifo",
-       [](const Drive& drive, SwitchSession&, RecordingRunner&) {
+       [](const Drive& drive, Session&, RecordingRunner&) {
          fs::remove(drive.host("SWD/INCLGLBL.INI"));
          ASSERT_EQ(mkfifo(drive.host("SWD/INCLGLBL.INI").c_str(), 0644), 0);
        },
        "Unable to access file: C:\\SWD\\INCLGLBL.INI\nPath/File access error"},
       {"the archiver fails",
-       [](const Drive&, SwitchSession&, RecordingRunner& runner) { runner.status = 1; },
+       [](const Drive&, Session&, RecordingRunner& runner) { runner.status = 1; },
        "Unable to access file: C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP\nDevice I/O error"},
-      {"the archiver writes no archive", [](const Drive&, SwitchSession&, RecordingRunner&) {},
+      {"the archiver writes no archive", [](const Drive&, Session&, RecordingRunner&) {},
        "Unable to access file: C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP\nDevice I/O error"},
   };
   for (const Case& c : cases) {
@@ -213,7 +213,7 @@ TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
     install_archivers(drive);
     const Kept kept(drive);
     RecordingRunner runner;
-    SwitchSession run(drive, runner, c.input);
+    Session run(drive, c.input, &runner);
     c.arrange(drive, run, runner);
     EXPECT_EQ(run.run("/5P").status, 1);
     EXPECT_NE(run.err().find(c.message), std::string::npos) << run.err();
@@ -249,7 +249,7 @@ TEST(SwitchRestore, AFailedUnpackReplacesNothing) {
     runner.act = [&](const dos::Command&) {
       for (const std::string& name : c.unpacks) drive.write("SWD/SWD5/" + name, "unpacked " + name);
     };
-    SwitchSession run(drive, runner, "y\n");
+    Session run(drive, "y\n", &runner);
     EXPECT_EQ(run.run("/5P").status, 1);
     EXPECT_EQ(run.err(), testing::file_error_text("C:\\SWD\\SWD5\\SWD5.ZIP", "Device I/O error"));
     kept.check();
@@ -269,7 +269,7 @@ TEST(SwitchRestore, ArchiverPathsWithBlanksArePassedWhole) {
   RecordingRunner runner;
   std::vector<std::vector<std::string>> args;
   runner.act = [&](const dos::Command& command) { args.push_back(command.args); };
-  SwitchSession run(drive, runner, "y\n");
+  Session run(drive, "y\n", &runner);
   run.run("/5P");
   ASSERT_FALSE(args.empty());
   EXPECT_EQ(runner.lines.front().substr(0, 9), "PKZIP.EXE");
@@ -296,7 +296,7 @@ TEST(SwitchEnd, EverythingIsOnTheDiskBeforeTheEndOrTheHandOver) {
     lay_out(drive, {reboot});
     std::filesystem::copy_file(REBOOT_COM_FIXTURE, drive.host("SWD/REBOOT.COM"));
     RecordingRunner runner;
-    SwitchSession run(drive, runner);
+    Session run(drive, "", &runner);
     OpLog log;
     run.fs().set_fault_hook(log.hook());
     const common::ProgramEnd end = run.run("/5P");
@@ -310,20 +310,20 @@ TEST(SwitchEnd, EverythingIsOnTheDiskBeforeTheEndOrTheHandOver) {
 TEST(SwitchStatus, OneWheneverSomethingFailed) {
   struct Case {
     const char* name;
-    std::function<void(const Drive&, SwitchSession&)> arrange;
+    std::function<void(const Drive&, Session&)> arrange;
     const char* input;
     const char* current;  // SWD_CURRENT afterwards
     bool journal;         // whether the switch is left for the next run to complete
   } cases[] = {
       {"a missing configuration directory, passed with Yes: no restore",
-       [](const Drive& drive, SwitchSession&) { fs::remove_all(drive.host("SWD/SWD5")); }, "y\ny\n", "3", false},
+       [](const Drive& drive, Session&) { fs::remove_all(drive.host("SWD/SWD5")); }, "y\ny\n", "3", false},
       {"one of two copies failed, passed with Yes",
-       [](const Drive& drive, SwitchSession&) { fs::remove(drive.host("SWD/SWD5/SYSTEM.INI")); }, "y\n", "5", false},
+       [](const Drive& drive, Session&) { fs::remove(drive.host("SWD/SWD5/SYSTEM.INI")); }, "y\n", "5", false},
       {"a failed first copy at the end of input",
-       [](const Drive&, SwitchSession& run) { run.fs().set_fault_hook(fail_create("WINDOWS/.WIN.INI", 61)); }, "",
+       [](const Drive&, Session& run) { run.fs().set_fault_hook(fail_create("WINDOWS/.WIN.INI", 61)); }, "",
        "3", false},
       {"disk full at SWD_CURRENT",
-       [](const Drive&, SwitchSession& run) { run.fs().set_fault_hook(fail_create("KTOSWD.new", 61)); }, "y\n",
+       [](const Drive&, Session& run) { run.fs().set_fault_hook(fail_create("KTOSWD.new", 61)); }, "y\n",
        "3", true},
   };
   for (const Case& c : cases) {
@@ -331,7 +331,7 @@ TEST(SwitchStatus, OneWheneverSomethingFailed) {
     Drive drive;
     lay_out(drive, {"sos3=0"});
     RecordingRunner runner;
-    SwitchSession run(drive, runner, c.input);
+    Session run(drive, c.input, &runner);
     c.arrange(drive, run);
     EXPECT_EQ(run.run("/5P").status, 1) << run.err();
     run.fs().set_fault_hook(nullptr);

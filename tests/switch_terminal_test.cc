@@ -40,7 +40,7 @@ class SwitchTerminal : public ::testing::Test {
   void SetUp() override {
     lay_out(drive);
     tmux.emplace(std::vector<std::string>{DSWSTRT_PATH},
-                 std::vector<std::string>{"SWD_DRIVE_C=" + drive.root.string(), "SWDWINPATH=C:\\WINDOWS",
+                 std::vector<std::string>{"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS",
                                           "SWDPATH=C:\\SWD", "SWDUSER=ann"});
     ASSERT_TRUE(tmux->started());
     ASSERT_TRUE(tmux->wait_for("5. Office")) << tmux->capture();

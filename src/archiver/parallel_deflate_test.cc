@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_drive.h"
+
 namespace archiver {
 namespace {
 
@@ -19,22 +21,7 @@ namespace fs = std::filesystem;
 
 class ParallelDeflateTest : public ::testing::Test {
  protected:
-  ParallelDeflateTest() {
-    std::string pattern = (fs::temp_directory_path() / "swd_deflate_XXXXXX").string();
-    top_ = mkdtemp(pattern.data());
-  }
-  ~ParallelDeflateTest() override { fs::remove_all(top_); }
-
-  fs::path write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(top_ / name, std::ios::binary) << bytes;
-    return top_ / name;
-  }
-  std::string read(const fs::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  fs::path top_;
+  testkit::TempDrive top_;
 };
 
 std::string random_bytes(std::size_t n) {
@@ -59,7 +46,7 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
                                                  {"TEXT.INI", text(300000)},
                                                  {"RANDOM.BIN", random_bytes(700000)},
                                                  {"EXACT.BIN", text(1 << 20)}};
-  const fs::path archive = top_ / "A.ZIP";
+  const fs::path archive = top_.root() / "A.ZIP";
   {
     ParallelDeflate pool(6);
     int code = 0;
@@ -68,7 +55,7 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
     for (const auto& [name, bytes] : files) {
       zip_error_t error;
       zip_error_init(&error);
-      zip_source_t* src = pool.add(write(name, bytes), &error);
+      zip_source_t* src = pool.add(top_.write(name, bytes), &error);
       ASSERT_NE(src, nullptr) << name;
       const zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
       ASSERT_GE(index, 0);
@@ -76,9 +63,9 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
     }
     zip_error_t error;
     zip_error_init(&error);
-    EXPECT_EQ(pool.add(write("LARGE.BIN", text((1 << 20) + 1)), &error), nullptr);
+    EXPECT_EQ(pool.add(top_.write("LARGE.BIN", text((1 << 20) + 1)), &error), nullptr);
     EXPECT_EQ(zip_error_code_zip(&error), ZIP_ER_OK) << "too large is no error";
-    EXPECT_EQ(pool.add(top_ / "MISSING.INI", &error), nullptr);
+    EXPECT_EQ(pool.add(top_.root() / "MISSING.INI", &error), nullptr);
     EXPECT_EQ(zip_error_code_zip(&error), ZIP_ER_OPEN);
     ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
   }
@@ -106,7 +93,7 @@ TEST_F(ParallelDeflateTest, ASourceReadTwiceGivesTheSameDeflatedFile) {
   ParallelDeflate pool(6);
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src = pool.add(write("AGAIN.INI", bytes), &error);
+  zip_source_t* src = pool.add(top_.write("AGAIN.INI", bytes), &error);
   ASSERT_NE(src, nullptr);
   std::string first, second;
   for (std::string* out : {&first, &second}) {

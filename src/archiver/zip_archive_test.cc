@@ -26,49 +26,22 @@
 #include <utility>
 #include <vector>
 
+#include "testing/child.h"
+#include "testing/temp_drive.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string output;  // standard output and standard error together
-};
-
-// Runs a program (a path, or a name looked up on PATH) in `cwd` and waits for it;
-// `file_limit` bounds the size of every file it writes (a larger write kills it).
-Outcome spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
-              rlim_t file_limit = RLIM_INFINITY) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {-1, "pipe failed"};
-  pid_t pid = fork();
-  if (pid == 0) {
-    const rlimit limit{file_limit, file_limit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    dup2(pipe_fds[1], 1);
-    dup2(pipe_fds[1], 2);
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (chdir(cwd.c_str()) == 0) execvp(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  std::string output;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// Runs a program (a path, or a name looked up on PATH) in `cwd` and waits for it,
+// its standard output and error kept together in `out`; `file_limit` bounds the
+// size of every file it writes (a larger write kills it).
+testkit::Outcome spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+                       rlim_t file_limit = RLIM_INFINITY) {
+  return testkit::run({.program = program, .args = args, .cwd = cwd, .merge_err = true, .file_limit = file_limit});
 }
 
-std::string program(const std::string& name) {
-  return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
-}
+std::string program(const std::string& name) { return (testkit::bin_dir() / name).string(); }
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -172,34 +145,22 @@ std::string mode_and_time(const fs::path& path) {
 class ArchiverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/swd_archiver_XXXXXX";
-    top_ = mkdtemp(pattern);
-    drive_ = top_ / "c";
+    drive_ = top_.root() / "c";
     fs::create_directories(drive_ / "SWD1");
     setenv("SWD_DRIVE_C", drive_.c_str(), 1);
-  }
-  void TearDown() override {
-    fs::permissions(top_, fs::perms::owner_all, fs::perm_options::add);
-    for (const auto& e : fs::recursive_directory_iterator(top_)) {
-      if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-    }
-    fs::remove_all(top_);
   }
 
   // Runs the program as an unprivileged user, so that permissions bind even when
   // the tests run as root: then the drive is handed to user 65534 and the program
   // started through setpriv.
-  Outcome spawn_unprivileged(const std::string& program, const std::vector<std::string>& args,
-                             const fs::path& cwd) {
-    if (geteuid() != 0) return spawn(program, args, cwd);
-    lchown(top_.c_str(), 65534, 65534);
-    for (const auto& e : fs::recursive_directory_iterator(top_)) lchown(e.path().c_str(), 65534, 65534);
-    std::vector<std::string> all{"--reuid=65534", "--regid=65534", "--clear-groups", program};
-    all.insert(all.end(), args.begin(), args.end());
-    return spawn("setpriv", all, cwd);
+  testkit::Outcome spawn_unprivileged(const std::string& program, const std::vector<std::string>& args,
+                                      const fs::path& cwd) {
+    testkit::give_to_unprivileged(top_.root());
+    return testkit::run({.program = program, .args = args, .cwd = cwd, .merge_err = true, .unprivileged = true});
   }
 
-  fs::path top_, drive_;
+  testkit::TempDrive top_;
+  fs::path drive_;
 };
 
 TEST_F(ArchiverTest, PackedArchiveIsCleanForInfoZipAndUnpacksToTheSameFiles) {
@@ -209,19 +170,19 @@ TEST_F(ArchiverTest, PackedArchiveIsCleanForInfoZipAndUnpacksToTheSameFiles) {
   write_text(dir / "MAIN.GRP", binary);
   write_text(dir / "CAFÉ.TXT", "accent");
 
-  Outcome packed = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
-  ASSERT_EQ(packed.status, 0) << packed.output;
-  EXPECT_NE(packed.output.find("  adding: WIN.INI\n"), std::string::npos) << packed.output;
+  testkit::Outcome packed = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
+  ASSERT_EQ(packed.status, 0) << packed.out;
+  EXPECT_NE(packed.out.find("  adding: WIN.INI\n"), std::string::npos) << packed.out;
 
-  Outcome tested = spawn("unzip", {"-t", (dir / "SWD1.ZIP").string()}, drive_);
-  EXPECT_EQ(tested.status, 0) << tested.output;
+  testkit::Outcome tested = spawn("unzip", {"-t", (dir / "SWD1.ZIP").string()}, drive_);
+  EXPECT_EQ(tested.status, 0) << tested.out;
   const std::map<std::string, std::string> expected{
       {"WIN.INI", "[windows]\r\nload=\r\n"}, {"MAIN.GRP", binary}, {"CAFÉ.TXT", "accent"}};
   EXPECT_EQ(entries(dir / "SWD1.ZIP"), expected);
 
   fs::create_directories(drive_ / "OUT");
-  Outcome unpacked = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\SWD1.ZIP"}, drive_ / "OUT");
-  ASSERT_EQ(unpacked.status, 0) << unpacked.output;
+  testkit::Outcome unpacked = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\SWD1.ZIP"}, drive_ / "OUT");
+  ASSERT_EQ(unpacked.status, 0) << unpacked.out;
   EXPECT_EQ(names_in(drive_ / "OUT"), (std::set<std::string>{"WIN.INI", "MAIN.GRP", "CAFÉ.TXT"}));
   EXPECT_EQ(read_text(drive_ / "OUT" / "MAIN.GRP"), binary);
 }
@@ -234,23 +195,23 @@ TEST_F(ArchiverTest, RepackingReplacesTheEntryOfTheSameNameAndKeepsTheOthers) {
   fs::remove(dir / "A.INI");
   write_text(dir / "a.ini", "new");
 
-  Outcome again = spawn(program("PKZIP.EXE"), {"c:\\swd1\\x.zip", "C:\\SWD1\\A.INI"}, drive_);
-  ASSERT_EQ(again.status, 0) << again.output;
+  testkit::Outcome again = spawn(program("PKZIP.EXE"), {"c:\\swd1\\x.zip", "C:\\SWD1\\A.INI"}, drive_);
+  ASSERT_EQ(again.status, 0) << again.out;
   EXPECT_EQ(entries(dir / "X.ZIP"),
             (std::map<std::string, std::string>{{"a.ini", "new"}, {"B.INI", "b"}}));
 }
 
 TEST_F(ArchiverTest, UnpacksInfoZipArchiveOverExistingFiles) {
-  const fs::path src = top_ / "src";
+  const fs::path src = top_.root() / "src";
   fs::create_directories(src);
   write_text(src / "SYSTEM.INI", std::string(5000, 's'));
   write_text(src / "EMPTY.TXT", "");
   ASSERT_EQ(spawn("zip", {"-q", (drive_ / "IZ.ZIP").string(), "SYSTEM.INI", "EMPTY.TXT"}, src).status, 0);
   write_text(drive_ / "SWD1" / "system.ini", "stale");
 
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\IZ.ZIP"}, drive_ / "SWD1");
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("SYSTEM.INI"), std::string::npos) << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\IZ.ZIP"}, drive_ / "SWD1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("SYSTEM.INI"), std::string::npos) << r.out;
   EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"system.ini", "EMPTY.TXT"}));
   EXPECT_EQ(read_text(drive_ / "SWD1" / "system.ini"), std::string(5000, 's'));
 }
@@ -266,21 +227,21 @@ TEST_F(ArchiverTest, ModesAndTimesComeOutAsTheyWentIn) {
   write_text(out / "C.INI", "stale");
   fs::permissions(out / "C.INI", fs::perms::owner_read);
 
-  Outcome r = spawn("env", {"TZ=UTC0", program("PKZIP.EXE"), "C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.INI"}, drive_);
-  ASSERT_EQ(r.status, 0) << r.output;
-  Outcome listed = spawn("zipinfo", {(dir / "SWD1.ZIP").string()}, drive_);
-  ASSERT_EQ(listed.status, 0) << listed.output;
+  testkit::Outcome r = spawn("env", {"TZ=UTC0", program("PKZIP.EXE"), "C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.INI"}, drive_);
+  ASSERT_EQ(r.status, 0) << r.out;
+  testkit::Outcome listed = spawn("zipinfo", {(dir / "SWD1.ZIP").string()}, drive_);
+  ASSERT_EQ(listed.status, 0) << listed.out;
   for (const Kept& file : kKept) {
-    const std::size_t end = listed.output.find(" " + file.name + "\n");
-    ASSERT_NE(end, std::string::npos) << listed.output;
-    const std::size_t start = listed.output.rfind('\n', end) + 1;
-    const std::string line = listed.output.substr(start, end - start);
+    const std::size_t end = listed.out.find(" " + file.name + "\n");
+    ASSERT_NE(end, std::string::npos) << listed.out;
+    const std::size_t start = listed.out.rfind('\n', end) + 1;
+    const std::string line = listed.out.substr(start, end - start);
     EXPECT_EQ(line.substr(0, 10), file.listed) << line;
     EXPECT_NE(line.find(" unx "), std::string::npos) << line;
   }
 
   r = spawn_unprivileged("env", {"TZ=JST-9", program("PKUNZIP.EXE"), "-o", "C:\\SWD1\\SWD1.ZIP"}, out);
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(names_in(out), (std::set<std::string>{"A.INI", "B.INI", "C.INI"}));
   for (const Kept& file : kKept) {
     EXPECT_EQ(read_text(out / file.name), "content of " + file.name);
@@ -296,8 +257,8 @@ TEST_F(ArchiverTest, RepackingRecordsTheNewModeAndTimeOnce) {
   ASSERT_EQ(spawn(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_).status, 0);
   const Kept changed{"A.INI", 0640, "-rw-r-----", 1500000001};
   write_kept(dir, changed);
-  Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_);
-  ASSERT_EQ(r.status, 0) << r.output;
+  testkit::Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_);
+  ASSERT_EQ(r.status, 0) << r.out;
 
   zip_t* za = zip_open((dir / "X.ZIP").c_str(), ZIP_RDONLY, nullptr);
   ASSERT_NE(za, nullptr);
@@ -310,7 +271,7 @@ TEST_F(ArchiverTest, RepackingRecordsTheNewModeAndTimeOnce) {
 
   fs::create_directories(drive_ / "OUT");
   r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\X.ZIP"}, drive_ / "OUT");
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(mode_and_time(drive_ / "OUT" / "A.INI"), mode_and_time(changed.mode, changed.mtime));
   EXPECT_EQ(mode_and_time(drive_ / "OUT" / "B.INI"), mode_and_time(kKept[1].mode, kKept[1].mtime));
 }
@@ -320,7 +281,7 @@ TEST_F(ArchiverTest, RepackingRecordsTheNewModeAndTimeOnce) {
 // fields) by the DOS time, to its two seconds, in the same zone; an entry made
 // on MS-DOS gets the mode of any new file.
 TEST_F(ArchiverTest, ArchivesOfOtherToolsUnpackWithTheModesAndTimesTheyRecord) {
-  const fs::path src = top_ / "src";
+  const fs::path src = top_.root() / "src";
   fs::create_directories(src);
   for (const Kept& file : kKept) write_kept(src, file);
   for (const std::string option : {"-q", "-X"}) {
@@ -331,8 +292,8 @@ TEST_F(ArchiverTest, ArchivesOfOtherToolsUnpackWithTheModesAndTimesTheyRecord) {
     const std::vector<std::string> zip{"TZ=UTC0", "zip", "-q", option, (drive_ / "IZ.ZIP").string(),
                                        "A.INI", "B.INI", "C.INI"};
     ASSERT_EQ(spawn("env", zip, src).status, 0) << option;
-    Outcome r = spawn_unprivileged("env", {zone, program("PKUNZIP.EXE"), "-o", "C:\\IZ.ZIP"}, out);
-    ASSERT_EQ(r.status, 0) << option << ": " << r.output;
+    testkit::Outcome r = spawn_unprivileged("env", {zone, program("PKUNZIP.EXE"), "-o", "C:\\IZ.ZIP"}, out);
+    ASSERT_EQ(r.status, 0) << option << ": " << r.out;
     for (const Kept& file : kKept) {
       struct stat st{};
       ASSERT_EQ(stat((out / file.name).c_str(), &st), 0) << option << " " << file.name;
@@ -348,8 +309,8 @@ TEST_F(ArchiverTest, ArchivesOfOtherToolsUnpackWithTheModesAndTimesTheyRecord) {
   ASSERT_EQ(zip_file_set_external_attributes(za, 0, 0, ZIP_OPSYS_DOS, 0x01), 0);
   ASSERT_EQ(zip_close(za), 0);
   fs::create_directories(drive_ / "OUT");
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\DOS.ZIP"}, drive_ / "OUT");
-  ASSERT_EQ(r.status, 0) << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\DOS.ZIP"}, drive_ / "OUT");
+  ASSERT_EQ(r.status, 0) << r.out;
   const mode_t mask = umask(0);
   umask(mask);
   struct stat st{};
@@ -368,17 +329,17 @@ TEST_F(ArchiverTest, RefusesEntriesThatAreNotBareNames) {
   }
   ASSERT_EQ(zip_close(za), 0);
 
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\EVIL.ZIP"}, drive_ / "SWD1");
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\EVIL.ZIP"}, drive_ / "SWD1");
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("../evil: refused"), std::string::npos) << r.output;
+  EXPECT_NE(r.out.find("../evil: refused"), std::string::npos) << r.out;
   EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"GOOD.TXT"}));
   EXPECT_EQ(names_in(drive_), (std::set<std::string>{"SWD1", "EVIL.ZIP"}));
-  EXPECT_EQ(names_in(top_), (std::set<std::string>{"c"}));
+  EXPECT_EQ(names_in(top_.root()), (std::set<std::string>{"c"}));
   EXPECT_FALSE(fs::exists(outside));
 }
 
 TEST_F(ArchiverTest, EntryWithBadCrcNeverReplacesTheFile) {
-  const fs::path src = top_ / "src";
+  const fs::path src = top_.root() / "src";
   fs::create_directories(src);
   const std::string content = "the saved configuration data";
   write_text(src / "A.TXT", content);
@@ -390,8 +351,8 @@ TEST_F(ArchiverTest, EntryWithBadCrcNeverReplacesTheFile) {
   write_text(drive_ / "BAD.ZIP", bytes);
   write_text(drive_ / "SWD1" / "A.TXT", "good");
 
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\BAD.ZIP"}, drive_ / "SWD1");
-  EXPECT_NE(r.status, 0) << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\BAD.ZIP"}, drive_ / "SWD1");
+  EXPECT_NE(r.status, 0) << r.out;
   EXPECT_EQ(read_text(drive_ / "SWD1" / "A.TXT"), "good");
   EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"A.TXT"}));
 }
@@ -401,8 +362,8 @@ TEST_F(ArchiverTest, UnwritableArchiveLeavesNoPartialArchive) {
   write_text(drive_ / "SWD1" / "A.INI", "a");
   fs::create_directories(drive_ / "DIR.ZIP");
   for (const std::string archive : {"C:\\MISSING\\X.ZIP", "C:\\DIR.ZIP", "Q:\\X.ZIP"}) {
-    Outcome r = spawn(program("PKZIP.EXE"), {archive, "C:\\SWD1\\*.*"}, drive_);
-    EXPECT_NE(r.status, 0) << archive << ": " << r.output;
+    testkit::Outcome r = spawn(program("PKZIP.EXE"), {archive, "C:\\SWD1\\*.*"}, drive_);
+    EXPECT_NE(r.status, 0) << archive << ": " << r.out;
     EXPECT_EQ(names_in(drive_), (std::set<std::string>{"SWD1", "DIR.ZIP"})) << archive;
     EXPECT_TRUE(fs::is_empty(drive_ / "DIR.ZIP")) << archive;
   }
@@ -417,8 +378,8 @@ TEST_F(ArchiverTest, ArchiveInReadOnlyFolderStaysAsItWas) {
   fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
 
-  Outcome r = spawn_unprivileged(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_);
-  EXPECT_NE(r.status, 0) << r.output;
+  testkit::Outcome r = spawn_unprivileged(program("PKZIP.EXE"), {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\*.INI"}, drive_);
+  EXPECT_NE(r.status, 0) << r.out;
   EXPECT_EQ(read_text(dir / "X.ZIP"), before);
   EXPECT_EQ(names_in(dir), (std::set<std::string>{"A.INI", "B.INI", "X.ZIP"}));
 }
@@ -432,14 +393,14 @@ TEST_F(ArchiverTest, BadArgumentsPrintUsage) {
       {"PKUNZIP.EXE", {"-o", "C:\\X.ZIP", "extra"}},
   };
   for (const auto& [name, args] : cases) {
-    Outcome r = spawn(program(name), args, drive_);
+    testkit::Outcome r = spawn(program(name), args, drive_);
     EXPECT_EQ(r.status, 2) << name;
-    EXPECT_NE(r.output.find("usage: " + name), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find("usage: " + name), std::string::npos) << r.out;
   }
 }
 
 TEST_F(ArchiverTest, NothingToPackIsAFailureWithoutArchive) {
-  Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
+  testkit::Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
   EXPECT_NE(r.status, 0);
   EXPECT_TRUE(fs::is_empty(drive_ / "SWD1"));
 }
@@ -461,9 +422,9 @@ TEST_F(ArchiverTest, DamagedOrUnreadableArchivesFailAndReplaceNothing) {
   write_text(dir / "B.TXT", "good b");
 
   for (const std::string archive : {"CUT.ZIP", "SHORT.ZIP", "FLIP.ZIP", "MISSING.ZIP", "SWD1", "LOCKED.ZIP"}) {
-    Outcome r = spawn_unprivileged(program("PKUNZIP.EXE"), {"-o", "C:\\" + archive}, dir);
-    EXPECT_EQ(r.status, 1) << archive << ": " << r.output;
-    EXPECT_NE(r.output.find("PKUNZIP: "), std::string::npos) << archive << ": " << r.output;
+    testkit::Outcome r = spawn_unprivileged(program("PKUNZIP.EXE"), {"-o", "C:\\" + archive}, dir);
+    EXPECT_EQ(r.status, 1) << archive << ": " << r.out;
+    EXPECT_NE(r.out.find("PKUNZIP: "), std::string::npos) << archive << ": " << r.out;
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"A.TXT", "B.TXT"})) << archive;
     EXPECT_EQ(read_text(dir / "A.TXT"), "good a") << archive;
   }
@@ -474,9 +435,9 @@ TEST_F(ArchiverTest, DamagedOrUnreadableArchivesFailAndReplaceNothing) {
 TEST_F(ArchiverTest, EntryThatCannotBeWrittenFailsAndKeepsTheOldFile) {
   make_zip(drive_ / "X.ZIP", {{"A.TXT", "new a"}, {"SUB", "a file"}, {"C.TXT", "new c"}});
   fs::create_directories(drive_ / "OUT" / "SUB" / "KEPT");
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, drive_ / "OUT");
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("PKUNZIP: SUB: "), std::string::npos) << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, drive_ / "OUT");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("PKUNZIP: SUB: "), std::string::npos) << r.out;
   EXPECT_EQ(names_in(drive_ / "OUT"), (std::set<std::string>{"A.TXT", "SUB", "C.TXT"}));
   EXPECT_TRUE(fs::is_directory(drive_ / "OUT" / "SUB" / "KEPT"));
 
@@ -485,7 +446,7 @@ TEST_F(ArchiverTest, EntryThatCannotBeWrittenFailsAndKeepsTheOldFile) {
   write_text(locked / "A.TXT", "old a");
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
   r = spawn_unprivileged(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, locked);
-  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(names_in(locked), (std::set<std::string>{"A.TXT"}));
   EXPECT_EQ(read_text(locked / "A.TXT"), "old a");
 }
@@ -495,8 +456,8 @@ TEST_F(ArchiverTest, EntriesNamedLikeTemporaryFilesAreWrittenWhole) {
   const std::vector<std::pair<std::string, std::string>> files{
       {"~PKUNZIP.0", "zero"}, {"~PKUNZIP.1", "one"}, {".PKUNZIP-000000", "hidden"}, {"SWD1.ZIP.abc123", "x"}};
   make_zip(drive_ / "X.ZIP", files);
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, drive_ / "SWD1");
-  EXPECT_EQ(r.status, 0) << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, drive_ / "SWD1");
+  EXPECT_EQ(r.status, 0) << r.out;
   std::set<std::string> expected;
   for (const auto& [name, content] : files) {
     expected.insert(name);
@@ -513,20 +474,20 @@ TEST_F(ArchiverTest, RefusesControlCharactersAndTheArchiveItself) {
                               {"SWD1.ZIP", "not an archive"}, {"swd1.zip", "nor this"}, {"GOOD.TXT", "good"}});
   const std::string archive = read_text(dir / "SWD1.ZIP");
 
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\SWD1.ZIP"}, dir);
-  EXPECT_EQ(r.status, 1) << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\SWD1.ZIP"}, dir);
+  EXPECT_EQ(r.status, 1) << r.out;
   for (const std::string shown : {"A\\x0aB", "TAB\\x09X", "DEL\\x7f", "\\x01SMILE", "SWD1.ZIP", "swd1.zip"}) {
-    EXPECT_NE(r.output.find("PKUNZIP: " + shown + ": refused"), std::string::npos) << shown << "\n" << r.output;
+    EXPECT_NE(r.out.find("PKUNZIP: " + shown + ": refused"), std::string::npos) << shown << "\n" << r.out;
   }
-  EXPECT_EQ(r.output.find_first_of(std::string("\x01\t\x7f\r", 4)), std::string::npos) << r.output;
+  EXPECT_EQ(r.out.find_first_of(std::string("\x01\t\x7f\r", 4)), std::string::npos) << r.out;
   EXPECT_EQ(names_in(dir), (std::set<std::string>{"SWD1.ZIP", "GOOD.TXT"}));
   EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
 
   // PKZIP never makes an entry that PKUNZIP would refuse.
   write_text(dir / "LINE\nBREAK.INI", "x");
   r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("LINE\\x0aBREAK.INI: holds control characters"), std::string::npos) << r.output;
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("LINE\\x0aBREAK.INI: holds control characters"), std::string::npos) << r.out;
   EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
 }
 
@@ -538,9 +499,9 @@ TEST_F(ArchiverTest, RefusesAnArchiveDeclaringMoreThanTheLimit) {
   std::string bytes = read_text(drive_ / "BOMB.ZIP");
   declare_size(bytes, "PK\x01\x02", 24, 0xF0000000u);
   write_text(drive_ / "BOMB.ZIP", bytes);
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\BOMB.ZIP"}, drive_ / "SWD1");
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("more than the limit of 4294967296 bytes"), std::string::npos) << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\BOMB.ZIP"}, drive_ / "SWD1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("more than the limit of 4294967296 bytes"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_empty(drive_ / "SWD1"));
 }
 
@@ -553,10 +514,10 @@ TEST_F(ArchiverTest, StopsAnEntryThatInflatesBeyondItsDeclaredSize) {
   declare_size(bytes, "PK\x03\x04", 22, 1000);
   write_text(drive_ / "LIE.ZIP", bytes);
   write_text(drive_ / "SWD1" / "A.TXT", "old");
-  Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\LIE.ZIP"}, drive_ / "SWD1", 1 << 20);
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find("A.TXT: refused: inflates to more than the 1000 bytes it declares"), std::string::npos)
-      << r.output;
+  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\LIE.ZIP"}, drive_ / "SWD1", 1 << 20);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("A.TXT: refused: inflates to more than the 1000 bytes it declares"), std::string::npos)
+      << r.out;
   EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"A.TXT"}));
   EXPECT_EQ(read_text(drive_ / "SWD1" / "A.TXT"), "old");
 }
@@ -569,11 +530,11 @@ TEST_F(ArchiverTest, RefusesAnArchiveLargerThanTheFreeSpace) {
   fs::create_directories(drive_ / "TINY");
   const std::string script = "mount -t tmpfs -o size=64k tmpfs TINY && cd TINY && \"$0\" -o 'C:\\BIG.ZIP'; "
                              "echo \"status=$?\"; ls -A";
-  Outcome r = spawn("unshare", {"-rm", "sh", "-c", script, program("PKUNZIP.EXE")}, drive_);
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("the disk has"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("status=1\n"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.substr(r.output.find("status=1\n") + 9), "") << "files written:\n" << r.output;
+  testkit::Outcome r = spawn("unshare", {"-rm", "sh", "-c", script, program("PKUNZIP.EXE")}, drive_);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("the disk has"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("status=1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find("status=1\n") + 9), "") << "files written:\n" << r.out;
 }
 
 // A PKZIP killed while it writes leaves its temporary archive behind; the next
@@ -584,21 +545,15 @@ TEST_F(ArchiverTest, TemporaryArchiveOfAKilledRunIsRemovedAndNeverPacked) {
   write_text(dir / "A.INI", "a");
   write_text(dir / "BIG.DAT", noise(24 << 20));
   const std::string pkzip = program("PKZIP.EXE");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    execl(pkzip.c_str(), pkzip.c_str(), "C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*", nullptr);
-    _exit(127);
-  }
+  testkit::Child killed = testkit::Child::start({.program = pkzip, .args = {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}});
   std::set<std::string> left;
   for (int i = 0; i < 10000 && left.empty(); ++i) {
     for (const std::string& name : names_in(dir))
       if (name.rfind(".SWD1.ZIP.PKZIP-", 0) == 0) left.insert(name);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  killed.kill(SIGKILL);
+  killed.wait();
   ASSERT_EQ(left.size(), 1u) << "the killed run's temporary archive";
   ASSERT_FALSE(fs::exists(dir / "SWD1.ZIP"));
   fs::remove(dir / "BIG.DAT");
@@ -608,9 +563,9 @@ TEST_F(ArchiverTest, TemporaryArchiveOfAKilledRunIsRemovedAndNeverPacked) {
   const int live = open((dir / kept[0]).c_str(), O_RDONLY);
   ASSERT_EQ(flock(live, LOCK_EX), 0);
 
-  Outcome r = spawn(pkzip, {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
+  testkit::Outcome r = spawn(pkzip, {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
   close(live);
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(entries(dir / "SWD1.ZIP"),
             (std::map<std::string, std::string>{{"A.INI", "a"}, {"SWD1.ZIP.PKZIP-ABC123", "kept"}}));
   std::set<std::string> expected{"A.INI", "SWD1.ZIP"};

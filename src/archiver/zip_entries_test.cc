@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/test_support.h"
+#include "testing/temp_drive.h"
 
 namespace archiver {
 namespace {
 
 TEST(ZipEntries, NamesInIndexOrderAsUtf8) {
-  const dos::TempDir dir;
-  const std::filesystem::path path = dir.path() / "A.ZIP";
+  const testkit::TempDrive dir;
+  const std::filesystem::path path = dir.root() / "A.ZIP";
   {
     ZipPtr za = open_zip(path, ZIP_CREATE);
     ASSERT_TRUE(za);
@@ -24,11 +24,11 @@ TEST(ZipEntries, NamesInIndexOrderAsUtf8) {
 }
 
 TEST(ZipEntries, AnythingButAnArchiveOpensToNullWithTheError) {
-  const dos::TempDir dir;
+  const testkit::TempDrive dir;
   int error = 0;
   EXPECT_FALSE(open_zip(dir.write("BROKEN.ZIP", "not an archive"), ZIP_RDONLY, &error));
   EXPECT_EQ(error, ZIP_ER_NOZIP);
-  EXPECT_FALSE(open_zip(dir.path() / "NONE.ZIP", ZIP_RDONLY, &error));
+  EXPECT_FALSE(open_zip(dir.root() / "NONE.ZIP", ZIP_RDONLY, &error));
   EXPECT_EQ(error, ZIP_ER_NOENT);
 }
 

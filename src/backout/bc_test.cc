@@ -12,7 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "backout/test_support.h"
+#include "backout/backout_testing.h"
 #include "common/ktomod1.h"
 
 namespace backout {
@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::Session;
-using testing::TempDrive;
+using testkit::TempDrive;
 
 std::vector<std::string> items(Bc& bc) {
   std::vector<std::string> lines;
@@ -46,7 +46,7 @@ class BcForm : public ::testing::Test {
 };
 
 TEST_F(BcForm, DrawsEveryControlAtItsPlace) {
-  drive_.write_ini("TWPD3/TWPD.INI",
+  drive_.write_lines("TWPD3/TWPD.INI",
                    {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WINDOWS\\WIN.X01 --> before the colours"});
   show();
 
@@ -74,7 +74,7 @@ TEST_F(BcForm, DrawsEveryControlAtItsPlace) {
 }
 
 TEST_F(BcForm, FocusGoesFromTheListToBothButtons) {
-  drive_.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
+  drive_.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
   show();
   Bc& bc = session_.bc();
   std::vector<std::string> order;
@@ -87,7 +87,7 @@ TEST_F(BcForm, FocusGoesFromTheListToBothButtons) {
 }
 
 TEST_F(BcForm, StandsWhereItWasLeftAndStoresItsPositionOnExit) {
-  drive_.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01",
+  drive_.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01",
                                       "[Swapdesk_Setup]", "BACKOUTL=0", "BACKOUTT=1"});
   show();
   EXPECT_EQ(session_.bc().left, 0);
@@ -102,7 +102,7 @@ TEST_F(BcForm, StandsWhereItWasLeftAndStoresItsPositionOnExit) {
 }
 
 TEST_F(BcForm, ControlBoxEndsTheProgramAndStoresThePosition) {
-  drive_.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
+  drive_.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01"});
   show();
   EXPECT_TRUE(session_.bc().control_box);
   session_.script().push(forms::Event{forms::Event::Type::Close});
@@ -124,7 +124,7 @@ class BcLoad : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(BcLoad, ListsTheEntriesInSortedOrder) {
   TempDrive drive;
-  drive.write_ini("TWPD3/TWPD.INI", GetParam().lines);
+  drive.write_lines("TWPD3/TWPD.INI", GetParam().lines);
   Session session(drive, "");
   session.backout().settings_path = "C:\\TWPD3\\TWPD.INI";
   Bc& bc = session.bc();
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BcLoadCapacity, StopsAtTheListsCapacityAndTheLoadGoesOn) {
   TempDrive drive;
-  drive.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=3", "backout0=C:\\C.X01",
+  drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=3", "backout0=C:\\C.X01",
                                      "backout1=C:\\A.X01", "backout2=C:\\B.X01"});
   Session session(drive, "\n");
   session.bc().list_capacity = 2;
@@ -194,7 +194,7 @@ TEST(BcLoadCapacity, StopsAtTheListsCapacityAndTheLoadGoesOn) {
 
 TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
   TempDrive drive;
-  drive.write_ini("TWPD3/TWPD.INI",
+  drive.write_lines("TWPD3/TWPD.INI",
                   {"[CHG]", "BACKOUTNUM=2", "backout0=C:\\WIN.X01", "backout1=C:\\SYSTEM.X02",
                    "X01=INI", "X02=INI"});
   drive.write("WIN.X01", "win");
@@ -219,7 +219,7 @@ TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
 
 TEST(BcRestore, RefusedWhileAnotherProgramKeepsTheTweakpadFolder) {
   TempDrive drive;
-  drive.write_ini("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "X01=INI"});
+  drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "X01=INI"});
   drive.write("WIN.X01", "win");
   Session session(drive, "\n");
   session.start("C:\\TWPD3");

@@ -12,14 +12,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "backout/test_support.h"
+#include "backout/backout_testing.h"
 
 namespace backout {
 namespace {
 
 using ::testing::HasSubstr;
 using testing::Session;
-using testing::TempDrive;
+using testkit::TempDrive;
 
 TEST(BackoutCopyFiles, CopiesEveryByteOverTheTarget) {
   TempDrive drive;

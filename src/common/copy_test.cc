@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/test_drive.h"
+#include "common/replacement_testing.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace common {
 namespace {
@@ -24,12 +26,12 @@ std::string pattern(std::size_t size) {
 
 // Counts the reads of one host file, and fails the one numbered `fail_at` (from 1).
 struct ReadCounter {
-  TestDrive& drive;
+  testkit::ProgramRun& run;
   std::string host;
   int fail_at = 0;
   int reads = 0;
   void install() {
-    drive.fs.set_fault_hook([this](dos::Op op, const std::string& path) -> std::optional<int> {
+    run.fs().set_fault_hook([this](dos::Op op, const std::string& path) -> std::optional<int> {
       if (op != dos::Op::Read || path != host) return std::nullopt;
       return ++reads == fail_at ? std::optional<int>(57) : std::nullopt;
     });
@@ -45,14 +47,15 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.size << " bytes"; }
 class BinaryCopy : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
-  TestDrive drive(starter_flavor());
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
   const std::string bytes = pattern(GetParam().size);
-  drive.put("SRC.BIN", bytes);
-  drive.put("DST.BIN", "old content");
-  ReadCounter counter{drive, drive.host("SRC.BIN").string()};
+  drive.write("SRC.BIN", bytes);
+  drive.write("DST.BIN", "old content");
+  ReadCounter counter{run, drive.host("SRC.BIN").string()};
   counter.install();
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
-  EXPECT_EQ(drive.get("DST.BIN"), bytes);
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.read("DST.BIN"), bytes);
   EXPECT_EQ(counter.reads, GetParam().reads);
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
 }
@@ -67,32 +70,35 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
 // Without a fault hook the system copies the file; a destination whose host name
 // is spelt otherwise is replaced under that name, its temporary file beside it.
 TEST(BinaryCopy, SystemCopyOntoADestinationSpeltOtherwise) {
-  TestDrive drive(starter_flavor());
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
   const std::string bytes = pattern(200000);
-  drive.put("SRC.BIN", bytes);
-  drive.put("dst.bin", "old content");
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
-  EXPECT_EQ(drive.get("dst.bin"), bytes);
+  drive.write("SRC.BIN", bytes);
+  drive.write("dst.bin", "old content");
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.read("dst.bin"), bytes);
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(drive.root)) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(drive.root())) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"SRC.BIN", "dst.bin"}));
 }
 
 TEST(BinaryCopy, OntoItselfKeepsTheFile) {
-  TestDrive drive(starter_flavor());
-  drive.put("SAME.BIN", pattern(31000));
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SAME.BIN", "C:\\same.bin", CopyKind::Binary), 0);
-  EXPECT_EQ(drive.get("SAME.BIN"), pattern(31000));
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("SAME.BIN", pattern(31000));
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SAME.BIN", "C:\\same.bin", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.read("SAME.BIN"), pattern(31000));
 }
 
 TEST(FilteredCopy, DropsGroupLinesWhereverTheyStand) {
-  TestDrive drive(starter_flavor());
-  drive.put("PROGMAN.INI",
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("PROGMAN.INI",
             "[Settings]\r\nGROUPx=1\r\nStartup=Main\r\n[Groups]\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n"
             "groups=x\rOrder= 1\r\ngrou=2\r\ngroup7=C:\\A.GRP");
-  EXPECT_EQ(copy_file(drive.rt, "C:\\PROGMAN.INI", "C:\\COPY.INI", CopyKind::DropGroupLines), 0);
-  EXPECT_EQ(drive.get("COPY.INI"), "[Settings]\r\nStartup=Main\r\n[Groups]\r\nOrder= 1\r\ngrou=2\r\n");
+  EXPECT_EQ(copy_file(run.rt(), "C:\\PROGMAN.INI", "C:\\COPY.INI", CopyKind::DropGroupLines), 0);
+  EXPECT_EQ(drive.read("COPY.INI"), "[Settings]\r\nStartup=Main\r\n[Groups]\r\nOrder= 1\r\ngrou=2\r\n");
 }
 
 TEST(GroupLine, FirstFiveCharactersLowerCased) {
@@ -105,42 +111,45 @@ TEST(GroupLine, FirstFiveCharactersLowerCased) {
 
 TEST(CopyFailure, MissingSourceLeavesDestinationUntouched) {
   for (const Flavor& flavor : {starter_flavor(), backout_flavor()}) {
-    TestDrive drive(flavor);
-    drive.put("DST.BIN", "old");
-    if (!flavor.silent_file_not_found) drive.keys->type("y");
-    EXPECT_EQ(copy_file(drive.rt, "C:\\NONE.BIN", "C:\\DST.BIN", CopyKind::Binary), 53);
-    EXPECT_EQ(drive.keys->pending(), 0u);
-    EXPECT_EQ(drive.keys->last_shows("File not found"), !flavor.silent_file_not_found);
-    EXPECT_EQ(drive.get("DST.BIN"), "old");
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, flavor);
+    drive.write("DST.BIN", "old");
+    if (!flavor.silent_file_not_found) run.script().type("y");
+    EXPECT_EQ(copy_file(run.rt(), "C:\\NONE.BIN", "C:\\DST.BIN", CopyKind::Binary), 53);
+    EXPECT_EQ(run.script().pending(), 0u);
+    EXPECT_EQ(run.script().last_shows("File not found"), !flavor.silent_file_not_found);
+    EXPECT_EQ(drive.read("DST.BIN"), "old");
   }
 }
 
 TEST(CopyFailure, ReadErrorMidwayKeepsTheOldDestination) {
   for (const CopyKind kind : {CopyKind::Binary, CopyKind::DropGroupLines}) {
-    TestDrive drive(backout_flavor());
-    drive.put("SRC.BIN", pattern(65000));
-    drive.put("DST.BIN", "old");
-    ReadCounter counter{drive, drive.host("SRC.BIN").string(), 2};
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, backout_flavor());
+    drive.write("SRC.BIN", pattern(65000));
+    drive.write("DST.BIN", "old");
+    ReadCounter counter{run, drive.host("SRC.BIN").string(), 2};
     counter.install();
-    drive.keys->type("y");
-    EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", kind), 57);
-    EXPECT_TRUE(drive.keys->last_shows("C:\\SRC.BIN"));
-    EXPECT_EQ(drive.get("DST.BIN"), "old");
+    run.script().type("y");
+    EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", kind), 57);
+    EXPECT_TRUE(run.script().last_shows("C:\\SRC.BIN"));
+    EXPECT_EQ(drive.read("DST.BIN"), "old");
     EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
   }
 }
 
 TEST(CopyFailure, WriteErrorKeepsTheOldDestination) {
-  TestDrive drive(starter_flavor());
-  drive.put("SRC.BIN", pattern(40000));
-  drive.put("DST.BIN", "old");
-  drive.fs.set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("SRC.BIN", pattern(40000));
+  drive.write("DST.BIN", "old");
+  run.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
     return op == dos::Op::Write ? std::optional<int>(61) : std::nullopt;
   });
-  drive.keys->type("y");
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 61);
-  EXPECT_TRUE(drive.keys->last_shows("C:\\DST.BIN"));
-  EXPECT_EQ(drive.get("DST.BIN"), "old");
+  run.script().type("y");
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 61);
+  EXPECT_TRUE(run.script().last_shows("C:\\DST.BIN"));
+  EXPECT_EQ(drive.read("DST.BIN"), "old");
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
 }
 
@@ -152,16 +161,17 @@ TEST(CopyAttributes, DestinationTakesTheSourceModeAndTime) {
     for (const mode_t mode : {0600, 0640, 0444, 0755}) {
       for (const bool replaces : {false, true}) {
         SCOPED_TRACE(testing::Message() << std::oct << mode << (replaces ? " over a 0644 file" : " new"));
-        TestDrive drive(starter_flavor());
-        drive.put("SRC.INI", "[s]\r\nk=1\r\n");
+        testkit::TempDrive drive;
+        testkit::ProgramRun run(drive, starter_flavor());
+        drive.write("SRC.INI", "[s]\r\nk=1\r\n");
         std::filesystem::permissions(drive.host("SRC.INI"), static_cast<std::filesystem::perms>(mode));
         drive.set_mtime("SRC.INI", kPast);
         if (replaces) {
-          drive.put("DST.INI", "old");
+          drive.write("DST.INI", "old");
           std::filesystem::permissions(drive.host("DST.INI"), static_cast<std::filesystem::perms>(0644));
         }
-        EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.INI", "C:\\DST.INI", kind), 0);
-        EXPECT_EQ(drive.get("DST.INI"), "[s]\r\nk=1\r\n");
+        EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.INI", "C:\\DST.INI", kind), 0);
+        EXPECT_EQ(drive.read("DST.INI"), "[s]\r\nk=1\r\n");
         EXPECT_EQ(drive.mode("DST.INI"), mode);
         const struct stat st = drive.stat("DST.INI");
         EXPECT_EQ(st.st_mtim.tv_sec, kPast.tv_sec);
@@ -176,40 +186,43 @@ TEST(CopyAttributes, DestinationTakesTheSourceModeAndTime) {
 TEST(CopyAttributes, RootKeepsTheOwnerOfTheReplacedFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   constexpr uid_t kOther = 65534;
-  TestDrive drive(starter_flavor());
-  drive.put("SRC.BIN", "new");
-  drive.put("DST.BIN", "old");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("SRC.BIN", "new");
+  drive.write("DST.BIN", "old");
   ASSERT_EQ(::chown(drive.host("DST.BIN").c_str(), kOther, kOther), 0);
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\NEW.BIN", CopyKind::Binary), 0);
-  EXPECT_EQ(drive.get("DST.BIN"), "new");
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\NEW.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.read("DST.BIN"), "new");
   EXPECT_EQ(drive.stat("DST.BIN").st_uid, kOther);
   EXPECT_EQ(drive.stat("DST.BIN").st_gid, kOther);
   EXPECT_EQ(drive.stat("NEW.BIN").st_uid, 0u);
 }
 
 TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
-  TestDrive drive(starter_flavor());
-  drive.put("SRC.BIN", "new");
-  drive.put("DST.BIN", "old");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("SRC.BIN", "new");
+  drive.write("DST.BIN", "old");
   std::filesystem::permissions(drive.host("DST.BIN"), std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::group_read |
                                                           std::filesystem::perms::others_read);
-  drive.keys->type("y");
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 70);
-  EXPECT_TRUE(drive.keys->last_shows("C:\\DST.BIN"));
-  EXPECT_EQ(drive.get("DST.BIN"), "old");
+  run.script().type("y");
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 70);
+  EXPECT_TRUE(run.script().last_shows("C:\\DST.BIN"));
+  EXPECT_EQ(drive.read("DST.BIN"), "old");
   EXPECT_EQ(drive.mode("DST.BIN"), 0444u);
 }
 
 TEST(CopyFailure, TemporaryFilesOfOtherWritersAreNeitherRemovedNorInTheWay) {
-  TestDrive drive(starter_flavor());
-  drive.put("SRC.BIN", "new");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("SRC.BIN", "new");
   const std::vector<std::string> others{".DST.BIN.$sw", first_temp_name(".DST.BIN.$sw")};
-  for (const std::string& name : others) drive.put(name, "another writer's");
-  EXPECT_EQ(copy_file(drive.rt, "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
-  EXPECT_EQ(drive.get("DST.BIN"), "new");
-  for (const std::string& name : others) EXPECT_EQ(drive.get(name), "another writer's") << name;
+  for (const std::string& name : others) drive.write(name, "another writer's");
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.read("DST.BIN"), "new");
+  for (const std::string& name : others) EXPECT_EQ(drive.read(name), "another writer's") << name;
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw").size(), others.size());
 }
 

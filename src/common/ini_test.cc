@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/ktomod1.h"
-#include "common/test_drive.h"
+#include "common/replacement_testing.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace common {
 namespace {
@@ -35,24 +37,26 @@ class IniLookup : public testing::TestWithParam<LookupCase> {};
 TEST_P(IniLookup, FindsTheFirstMatchingLineOnly) {
   const LookupCase& c = GetParam();
   for (const Flavor& flavor : {backout_flavor(), starter_flavor()}) {
-    TestDrive drive(flavor);
-    if (c.file) drive.put(kHostFile, *c.file);
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, flavor);
+    if (c.file) drive.write(kHostFile, *c.file);
     const std::string kept = c.value.substr(0, flavor.ini_value_limit ? 145 : std::string::npos);
-    EXPECT_EQ(ini_getini_str(drive.rt, c.section, c.key, kFile), kept);
-    EXPECT_EQ(drive.rt.ini.value_buffer, kept);
-    EXPECT_EQ(drive.rt.ini.value_length, static_cast<std::int64_t>(c.value.size()));
+    EXPECT_EQ(ini_getini_str(run.rt(), c.section, c.key, kFile), kept);
+    EXPECT_EQ(run.rt().ini.value_buffer, kept);
+    EXPECT_EQ(run.rt().ini.value_length, static_cast<std::int64_t>(c.value.size()));
   }
 }
 
 // A write of another key keeps every byte of the file: the value is found as before.
 TEST_P(IniLookup, AWriteOfAnotherKeyKeepsTheValue) {
   const LookupCase& c = GetParam();
-  TestDrive drive(backout_flavor());
-  if (c.file) drive.put(kHostFile, *c.file);
-  ini_writeini_val(drive.rt, c.section, "NEW", "1", kFile);
-  EXPECT_EQ(ini_getini_str(drive.rt, c.section, c.key, kFile), c.value);
-  EXPECT_EQ(ini_getini_str(drive.rt, c.section, "NEW", kFile), "1");
-  EXPECT_GE(drive.get(kHostFile).size(), c.file.value_or("").size()) << "nothing was lost";
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, backout_flavor());
+  if (c.file) drive.write(kHostFile, *c.file);
+  ini_writeini_val(run.rt(), c.section, "NEW", "1", kFile);
+  EXPECT_EQ(ini_getini_str(run.rt(), c.section, c.key, kFile), c.value);
+  EXPECT_EQ(ini_getini_str(run.rt(), c.section, "NEW", kFile), "1");
+  EXPECT_GE(drive.read(kHostFile).value_or("").size(), c.file.value_or("").size()) << "nothing was lost";
 }
 
 const std::string kSetup = "[Swapdesk_Setup]\r\n";
@@ -105,9 +109,10 @@ void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 class IniNumber : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(IniNumber, ReadsTheNumberAtTheStartRoundedHalfToEven) {
-  TestDrive drive(starter_flavor());
-  drive.put(kHostFile, GetParam().file);
-  EXPECT_EQ(ini_getini_val(drive.rt, "Swapdesk_Setup", "V", 77, kFile), GetParam().expected);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write(kHostFile, GetParam().file);
+  EXPECT_EQ(ini_getini_val(run.rt(), "Swapdesk_Setup", "V", 77, kFile), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,10 +150,11 @@ class IniWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(IniWrite, RewritesTheFileByteForByte) {
   const WriteCase& c = GetParam();
-  TestDrive drive(starter_flavor());
-  if (c.before) drive.put(kHostFile, *c.before);
-  ini_writeini_val(drive.rt, c.section, c.key, c.value, kFile);
-  EXPECT_EQ(drive.get(kHostFile), c.after);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  if (c.before) drive.write(kHostFile, *c.before);
+  ini_writeini_val(run.rt(), c.section, c.key, c.value, kFile);
+  EXPECT_EQ(drive.read(kHostFile), c.after);
   EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
 }
 
@@ -175,15 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 TEST(IniWrite, GrowingFileListKeepsEveryKey) {
-  TestDrive drive(starter_flavor());
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
   constexpr int kKeys = 300;
   for (int k = 1; k <= kKeys; ++k) {
-    ini_writeini_val(drive.rt, "Copy_Files", "S" + std::to_string(k), "F" + std::to_string(k), kFile);
+    ini_writeini_val(run.rt(), "Copy_Files", "S" + std::to_string(k), "F" + std::to_string(k), kFile);
   }
   for (int k = 1; k <= kKeys; k += 37) {
-    EXPECT_EQ(ini_getini_str(drive.rt, "Copy_Files", "s" + std::to_string(k), kFile), "F" + std::to_string(k));
+    EXPECT_EQ(ini_getini_str(run.rt(), "Copy_Files", "s" + std::to_string(k), kFile), "F" + std::to_string(k));
   }
-  EXPECT_TRUE(drive.get(kHostFile).starts_with("[COPY_FILES]\r\nS1=F1\r\nS2=F2\r\n"));
+  EXPECT_TRUE(drive.read(kHostFile).value_or("").starts_with("[COPY_FILES]\r\nS1=F1\r\nS2=F2\r\n"));
 }
 
 // A settings file that cannot be read, at its opening or part-way: the update is
@@ -193,25 +200,26 @@ TEST(IniWrite, UnreadableFileIsNeverReplaced) {
   const std::string before = "[S]\r\nK=1\r\n" + std::string(10000, 'x') + "\r\n";
   for (const dos::Op op : {dos::Op::Open, dos::Op::Read}) {
     for (const char* answer : {"y", "n"}) {
-      TestDrive drive(backout_flavor());
-      drive.put(kHostFile, before);
+      testkit::TempDrive drive;
+      testkit::ProgramRun run(drive, backout_flavor());
+      drive.write(kHostFile, before);
       int reads = 0;
-      drive.fs.set_fault_hook([&](dos::Op o, const std::string& host) -> std::optional<int> {
+      run.fs().set_fault_hook([&](dos::Op o, const std::string& host) -> std::optional<int> {
         if (o != op || host != drive.host(kHostFile).string()) return std::nullopt;
         if (op == dos::Op::Read && ++reads < 2) return std::nullopt;
         return 70;
       });
-      drive.keys->type(answer);
+      run.script().type(answer);
       try {
-        ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+        ini_writeini_val(run.rt(), "S", "K", "2", kFile);
         EXPECT_STREQ(answer, "y");
       } catch (const ProgramEnd& end) {
         EXPECT_STREQ(answer, "n");
         EXPECT_EQ(end.status, 1);
       }
-      EXPECT_EQ(drive.keys->pending(), 0u) << "the failure was reported";
-      EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.INI"));
-      EXPECT_EQ(drive.get(kHostFile), before);
+      EXPECT_EQ(run.script().pending(), 0u) << "the failure was reported";
+      EXPECT_TRUE(run.script().last_shows("Unable to access file: C:\\KTOSWD.INI"));
+      EXPECT_EQ(drive.read(kHostFile), before);
       EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
     }
   }
@@ -221,11 +229,12 @@ TEST(IniWrite, UnreadableFileIsNeverReplaced) {
 TEST(IniWrite, KeepsTheFileMode) {
   for (const mode_t mode : {0600, 0640, 0664}) {
     SCOPED_TRACE(testing::Message() << std::oct << mode);
-    TestDrive drive(starter_flavor());
-    drive.put(kHostFile, "[S]\r\nK=1\r\n");
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, starter_flavor());
+    drive.write(kHostFile, "[S]\r\nK=1\r\n");
     std::filesystem::permissions(drive.host(kHostFile), static_cast<std::filesystem::perms>(mode));
-    ini_writeini_val(drive.rt, "S", "K", "2", kFile);
-    EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=2\r\n");
+    ini_writeini_val(run.rt(), "S", "K", "2", kFile);
+    EXPECT_EQ(drive.read(kHostFile), "[S]\r\nK=2\r\n");
     EXPECT_EQ(drive.mode(kHostFile), mode);
   }
 }
@@ -237,66 +246,70 @@ TEST(IniWrite, ReadOnlyFileIsReportedAndKept) {
   const std::string before = "[S]\r\nK=1\r\n";
   for (const bool held : {false, true}) {
     SCOPED_TRACE(held ? "held" : "single write");
-    TestDrive drive(starter_flavor());
-    drive.put(kHostFile, before);
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, starter_flavor());
+    drive.write(kHostFile, before);
     std::filesystem::permissions(drive.host(kHostFile), static_cast<std::filesystem::perms>(0444));
-    drive.keys->type("y");
+    run.script().type("y");
     if (held) {
-      HeldSettingsFile hold(drive.rt, kFile);
-      ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+      HeldSettingsFile hold(run.rt(), kFile);
+      ini_writeini_val(run.rt(), "S", "K", "2", kFile);
       hold.finish();
     } else {
-      ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+      ini_writeini_val(run.rt(), "S", "K", "2", kFile);
     }
-    EXPECT_EQ(drive.keys->pending(), 0u) << "the failure was reported";
-    EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\KTOSWD.INI"));
-    EXPECT_TRUE(drive.keys->last_shows("Permission denied"));
-    EXPECT_EQ(drive.get(kHostFile), before);
+    EXPECT_EQ(run.script().pending(), 0u) << "the failure was reported";
+    EXPECT_TRUE(run.script().last_shows("Unable to access file: C:\\KTOSWD.INI"));
+    EXPECT_TRUE(run.script().last_shows("Permission denied"));
+    EXPECT_EQ(drive.read(kHostFile), before);
     EXPECT_EQ(drive.mode(kHostFile), 0444u);
     EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
   }
 }
 
 TEST(IniWrite, TemporaryFilesOfOtherWritersAreNeitherRemovedNorInTheWay) {
-  TestDrive drive(starter_flavor());
-  drive.put(kHostFile, "[S]\r\nK=1\r\n");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write(kHostFile, "[S]\r\nK=1\r\n");
   const std::vector<std::string> others{"KTOSWD.new", first_temp_name("KTOSWD.new")};
-  for (const std::string& name : others) drive.put(name, "another writer's");
-  ini_writeini_val(drive.rt, "S", "K", "2", kFile);
-  EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=2\r\n");
-  for (const std::string& name : others) EXPECT_EQ(drive.get(name), "another writer's") << name;
+  for (const std::string& name : others) drive.write(name, "another writer's");
+  ini_writeini_val(run.rt(), "S", "K", "2", kFile);
+  EXPECT_EQ(drive.read(kHostFile), "[S]\r\nK=2\r\n");
+  for (const std::string& name : others) EXPECT_EQ(drive.read(name), "another writer's") << name;
   EXPECT_EQ(drive.names_beginning("KTOSWD.new").size(), others.size());
 }
 
 TEST(IniWrite, TemporaryFileThatCannotBeCreatedAbandonsTheUpdate) {
-  TestDrive drive(starter_flavor());
-  drive.put(kHostFile, "[S]\r\nK=1\r\n");
-  drive.fs.set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write(kHostFile, "[S]\r\nK=1\r\n");
+  run.fs().set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
     if (op == dos::Op::Create && host == drive.host(first_temp_name("KTOSWD.new")).string()) return 61;
     return std::nullopt;
   });
-  drive.keys->type("n");
+  run.script().type("n");
   try {
-    ini_writeini_val(drive.rt, "S", "K", "2", kFile);
+    ini_writeini_val(run.rt(), "S", "K", "2", kFile);
     FAIL() << "No must end the program";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
   }
-  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\" + first_temp_name("KTOSWD.new")));
-  EXPECT_EQ(drive.get(kHostFile), "[S]\r\nK=1\r\n");
+  EXPECT_TRUE(run.script().last_shows("Unable to access file: C:\\" + first_temp_name("KTOSWD.new")));
+  EXPECT_EQ(drive.read(kHostFile), "[S]\r\nK=1\r\n");
   EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
 }
 
 TEST(IniLookup, UnreadableFileIsReportedAndGivesTheDefault) {
-  TestDrive drive(backout_flavor());
-  drive.put(kHostFile, "[S]\r\nK=1\r\n");
-  drive.fs.set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, backout_flavor());
+  drive.write(kHostFile, "[S]\r\nK=1\r\n");
+  run.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
     return op == dos::Op::Read ? std::optional<int>(57) : std::nullopt;
   });
-  drive.keys->type("y");
-  EXPECT_EQ(ini_getini_val(drive.rt, "S", "K", -1, kFile), -1);
-  EXPECT_EQ(drive.keys->pending(), 0u);
-  EXPECT_EQ(drive.rt.ini.value_length, 0);
+  run.script().type("y");
+  EXPECT_EQ(ini_getini_val(run.rt(), "S", "K", -1, kFile), -1);
+  EXPECT_EQ(run.script().pending(), 0u);
+  EXPECT_EQ(run.rt().ini.value_length, 0);
 }
 
 // The writes of a save's file list, mixed with writes that add a section, replace
@@ -318,26 +331,28 @@ const std::string kBeforeHeld = "; kept\r\n[Copy_Files]\r\nNUMBER=\r\n[Last]\r\n
 
 // What the writes one by one leave in the file.
 std::string written_one_by_one() {
-  TestDrive drive(starter_flavor());
-  drive.put(kHostFile, kBeforeHeld);
-  for (const HeldWrite& w : kHeldWrites) ini_writeini_val(drive.rt, w.section, w.key, w.value, w.path);
-  return drive.get(kHostFile);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write(kHostFile, kBeforeHeld);
+  for (const HeldWrite& w : kHeldWrites) ini_writeini_val(run.rt(), w.section, w.key, w.value, w.path);
+  return drive.read(kHostFile).value_or("");
 }
 
 TEST(HeldSettingsFile, WritesReachTheFileWholeOnlyWhenPutInPlace) {
   const std::string expected = written_one_by_one();
-  TestDrive drive(starter_flavor());
-  drive.put(kHostFile, kBeforeHeld);
-  HeldSettingsFile held(drive.rt, kFile);
-  for (const HeldWrite& w : kHeldWrites) ini_writeini_val(drive.rt, w.section, w.key, w.value, w.path);
-  EXPECT_EQ(drive.get(kHostFile), kBeforeHeld) << "nothing written yet";
-  EXPECT_EQ(ini_getini_str(drive.rt, "Copy_Files", "S1", kFile), "PROGMAN.INI") << "lookups see the held writes";
-  EXPECT_EQ(ini_getini_val(drive.rt, "Copy_Files", "Number", 0, "c:\\KTOSWD.INI"), 2);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write(kHostFile, kBeforeHeld);
+  HeldSettingsFile held(run.rt(), kFile);
+  for (const HeldWrite& w : kHeldWrites) ini_writeini_val(run.rt(), w.section, w.key, w.value, w.path);
+  EXPECT_EQ(drive.read(kHostFile), kBeforeHeld) << "nothing written yet";
+  EXPECT_EQ(ini_getini_str(run.rt(), "Copy_Files", "S1", kFile), "PROGMAN.INI") << "lookups see the held writes";
+  EXPECT_EQ(ini_getini_val(run.rt(), "Copy_Files", "Number", 0, "c:\\KTOSWD.INI"), 2);
   held.finish();
-  EXPECT_EQ(drive.get(kHostFile), expected);
+  EXPECT_EQ(drive.read(kHostFile), expected);
   EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
-  ini_writeini_val(drive.rt, "Copy_Files", "S3", "A", kFile);
-  EXPECT_NE(drive.get(kHostFile).find("S3=A\r\n"), std::string::npos) << "after the hold, writes go to the file";
+  ini_writeini_val(run.rt(), "Copy_Files", "S3", "A", kFile);
+  EXPECT_NE(drive.read(kHostFile).value_or("").find("S3=A\r\n"), std::string::npos) << "after the hold, writes go to the file";
 }
 
 // Each moment someone may look at the file puts the held writes in place first:
@@ -350,41 +365,43 @@ TEST(HeldSettingsFile, EveryDialogAndEveryEndPutTheWritesInPlace) {
       {"end of hold", [](Runtime&) {}}};
   for (const auto& [name, moment] : moments) {
     SCOPED_TRACE(name);
-    TestDrive drive(starter_flavor());
-    drive.keys->type("yi");
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, starter_flavor());
+    run.script().type("yi");
     {
-      HeldSettingsFile held(drive.rt, kFile);
-      ini_writeini_val(drive.rt, "Copy_Files", "S1", "WIN.INI", kFile);
-      moment(drive.rt);
+      HeldSettingsFile held(run.rt(), kFile);
+      ini_writeini_val(run.rt(), "Copy_Files", "S1", "WIN.INI", kFile);
+      moment(run.rt());
       if (std::string_view(name) != "end of hold") {
-        EXPECT_EQ(drive.get(kHostFile), "[COPY_FILES]\r\nS1=WIN.INI\r\n");
+        EXPECT_EQ(drive.read(kHostFile), "[COPY_FILES]\r\nS1=WIN.INI\r\n");
       }
-      ini_writeini_val(drive.rt, "Copy_Files", "S2", "SYSTEM.INI", kFile);
+      ini_writeini_val(run.rt(), "Copy_Files", "S2", "SYSTEM.INI", kFile);
     }
-    EXPECT_EQ(drive.get(kHostFile), "[COPY_FILES]\r\nS1=WIN.INI\r\nS2=SYSTEM.INI\r\n");
+    EXPECT_EQ(drive.read(kHostFile), "[COPY_FILES]\r\nS1=WIN.INI\r\nS2=SYSTEM.INI\r\n");
   }
 }
 
 // A rewrite that fails is reported as a write's and abandoned: the file keeps its
 // content, no temporary file stays, and later writes start from the file.
 TEST(HeldSettingsFile, AFailedPutInPlaceKeepsTheFileAsItWas) {
-  TestDrive drive(starter_flavor());
-  drive.put(kHostFile, kBeforeHeld);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write(kHostFile, kBeforeHeld);
   bool full = true;
-  drive.fs.set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+  run.fs().set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
     if (full && op == dos::Op::Write && host == drive.host(first_temp_name("KTOSWD.new")).string()) return 61;
     return std::nullopt;
   });
-  drive.keys->type("y");
-  HeldSettingsFile held(drive.rt, kFile);
-  ini_writeini_val(drive.rt, "Copy_Files", "S1", "WIN.INI", kFile);
+  run.script().type("y");
+  HeldSettingsFile held(run.rt(), kFile);
+  ini_writeini_val(run.rt(), "Copy_Files", "S1", "WIN.INI", kFile);
   held.finish();
-  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\" + first_temp_name("KTOSWD.new")));
-  EXPECT_EQ(drive.get(kHostFile), kBeforeHeld);
+  EXPECT_TRUE(run.script().last_shows("Unable to access file: C:\\" + first_temp_name("KTOSWD.new")));
+  EXPECT_EQ(drive.read(kHostFile), kBeforeHeld);
   EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
   full = false;
-  ini_writeini_val(drive.rt, "Copy_Files", "S2", "SYSTEM.INI", kFile);
-  EXPECT_EQ(drive.get(kHostFile), "; kept\r\n[Copy_Files]\r\nNUMBER=\r\nS2=SYSTEM.INI\r\n[Last]\r\nX=1\r\n");
+  ini_writeini_val(run.rt(), "Copy_Files", "S2", "SYSTEM.INI", kFile);
+  EXPECT_EQ(drive.read(kHostFile), "; kept\r\n[Copy_Files]\r\nNUMBER=\r\nS2=SYSTEM.INI\r\n[Last]\r\nX=1\r\n");
 }
 
 TEST(ReadNumber, StopsWhereNoNumberCanContinue) {

@@ -5,7 +5,8 @@
 #include <new>
 #include <ostream>
 
-#include "common/test_drive.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 #include "dos/error.h"
 
 namespace common {
@@ -74,20 +75,21 @@ ProgramEnd expect_end(Body body) {
 }
 
 TEST(Trap, RetryRepeatsTheStepUntilIgnoreGoesOn) {
-  TestDrive drive(starter_flavor());
-  Trap trap(drive.rt, "ktomod1_copy_files");
-  drive.keys->type("rri");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  Trap trap(run.rt(), "ktomod1_copy_files");
+  run.script().type("rri");
   int runs = 0;
   EXPECT_TRUE(trap.step(4, [&] {
     ++runs;
     throw dos::Error(57);
   }));
   EXPECT_EQ(runs, 3);
-  EXPECT_EQ(drive.keys->pending(), 0u);
-  EXPECT_TRUE(drive.keys->last_shows("Unknown Error"));
-  EXPECT_TRUE(drive.keys->last_shows("KTOMOD1_COPY_FILES"));
+  EXPECT_EQ(run.script().pending(), 0u);
+  EXPECT_TRUE(run.script().last_shows("Unknown Error"));
+  EXPECT_TRUE(run.script().last_shows("KTOMOD1_COPY_FILES"));
 
-  drive.keys->type("r");
+  run.script().type("r");
   runs = 0;
   EXPECT_TRUE(trap.step(5, [&] {
     if (++runs == 1) throw dos::Error(61);
@@ -96,25 +98,28 @@ TEST(Trap, RetryRepeatsTheStepUntilIgnoreGoesOn) {
 }
 
 TEST(Trap, AbortEndsTheProgramWithStatusOne) {
-  TestDrive drive(backout_flavor());
-  Trap trap(drive.rt, "bc_Command1_Click");
-  drive.keys->type("\r");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, backout_flavor());
+  Trap trap(run.rt(), "bc_Command1_Click");
+  run.script().type("\r");
   EXPECT_EQ(expect_end([&] { trap.step(1, [] { throw dos::Error(70); }); }).status, 1);
 }
 
 TEST(Trap, OutOfMemoryEndsAfterItsMessage) {
-  TestDrive drive(starter_flavor());
-  Trap trap(drive.rt, "main_main");
-  drive.keys->type("\r");
-  drive.ui.set_mouse_pointer(11);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  Trap trap(run.rt(), "main_main");
+  run.script().type("\r");
+  run.ui().set_mouse_pointer(11);
   EXPECT_EQ(expect_end([&] { trap.step(1, [] { throw std::bad_alloc(); }); }).status, 1);
-  EXPECT_EQ(drive.ui.mouse_pointer(), 0);
-  EXPECT_EQ(drive.keys->pending(), 0u);
+  EXPECT_EQ(run.ui().mouse_pointer(), 0);
+  EXPECT_EQ(run.script().pending(), 0u);
 }
 
 TEST(Trap, ProgramEndAndOtherExceptionsPassThrough) {
-  TestDrive drive(starter_flavor());
-  Trap trap(drive.rt, "main_main");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  Trap trap(run.rt(), "main_main");
   EXPECT_EQ(expect_end([&] { trap.step(1, [] { throw ProgramEnd{3, std::nullopt}; }); }).status, 3);
   EXPECT_THROW(trap.step(1, [] { throw forms::ScriptExhausted(); }), forms::ScriptExhausted);
   EXPECT_EQ(ignore_errors([] { throw dos::Error(76); }), 76);
@@ -122,44 +127,48 @@ TEST(Trap, ProgramEndAndOtherExceptionsPassThrough) {
 }
 
 TEST(FileError, StarterPassesOverFileNotFoundOnly) {
-  TestDrive drive(starter_flavor());
-  ktomod1_file_error(drive.rt, 53, "C:\\A.INI");  // no answer queued: no message may show
-  drive.keys->type("y");
-  ktomod1_file_error(drive.rt, 70, "C:\\A.INI");
-  EXPECT_EQ(drive.keys->pending(), 0u);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  ktomod1_file_error(run.rt(), 53, "C:\\A.INI");  // no answer queued: no message may show
+  run.script().type("y");
+  ktomod1_file_error(run.rt(), 70, "C:\\A.INI");
+  EXPECT_EQ(run.script().pending(), 0u);
 }
 
 TEST(FileError, BackoutShowsFileNotFoundAndNoEndsTheProgram) {
-  TestDrive drive(backout_flavor());
-  drive.keys->type("y");
-  ktomod1_file_error(drive.rt, 53, "C:\\A.INI");
-  EXPECT_EQ(drive.keys->pending(), 0u);
-  EXPECT_TRUE(drive.keys->last_shows("File Error"));
-  EXPECT_TRUE(drive.keys->last_shows("Unable to access file: C:\\A.INI"));
-  drive.keys->type("n");
-  EXPECT_EQ(expect_end([&] { ktomod1_file_error(drive.rt, 53, "C:\\A.INI"); }).status, 1);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, backout_flavor());
+  run.script().type("y");
+  ktomod1_file_error(run.rt(), 53, "C:\\A.INI");
+  EXPECT_EQ(run.script().pending(), 0u);
+  EXPECT_TRUE(run.script().last_shows("File Error"));
+  EXPECT_TRUE(run.script().last_shows("Unable to access file: C:\\A.INI"));
+  run.script().type("n");
+  EXPECT_EQ(expect_end([&] { ktomod1_file_error(run.rt(), 53, "C:\\A.INI"); }).status, 1);
 }
 
 TEST(EndProgram, EndsWithNoFormLoadedAndPassesOverUnloadErrors) {
-  TestDrive drive(starter_flavor());
-  const ProgramEnd plain = expect_end([&] { ktomod1_end_program(drive.rt); });
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  const ProgramEnd plain = expect_end([&] { ktomod1_end_program(run.rt()); });
   EXPECT_EQ(plain.status, 0);
   EXPECT_FALSE(plain.exec);
 
   int unloads = 0;
-  drive.rt.unload_forms = [&] {
+  run.rt().unload_forms = [&] {
     ++unloads;
     throw dos::Error(5);
   };
-  EXPECT_EQ(expect_end([&] { ktomod1_end_program(drive.rt, 1); }).status, 1);
+  EXPECT_EQ(expect_end([&] { ktomod1_end_program(run.rt(), 1); }).status, 1);
   EXPECT_EQ(unloads, 1);
 }
 
 TEST(EndProgram, HandOverCarriesTheProgram) {
-  TestDrive drive(starter_flavor());
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
   int unloads = 0;
-  drive.rt.unload_forms = [&] { ++unloads; };
-  const ProgramEnd end = expect_end([&] { hand_over(drive.rt, "/bin/true"); });
+  run.rt().unload_forms = [&] { ++unloads; };
+  const ProgramEnd end = expect_end([&] { hand_over(run.rt(), "/bin/true"); });
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.exec, std::filesystem::path("/bin/true"));
   EXPECT_EQ(unloads, 1);

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "common/catalog.h"
-#include "common/test_drive.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace common {
 namespace {
@@ -35,12 +36,13 @@ class MoveformPos : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(MoveformPos, UsesThePositionOnTheScreenElseCentresAndKeepsTheFormWhole) {
   const PlaceCase& c = GetParam();
-  TestDrive drive(starter_flavor());
-  drive.rt.position_file = "C:\\KTOSWD.INI";
-  drive.rt.position_section = std::string(catalog::kSetupSection);
-  if (c.stored) drive.put("KTOSWD.INI", "[Swapdesk_Setup]\r\n" + *c.stored);
-  Box box(drive.ui, c.width, c.height);
-  moveform_moveform_pos(drive.rt, box, catalog::kSelectionForm);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  run.rt().position_file = "C:\\KTOSWD.INI";
+  run.rt().position_section = std::string(catalog::kSetupSection);
+  if (c.stored) drive.write("KTOSWD.INI", "[Swapdesk_Setup]\r\n" + *c.stored);
+  Box box(run.ui(), c.width, c.height);
+  moveform_moveform_pos(run.rt(), box, catalog::kSelectionForm);
   EXPECT_EQ(box.left, c.left);
   EXPECT_EQ(box.top, c.top);
 }
@@ -61,26 +63,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST(WriteformPos, StoresLeftThenTopInACreatedSection) {
-  TestDrive drive(backout_flavor());
-  drive.rt.position_file = "C:\\TWPD.INI";
-  drive.rt.position_section = std::string(catalog::kBackoutSetupSection);
-  drive.put("TWPD.INI", "[CHG]\r\nBACKOUTNUM=0\r\n");
-  Box box(drive.ui, 60, 20);
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, backout_flavor());
+  run.rt().position_file = "C:\\TWPD.INI";
+  run.rt().position_section = std::string(catalog::kBackoutSetupSection);
+  drive.write("TWPD.INI", "[CHG]\r\nBACKOUTNUM=0\r\n");
+  Box box(run.ui(), 60, 20);
   box.move(7, 3);
-  moveform_writeform_pos(drive.rt, box, catalog::kBackoutForm);
-  EXPECT_EQ(drive.get("TWPD.INI"), "[CHG]\r\nBACKOUTNUM=0\r\n[SWAPDESK_SETUP]\r\nBACKOUTL=7\r\nBACKOUTT=3\r\n");
+  moveform_writeform_pos(run.rt(), box, catalog::kBackoutForm);
+  EXPECT_EQ(drive.read("TWPD.INI"), "[CHG]\r\nBACKOUTNUM=0\r\n[SWAPDESK_SETUP]\r\nBACKOUTL=7\r\nBACKOUTT=3\r\n");
 }
 
 TEST(WriteformPos, MinimisedOrMaximisedFormStoresNothing) {
   for (const int state : {1, 2}) {
-    TestDrive drive(starter_flavor());
-    drive.rt.position_file = "C:\\KTOSWD.INI";
-    drive.rt.position_section = std::string(catalog::kSetupSection);
-    drive.put("KTOSWD.INI", "[Swapdesk_Setup]\r\nDOSSTRTL=1\r\n");
-    Box box(drive.ui, 74, 25);
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, starter_flavor());
+    run.rt().position_file = "C:\\KTOSWD.INI";
+    run.rt().position_section = std::string(catalog::kSetupSection);
+    drive.write("KTOSWD.INI", "[Swapdesk_Setup]\r\nDOSSTRTL=1\r\n");
+    Box box(run.ui(), 74, 25);
     box.window_state = state;
-    moveform_writeform_pos(drive.rt, box, catalog::kSelectionForm);
-    EXPECT_EQ(drive.get("KTOSWD.INI"), "[Swapdesk_Setup]\r\nDOSSTRTL=1\r\n");
+    moveform_writeform_pos(run.rt(), box, catalog::kSelectionForm);
+    EXPECT_EQ(drive.read("KTOSWD.INI"), "[Swapdesk_Setup]\r\nDOSSTRTL=1\r\n");
   }
 }
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/test_drive.h"
+#include "common/replacement_testing.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace common {
 namespace {
@@ -18,43 +20,45 @@ const std::vector<std::string> kNone;
 // Two writers of one file at once each write their own temporary file: neither
 // removes the other's, and each rename puts a whole file in place.
 TEST(ReplacementFile, WritersOfOneFileAtOnceKeepApart) {
-  TestDrive drive(starter_flavor());
-  drive.put("KTOSWD.INI", "old");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("KTOSWD.INI", "old");
   {
-    ReplacementFile first(drive.fs, "C:\\KTOSWD.new");
-    ReplacementFile second(drive.fs, "C:\\KTOSWD.new");
+    ReplacementFile first(run.fs(), "C:\\KTOSWD.new");
+    ReplacementFile second(run.fs(), "C:\\KTOSWD.new");
     first.create().write("first");
     second.create().write("second");
     EXPECT_EQ(first.path(), "C:\\" + first_temp_name("KTOSWD.new"));
     EXPECT_NE(second.path(), first.path());
     first.commit("C:\\KTOSWD.INI");
-    EXPECT_EQ(drive.get("KTOSWD.INI"), "first");
+    EXPECT_EQ(drive.read("KTOSWD.INI"), "first");
     second.commit("C:\\KTOSWD.INI");
   }
-  EXPECT_EQ(drive.get("KTOSWD.INI"), "second");
+  EXPECT_EQ(drive.read("KTOSWD.INI"), "second");
   EXPECT_EQ(drive.names_beginning("KTOSWD.new"), kNone);
 }
 
 // A writer that ends without its rename removes its own file and no other.
 TEST(ReplacementFile, AnUnfinishedWriterRemovesOnlyItsOwnFile) {
-  TestDrive drive(starter_flavor());
-  drive.put("WIN.INI", "old");
-  drive.put("WIN.INI.$sw", "another writer's");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("WIN.INI", "old");
+  drive.write("WIN.INI.$sw", "another writer's");
   {
-    ReplacementFile beside(drive.fs, "C:\\WIN.INI", drive.fs.find("C:\\WIN.INI"), ".$sw");
+    ReplacementFile beside(run.fs(), "C:\\WIN.INI", run.fs().find("C:\\WIN.INI"), ".$sw");
     beside.create().write("half");
     EXPECT_EQ(beside.path(), "C:\\" + first_temp_name(".WIN.INI.$sw"));
-    ReplacementFile plain(drive.fs, "C:\\WIN.INI.$sw");
+    ReplacementFile plain(run.fs(), "C:\\WIN.INI.$sw");
     plain.create().write("half");
     EXPECT_EQ(drive.names_beginning("WIN.INI.$sw").size(), 2u);
     EXPECT_EQ(drive.names_beginning(".WIN.INI.$sw").size(), 1u);
-    EXPECT_EQ(drive.fs.find_files("C:\\*.*"), (std::vector<std::string>{"WIN.INI", "WIN.INI.$sw", plain.path().substr(3)}))
+    EXPECT_EQ(run.fs().find_files("C:\\*.*"), (std::vector<std::string>{"WIN.INI", "WIN.INI.$sw", plain.path().substr(3)}))
         << "the file beside its target is hidden from every listing";
   }
-  EXPECT_EQ(drive.get("WIN.INI"), "old");
+  EXPECT_EQ(drive.read("WIN.INI"), "old");
   EXPECT_EQ(drive.names_beginning(".WIN.INI.$sw"), std::vector<std::string>{});
   EXPECT_EQ(drive.names_beginning("WIN.INI.$sw"), std::vector<std::string>{"WIN.INI.$sw"});
-  EXPECT_EQ(drive.get("WIN.INI.$sw"), "another writer's");
+  EXPECT_EQ(drive.read("WIN.INI.$sw"), "another writer's");
 }
 
 // Both forms of a replacement keep the permission bits of the file they replace;
@@ -64,20 +68,21 @@ TEST(ReplacementFile, KeepsTheModeOfTheReplacedFile) {
   for (const bool beside : {false, true}) {
     for (const mode_t mode : {0600, 0640, 0444, 0755}) {
       SCOPED_TRACE(testing::Message() << (beside ? "beside, " : "plain, ") << std::oct << mode);
-      TestDrive drive(starter_flavor());
-      drive.put("KTOSWD.INI", "old");
+      testkit::TempDrive drive;
+      testkit::ProgramRun run(drive, starter_flavor());
+      drive.write("KTOSWD.INI", "old");
       std::filesystem::permissions(drive.host("KTOSWD.INI"), static_cast<std::filesystem::perms>(mode));
       for (const char* target : {"C:\\KTOSWD.INI", "C:\\NEW.INI"}) {
         std::optional<ReplacementFile> file;
         if (beside) {
-          file.emplace(drive.fs, target, drive.fs.find(target), ".$sw");
+          file.emplace(run.fs(), target, run.fs().find(target), ".$sw");
         } else {
-          file.emplace(drive.fs, "C:\\KTOSWD.new");
+          file.emplace(run.fs(), "C:\\KTOSWD.new");
         }
         file->create().write("new");
         beside ? file->commit() : file->commit(target);
       }
-      EXPECT_EQ(drive.get("KTOSWD.INI"), "new");
+      EXPECT_EQ(drive.read("KTOSWD.INI"), "new");
       EXPECT_EQ(drive.mode("KTOSWD.INI"), mode);
       EXPECT_EQ(drive.mode("NEW.INI"), 0644u);
     }
@@ -89,15 +94,16 @@ TEST(ReplacementFile, KeepsTheModeOfTheReplacedFile) {
 TEST(ReplacementFile, RootKeepsTheOwnerOfTheReplacedFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   constexpr uid_t kOther = 65534;
-  TestDrive drive(starter_flavor());
-  drive.put("KTOSWD.INI", "old");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write("KTOSWD.INI", "old");
   ASSERT_EQ(::chown(drive.host("KTOSWD.INI").c_str(), kOther, kOther), 0);
   ASSERT_EQ(::chmod(drive.host("KTOSWD.INI").c_str(), 0600), 0);
-  ReplacementFile file(drive.fs, "C:\\KTOSWD.new");
+  ReplacementFile file(run.fs(), "C:\\KTOSWD.new");
   file.create().write("new");
   file.commit("C:\\KTOSWD.INI");
   const struct stat st = drive.stat("KTOSWD.INI");
-  EXPECT_EQ(drive.get("KTOSWD.INI"), "new");
+  EXPECT_EQ(drive.read("KTOSWD.INI"), "new");
   EXPECT_EQ(st.st_uid, kOther);
   EXPECT_EQ(st.st_gid, kOther);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -2,16 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "dos/test_support.h"
+#include "testing/child.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -23,8 +23,8 @@ namespace {
 class DirLockTest : public ::testing::Test {
  protected:
   DirLockTest() : swd(dir.make_dir("c/SWD")) {
-    env.set("SWD_DRIVE_C", (dir.path() / "c").string());
-    fsys = FileSystem(env, dir.path());
+    env.set("SWD_DRIVE_C", (dir.root() / "c").string());
+    fsys = FileSystem(env, dir.root());
   }
 
   // Whether another open description of the directory can take the lock now.
@@ -35,10 +35,10 @@ class DirLockTest : public ::testing::Test {
     return taken;
   }
 
-  TempDir dir;
+  testkit::TempDrive dir;
   fs::path swd;
   MapEnvironment env;
-  FileSystem fsys{env, dir.path()};
+  FileSystem fsys{env, dir.root()};
 };
 
 TEST_F(DirLockTest, HeldUntilItsEndAndLeavesNoFile) {
@@ -75,21 +75,19 @@ TEST_F(DirLockTest, WaitsWhileAnotherHoldsItThenGivesUp) {
 TEST_F(DirLockTest, ReleasedWhenItsHolderIsKilled) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
+  testkit::Child holder = testkit::Child::fork([&] {
     const std::optional<DirLock> lock = DirLock::acquire(fsys, "C:\\SWD", 0ms);
-    if (::write(ready[1], lock ? "y" : "n", 1) != 1) ::_exit(1);
+    if (::write(ready[1], lock ? "y" : "n", 1) != 1) return 1;
     ::pause();
-    ::_exit(0);
-  }
+    return 0;
+  });
   ::close(ready[1]);
   char answer = 0;
   ASSERT_EQ(::read(ready[0], &answer, 1), 1);
   EXPECT_EQ(answer, 'y');
   EXPECT_FALSE(DirLock::acquire(fsys, "C:\\SWD", 100ms));
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  holder.kill(SIGKILL);
+  holder.wait();
   EXPECT_TRUE(DirLock::acquire(fsys, "C:\\SWD", 0ms));
   ::close(ready[0]);
 }
@@ -97,22 +95,18 @@ TEST_F(DirLockTest, ReleasedWhenItsHolderIsKilled) {
 TEST_F(DirLockTest, NotInheritedByStartedPrograms) {
   std::optional<DirLock> lock = DirLock::acquire(fsys, "C:\\SWD", 0ms);
   ASSERT_TRUE(lock);
-  pid_t child = 0;
-  char sleep_name[] = "sleep";
-  char seconds[] = "10";
-  char* argv[] = {sleep_name, seconds, nullptr};
-  ASSERT_EQ(::posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+  testkit::Child child = testkit::Child::start({.program = "sleep", .args = {"10"}});
   lock.reset();
   EXPECT_TRUE(free_now());
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  child.kill(SIGKILL);
+  child.wait();
 }
 
 TEST_F(DirLockTest, MissingDirectoryThrows) {
-  EXPECT_EQ(thrown_code([&] { DirLock::acquire(fsys, "C:\\NOWHERE", 0ms); }), 76);
-  EXPECT_EQ(thrown_code([&] { DirLock::acquire(fsys, "D:\\", 0ms); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { DirLock::acquire(fsys, "C:\\NOWHERE", 0ms); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { DirLock::acquire(fsys, "D:\\", 0ms); }), 76);
   dir.write("c/SWD/KTOSWD.INI");
-  EXPECT_EQ(thrown_code([&] { DirLock::acquire(fsys, "C:\\SWD\\KTOSWD.INI", 0ms); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { DirLock::acquire(fsys, "C:\\SWD\\KTOSWD.INI", 0ms); }), 76);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-#include "dos/test_support.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 
 namespace dos {
 namespace {
@@ -59,15 +60,15 @@ TEST(MapErrno, HostFailuresToCodes) {
 }
 
 TEST(MapErrno, MissingFileOrMissingFolderOnTheWay) {
-  TempDir dir;
+  testkit::TempDrive dir;
   auto code_for = [](const std::filesystem::path& host) {
-    return thrown_code([&] {
+    return testkit::thrown_code([&] {
       errno = ENOENT;
       throw_path_errno(host);
     });
   };
-  EXPECT_EQ(code_for(dir.path() / "absent.ini"), 53);
-  EXPECT_EQ(code_for(dir.path() / "absent" / "file.ini"), 76);
+  EXPECT_EQ(code_for(dir.root() / "absent.ini"), 53);
+  EXPECT_EQ(code_for(dir.root() / "absent" / "file.ini"), 76);
 }
 
 }  // namespace

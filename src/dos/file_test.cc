@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/test_support.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 
 namespace fs = std::filesystem;
 
@@ -13,12 +14,12 @@ namespace {
 
 class FileTest : public ::testing::Test {
  protected:
-  FileTest() : fsys(env_with_c(), dir.path() / "c") {}
+  FileTest() : fsys(env_with_c(), dir.root() / "c") {}
   MapEnvironment env_with_c() {
     dir.make_dir("c");
-    return MapEnvironment(std::map<std::string, std::string>{{"SWD_DRIVE_C", (dir.path() / "c").string()}});
+    return MapEnvironment(std::map<std::string, std::string>{{"SWD_DRIVE_C", (dir.root() / "c").string()}});
   }
-  fs::path c() const { return dir.path() / "c"; }
+  fs::path c() const { return dir.root() / "c"; }
 
   std::vector<std::string> read_lines(const std::string& content, std::size_t buffer_size) {
     dir.write("c/LINES.TXT", content);
@@ -29,7 +30,7 @@ class FileTest : public ::testing::Test {
     return lines;
   }
 
-  TempDir dir;
+  testkit::TempDrive dir;
   FileSystem fsys;
 };
 
@@ -65,7 +66,7 @@ TEST_F(FileTest, LineWriterEndsEveryLineWithCrLf) {
     writer.write_line("");
     writer.write_line("key=value");
   }  // the destructor flushes the rest
-  EXPECT_EQ(TempDir::read(c() / "OUT.INI"), "[section]\r\n\r\nkey=value\r\n");
+  EXPECT_EQ(testkit::file_text(c() / "OUT.INI"), "[section]\r\n\r\nkey=value\r\n");
 }
 
 TEST_F(FileTest, BytesWrittenAreReadBack) {
@@ -97,7 +98,7 @@ TEST_F(FileTest, CopyToCopiesInsideTheSystemUpToTheEnd) {
   EXPECT_EQ(in.copy_to(out, 50000), 40000u) << "stops at the end";
   EXPECT_EQ(in.copy_to(out, 10), 0u);
   out.close();
-  EXPECT_EQ(TempDir::read(c() / "COPY.BIN"), data);
+  EXPECT_EQ(testkit::file_text(c() / "COPY.BIN"), data);
 
   fsys.set_fault_hook([](Op, const std::string&) -> std::optional<int> { return std::nullopt; });
   File again = File::open_read(fsys, "C:\\SOURCE.BIN");
@@ -108,11 +109,11 @@ TEST_F(FileTest, CopyToCopiesInsideTheSystemUpToTheEnd) {
 TEST_F(FileTest, CreateReplacesCreateNewRefuses) {
   dir.write("c/OLD.INI", "long old content");
   File::create(fsys, "C:\\old.ini").write("new");
-  EXPECT_EQ(TempDir::read(c() / "OLD.INI"), "new");
-  EXPECT_EQ(thrown_code([&] { File::create_new(fsys, "C:\\OLD.INI"); }), 58);
-  EXPECT_EQ(TempDir::read(c() / "OLD.INI"), "new");
+  EXPECT_EQ(testkit::file_text(c() / "OLD.INI"), "new");
+  EXPECT_EQ(testkit::thrown_code([&] { File::create_new(fsys, "C:\\OLD.INI"); }), 58);
+  EXPECT_EQ(testkit::file_text(c() / "OLD.INI"), "new");
   File::create_new(fsys, "C:\\FRESH.INI").write("fresh");
-  EXPECT_EQ(TempDir::read(c() / "FRESH.INI"), "fresh");
+  EXPECT_EQ(testkit::file_text(c() / "FRESH.INI"), "fresh");
 }
 
 // The identity stays while the file is unchanged and changes with a write in
@@ -144,9 +145,9 @@ TEST_F(FileTest, OpenFailuresCarryTheirCodes) {
       {"C:\\FOLDER", 75},
       {"Q:\\FILE.INI", 76},
   };
-  for (const auto& [path, code] : cases) EXPECT_EQ(thrown_code([&] { File::open_read(fsys, path); }), code) << path;
-  EXPECT_EQ(thrown_code([&] { File::create(fsys, "C:\\NONE\\FILE.INI"); }), 76);
-  EXPECT_EQ(thrown_code([&] { File::create(fsys, "C:\\FOLDER"); }), 75);
+  for (const auto& [path, code] : cases) EXPECT_EQ(testkit::thrown_code([&] { File::open_read(fsys, path); }), code) << path;
+  EXPECT_EQ(testkit::thrown_code([&] { File::create(fsys, "C:\\NONE\\FILE.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { File::create(fsys, "C:\\FOLDER"); }), 75);
 }
 
 TEST_F(FileTest, FaultHookIsAskedOnEveryRead) {
@@ -160,7 +161,7 @@ TEST_F(FileTest, FaultHookIsAskedOnEveryRead) {
   char buffer[1000];
   EXPECT_EQ(file.read(buffer, sizeof buffer), sizeof buffer);
   EXPECT_EQ(file.read(buffer, sizeof buffer), sizeof buffer);
-  EXPECT_EQ(thrown_code([&] { file.read(buffer, sizeof buffer); }), 57);
+  EXPECT_EQ(testkit::thrown_code([&] { file.read(buffer, sizeof buffer); }), 57);
 }
 
 TEST_F(FileTest, FaultHookFailsOpenCreateAndWrite) {
@@ -169,7 +170,7 @@ TEST_F(FileTest, FaultHookFailsOpenCreateAndWrite) {
     fsys.set_fault_hook([&](Op op, const std::string&) -> std::optional<int> {
       return op == failing ? std::optional<int>(70) : std::nullopt;
     });
-    const int code = thrown_code([&] {
+    const int code = testkit::thrown_code([&] {
       File::open_read(fsys, "C:\\A.INI");
       File::create(fsys, "C:\\B.INI").write("b");
     });

@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "dos/file.h"
-#include "dos/test_support.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 
 namespace fs = std::filesystem;
 
@@ -24,12 +25,12 @@ class FileSystemTest : public ::testing::Test {
     dir.write("c/Windows/café.txt", "accent");
     dir.make_dir("d");
     env.set("SWD_DRIVE_C", c().string());
-    env.set("SWD_DRIVE_D", (dir.path() / "d").string());
+    env.set("SWD_DRIVE_D", (dir.root() / "d").string());
   }
-  fs::path c() const { return dir.path() / "c"; }
+  fs::path c() const { return dir.root() / "c"; }
   FileSystem in_windows() const { return FileSystem(env, c() / "Windows"); }
 
-  TempDir dir;
+  testkit::TempDrive dir;
   MapEnvironment env;
 };
 
@@ -59,22 +60,22 @@ TEST_F(FileSystemTest, ResolvesDosPathsOntoHostNames) {
   };
   const FileSystem fsys = in_windows();
   for (const auto& t : cases) {
-    EXPECT_EQ(fsys.host_path(t.dos), dir.path() / t.host) << t.dos;
+    EXPECT_EQ(fsys.host_path(t.dos), dir.root() / t.host) << t.dos;
     EXPECT_EQ(fsys.full_path(t.dos), t.full) << t.dos;
   }
   // A NUL byte would cut the host name short and designate another file.
-  EXPECT_EQ(thrown_code([&] { fsys.host_path(std::string("C:\\WIN.INI\0.BAK", 15)); }), 64);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.host_path(std::string("C:\\WIN.INI\0.BAK", 15)); }), 64);
 }
 
 TEST_F(FileSystemTest, UnmappedDrives) {
   env.set("SWD_DRIVE_E", "relative/folder");
-  env.set("SWD_DRIVE_F", (dir.path() / "missing").string());
+  env.set("SWD_DRIVE_F", (dir.root() / "missing").string());
   FileSystem fsys = in_windows();
   for (char letter : {'E', 'F', 'G'}) {
     const std::string path = std::string(1, letter) + ":\\X.INI";
     EXPECT_FALSE(fsys.has_drive(letter));
-    EXPECT_EQ(thrown_code([&] { fsys.change_drive(letter); }), 68);
-    EXPECT_EQ(thrown_code([&] { fsys.host_path(path); }), 76);
+    EXPECT_EQ(testkit::thrown_code([&] { fsys.change_drive(letter); }), 68);
+    EXPECT_EQ(testkit::thrown_code([&] { fsys.host_path(path); }), 76);
     EXPECT_FALSE(fsys.file_exists(path));
     EXPECT_TRUE(fsys.find_files(path).empty());
   }
@@ -95,7 +96,7 @@ TEST_F(FileSystemTest, CurrentDriveAndDirectoryFromHostCwd) {
       {c() / "Windows", 'C', "\\Windows"},
       {c() / "Windows" / "System", 'E', "\\"},  // the deepest mapped folder
       {c() / "Windows" / "." / "System" / "..", 'C', "\\Windows"},
-      {dir.path(), 'C', "\\"},  // outside every drive: the lowest drive at its root
+      {dir.root(), 'C', "\\"},  // outside every drive: the lowest drive at its root
       {c(), 'C', "\\"},
   };
   for (const auto& t : cases) {
@@ -110,18 +111,18 @@ TEST_F(FileSystemTest, ChangeAndMakeDirectories) {
   FileSystem fsys = in_windows();
   fsys.make_dir("D:\\SWD");
   fsys.make_dir("D:\\swd\\Data");
-  EXPECT_TRUE(fs::is_directory(dir.path() / "d/SWD/Data"));
-  EXPECT_EQ(thrown_code([&] { fsys.make_dir("D:\\SWD"); }), 75);
-  EXPECT_EQ(thrown_code([&] { fsys.make_dir("D:\\NONE\\DATA"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.change_dir("D:\\NONE"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.change_dir("C:\\WINDOWS\\WIN.INI"); }), 76);
+  EXPECT_TRUE(fs::is_directory(dir.root() / "d/SWD/Data"));
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.make_dir("D:\\SWD"); }), 75);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.make_dir("D:\\NONE\\DATA"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.change_dir("D:\\NONE"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.change_dir("C:\\WINDOWS\\WIN.INI"); }), 76);
 
   fsys.change_dir("D:\\SWD\\DATA");  // current on D:, not the current drive
   EXPECT_EQ(fsys.current_drive(), 'C');
   EXPECT_EQ(fsys.current_dir('D'), "\\SWD\\DATA");
   fsys.change_dir("D:..");
   EXPECT_EQ(fsys.current_dir('D'), "\\SWD");
-  EXPECT_EQ(fsys.host_path("D:DATA"), dir.path() / "d/SWD/Data");
+  EXPECT_EQ(fsys.host_path("D:DATA"), dir.root() / "d/SWD/Data");
   fsys.change_dir("\\");
   EXPECT_EQ(fsys.current_dir(), "\\");
 }
@@ -129,8 +130,8 @@ TEST_F(FileSystemTest, ChangeAndMakeDirectories) {
 TEST_F(FileSystemTest, DosPathOfHostPath) {
   const FileSystem fsys = in_windows();
   EXPECT_EQ(fsys.dos_path(c() / "Windows" / "café.txt"), "C:\\Windows\\caf\x82.txt");
-  EXPECT_EQ(fsys.dos_path(dir.path() / "d"), "D:\\");
-  EXPECT_EQ(fsys.dos_path(dir.path() / "elsewhere"), std::nullopt);
+  EXPECT_EQ(fsys.dos_path(dir.root() / "d"), "D:\\");
+  EXPECT_EQ(fsys.dos_path(dir.root() / "elsewhere"), std::nullopt);
 }
 
 // A folder with every kind of entry that find_files must tell apart.
@@ -249,36 +250,36 @@ TEST_F(FileSystemTest, RemoveRenameReplace) {
   dir.write("c/Windows/OLD.INI", "old");
   dir.write("d/OTHER.INI", "other");
 
-  EXPECT_EQ(thrown_code([&] { fsys.rename_file("OLD.INI", "win.ini"); }), 58);
-  EXPECT_EQ(TempDir::read(c() / "Windows" / "WIN.INI"), "upper");
-  EXPECT_EQ(thrown_code([&] { fsys.rename_file("OLD.INI", "D:\\MOVED.INI"); }), 74);
-  EXPECT_EQ(thrown_code([&] { fsys.rename_file("NONE.INI", "NEW.INI"); }), 53);
-  EXPECT_EQ(thrown_code([&] { fsys.rename_file("old.ini", "C:\\NONE\\NEW.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("OLD.INI", "win.ini"); }), 58);
+  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "upper");
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("OLD.INI", "D:\\MOVED.INI"); }), 74);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("NONE.INI", "NEW.INI"); }), 53);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("old.ini", "C:\\NONE\\NEW.INI"); }), 76);
 
   fsys.rename_file("old.ini", "RENAMED.INI");
-  EXPECT_EQ(TempDir::read(c() / "Windows" / "RENAMED.INI"), "old");
+  EXPECT_EQ(testkit::file_text(c() / "Windows" / "RENAMED.INI"), "old");
   EXPECT_FALSE(fs::exists(c() / "Windows" / "OLD.INI"));
 
   fsys.replace_file("RENAMED.INI", "WIN.INI");
-  EXPECT_EQ(TempDir::read(c() / "Windows" / "WIN.INI"), "old");
+  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "old");
   EXPECT_FALSE(fs::exists(c() / "Windows" / "RENAMED.INI")) << "neither the new nor the old file stays there";
   dir.write("c/Windows/NEW.INI", "new");
   dir.make_dir("c/Windows/FOLDER");
-  EXPECT_NE(thrown_code([&] { fsys.replace_file("NEW.INI", "FOLDER"); }), 0) << "a folder is never replaced";
+  EXPECT_NE(testkit::thrown_code([&] { fsys.replace_file("NEW.INI", "FOLDER"); }), 0) << "a folder is never replaced";
   EXPECT_TRUE(fs::is_directory(c() / "Windows" / "FOLDER"));
-  EXPECT_EQ(TempDir::read(c() / "Windows" / "NEW.INI"), "new");
+  EXPECT_EQ(testkit::file_text(c() / "Windows" / "NEW.INI"), "new");
 
   fsys.remove_file("C:\\WINDOWS\\WIN.INI");
   EXPECT_FALSE(fs::exists(c() / "Windows" / "WIN.INI"));
   EXPECT_TRUE(fs::exists(c() / "Windows" / "Win.ini"));
-  EXPECT_EQ(thrown_code([&] { fsys.remove_file("C:\\WINDOWS\\NONE.INI"); }), 53);
-  EXPECT_EQ(thrown_code([&] { fsys.remove_file("C:\\NONE\\NONE.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.remove_file("C:\\WINDOWS\\NONE.INI"); }), 53);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.remove_file("C:\\NONE\\NONE.INI"); }), 76);
 }
 
 TEST_F(FileSystemTest, SizeAndWritable) {
   const FileSystem fsys = in_windows();
   EXPECT_EQ(fsys.file_size("WIN.INI"), 5);
-  EXPECT_EQ(thrown_code([&] { fsys.file_size("NONE.INI"); }), 53);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.file_size("NONE.INI"); }), 53);
   EXPECT_TRUE(fsys.writable("WIN.INI"));
   EXPECT_TRUE(fsys.writable("NONE.INI"));
   fs::permissions(c() / "Windows" / "WIN.INI", fs::perms::owner_read | fs::perms::group_read);
@@ -296,28 +297,13 @@ TEST_F(FileSystemTest, RemovedWorkingDirectoryLeavesTheLowestDriveAtItsRoot) {
   EXPECT_EQ(fsys.current_dir(), "\\");
 }
 
-// A folder on another file system than the temporary folder (tmpfs).
-class ShmDir {
- public:
-  ShmDir() {
-    char name[] = "/dev/shm/swd-flush-XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~ShmDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST_F(FileSystemTest, FlushOnceForEachFileSystemOfTheDrives) {
-  const ShmDir shm;
-  ASSERT_FALSE(shm.path().empty());
+  const testkit::TempDrive shm("/dev/shm");  // on another file system than the temporary folder (tmpfs)
   struct stat a, b;
   ASSERT_EQ(::stat(c().c_str(), &a), 0);
-  ASSERT_EQ(::stat(shm.path().c_str(), &b), 0);
+  ASSERT_EQ(::stat(shm.root().c_str(), &b), 0);
   ASSERT_NE(a.st_dev, b.st_dev);
-  env.set("SWD_DRIVE_E", shm.path().string());
+  env.set("SWD_DRIVE_E", shm.root().string());
   FileSystem fsys = in_windows();
   fsys.flush_drives();  // the system's own flush succeeds
 
@@ -327,10 +313,10 @@ TEST_F(FileSystemTest, FlushOnceForEachFileSystemOfTheDrives) {
     return std::nullopt;
   });
   fsys.flush_drives();
-  EXPECT_EQ(flushed, (std::vector<std::string>{c().string(), shm.path().string()}));  // D: shares C:'s
+  EXPECT_EQ(flushed, (std::vector<std::string>{c().string(), shm.root().string()}));  // D: shares C:'s
 
   fsys.set_fault_hook([](Op op, const std::string&) { return op == Op::Flush ? std::optional<int>(57) : std::nullopt; });
-  EXPECT_EQ(thrown_code([&] { fsys.flush_drives(); }), 57);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.flush_drives(); }), 57);
 }
 
 TEST_F(FileSystemTest, FaultHookFailsTheNamedOperation) {
@@ -340,7 +326,7 @@ TEST_F(FileSystemTest, FaultHookFailsTheNamedOperation) {
     asked.emplace_back(op, host);
     return op == Op::Remove ? std::optional<int>(70) : std::nullopt;
   });
-  EXPECT_EQ(thrown_code([&] { fsys.remove_file("WIN.INI"); }), 70);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.remove_file("WIN.INI"); }), 70);
   EXPECT_TRUE(fs::exists(c() / "Windows" / "WIN.INI"));
   fsys.rename_file("WIN.INI", "NEW.INI");
   ASSERT_EQ(asked.size(), 2u);
@@ -370,13 +356,13 @@ class LinksTest : public FileSystemTest {
     link("../Windows", "Links/INDIR");
     before = outside_now();
   }
-  fs::path outside() const { return dir.path() / "outside"; }
+  fs::path outside() const { return dir.root() / "outside"; }
   void link(const fs::path& target, const std::string& below_c) const { fs::create_symlink(target, c() / below_c); }
   // Every entry of the outside folder with its content, to show that nothing there changed.
   std::map<std::string, std::string> outside_now() const {
     std::map<std::string, std::string> entries;
     for (const auto& e : fs::recursive_directory_iterator(outside()))
-      entries[fs::relative(e.path(), outside()).string()] = e.is_directory() ? "folder" : TempDir::read(e.path());
+      entries[fs::relative(e.path(), outside()).string()] = e.is_directory() ? "folder" : testkit::file_text(e.path());
     return entries;
   }
 
@@ -401,7 +387,7 @@ TEST_F(LinksTest, LinksLeadingOutAreNotFound) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.path);
     std::string content;
-    EXPECT_EQ(thrown_code([&] {
+    EXPECT_EQ(testkit::thrown_code([&] {
                 File file = File::open_read(fsys, t.path);
                 content.resize(16);
                 content.resize(file.read(content.data(), content.size()));
@@ -410,9 +396,9 @@ TEST_F(LinksTest, LinksLeadingOutAreNotFound) {
     EXPECT_EQ(content, t.content);
     EXPECT_EQ(fsys.file_exists(t.path), t.open_code == 0);
     std::optional<FileStatus> status;
-    thrown_code([&] { status = fsys.status(t.path); });
+    testkit::thrown_code([&] { status = fsys.status(t.path); });
     EXPECT_EQ(status.has_value(), t.open_code == 0);
-    EXPECT_EQ(thrown_code([&] { fsys.file_size(t.path); }), t.open_code);
+    EXPECT_EQ(testkit::thrown_code([&] { fsys.file_size(t.path); }), t.open_code);
   }
   const std::pair<const char*, bool> dirs[] = {
       {"C:\\LINKS\\OUTDIR", false}, {"C:\\LINKS\\UPDIR", false}, {"C:\\LINKS\\CHAIN", false},
@@ -426,7 +412,7 @@ TEST_F(LinksTest, LinksLeadingOutAreNotFound) {
   EXPECT_EQ(fsys.find_files("C:\\LINKS\\*.*"), (std::vector<std::string>{"IN.INI", "OWN.INI"}));
   EXPECT_FALSE(fsys.has_ordinary_file("C:\\ONLYOUT"));
   FileSystem moving = in_windows();
-  EXPECT_EQ(thrown_code([&] { moving.change_dir("C:\\LINKS\\UPDIR"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { moving.change_dir("C:\\LINKS\\UPDIR"); }), 76);
   moving.change_dir("C:\\LINKS\\INDIR");
   EXPECT_TRUE(moving.file_exists("WIN.INI"));
   EXPECT_EQ(outside_now(), before);
@@ -439,22 +425,22 @@ TEST_F(LinksTest, NothingOutsideIsWrittenOrRemoved) {
       {"C:\\LINKS\\UPDIR\\SECRET.INI", 76},
   };
   for (const auto& [path, code] : creations) {
-    EXPECT_EQ(thrown_code([&] { File::create(fsys, path).write("written"); }), code) << path;
-    EXPECT_NE(thrown_code([&] { File::create_new(fsys, path).write("written"); }), 0) << path;
+    EXPECT_EQ(testkit::thrown_code([&] { File::create(fsys, path).write("written"); }), code) << path;
+    EXPECT_NE(testkit::thrown_code([&] { File::create_new(fsys, path).write("written"); }), 0) << path;
   }
-  EXPECT_EQ(thrown_code([&] { fsys.make_dir("C:\\LINKS\\OUTDIR\\NEWDIR"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.remove_file("C:\\LINKS\\OUTDIR\\SECRET.INI"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.remove_file("C:\\LINKS\\UPDIR\\A.INI"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.remove_dir("C:\\LINKS\\OUTDIR\\SUB"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.rename_file("C:\\LINKS\\OUTDIR\\A.INI", "C:\\LINKS\\TAKEN.INI"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.rename_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\CHAIN\\MOVED.INI"); }), 76);
-  EXPECT_EQ(thrown_code([&] { fsys.replace_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\OUTDIR\\SECRET.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.make_dir("C:\\LINKS\\OUTDIR\\NEWDIR"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.remove_file("C:\\LINKS\\OUTDIR\\SECRET.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.remove_file("C:\\LINKS\\UPDIR\\A.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.remove_dir("C:\\LINKS\\OUTDIR\\SUB"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("C:\\LINKS\\OUTDIR\\A.INI", "C:\\LINKS\\TAKEN.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\CHAIN\\MOVED.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.replace_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\OUTDIR\\SECRET.INI"); }), 76);
   EXPECT_EQ(outside_now(), before);
-  EXPECT_EQ(TempDir::read(c() / "Links" / "OWN.INI"), "own");
+  EXPECT_EQ(testkit::file_text(c() / "Links" / "OWN.INI"), "own");
 
   // A file link inside is written through.
   File::create(fsys, "C:\\LINKS\\IN.INI").write("through");
-  EXPECT_EQ(TempDir::read(c() / "Windows" / "WIN.INI"), "through");
+  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "through");
 }
 
 TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
@@ -462,7 +448,7 @@ TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
   dir.write("c/Links/NEW.INI", "new");
   fsys.replace_file("C:\\LINKS\\NEW.INI", "C:\\LINKS\\OUT.INI");
   EXPECT_FALSE(fs::is_symlink(c() / "Links" / "OUT.INI"));
-  EXPECT_EQ(TempDir::read(c() / "Links" / "OUT.INI"), "new");
+  EXPECT_EQ(testkit::file_text(c() / "Links" / "OUT.INI"), "new");
 
   // As a copy replaces its destination: looked up once, written beside it.
   const FoundPath up = fsys.find("C:\\LINKS\\UP.INI");
@@ -470,13 +456,13 @@ TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
   EXPECT_TRUE(fsys.writable(up));
   const fs::path beside = dir.write("c/Links/UP.INI.tmp", "copied");
   fsys.replace_file(beside, up);
-  EXPECT_EQ(TempDir::read(c() / "Links" / "UP.INI"), "copied");
+  EXPECT_EQ(testkit::file_text(c() / "Links" / "UP.INI"), "copied");
   EXPECT_FALSE(fs::is_symlink(c() / "Links" / "UP.INI"));
 
   dir.write("c/Links/INNER.INI", "inner");
   fsys.replace_file("C:\\LINKS\\INNER.INI", "C:\\LINKS\\IN.INI");
-  EXPECT_EQ(TempDir::read(c() / "Links" / "IN.INI"), "inner");
-  EXPECT_EQ(TempDir::read(c() / "Windows" / "WIN.INI"), "upper") << "an inside target is not written either";
+  EXPECT_EQ(testkit::file_text(c() / "Links" / "IN.INI"), "inner");
+  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "upper") << "an inside target is not written either";
 
   fsys.remove_file("C:\\LINKS\\GONE.INI");
   fsys.rename_file("C:\\LINKS\\OUTDIR", "C:\\LINKS\\OLDDIR");
@@ -487,14 +473,14 @@ TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
 }
 
 TEST_F(LinksTest, ADriveFolderThatIsALinkHoldsItsLinks) {
-  fs::create_directory_symlink(c(), dir.path() / "clink");
-  env.set("SWD_DRIVE_E", (dir.path() / "clink").string());
+  fs::create_directory_symlink(c(), dir.root() / "clink");
+  env.set("SWD_DRIVE_E", (dir.root() / "clink").string());
   const FileSystem fsys = in_windows();
   EXPECT_EQ(fsys.find_files("E:\\LINKS\\*.*"), (std::vector<std::string>{"IN.INI", "OWN.INI"}));
   EXPECT_TRUE(fsys.file_exists("E:\\LINKS\\INDIR\\WIN.INI"));
-  EXPECT_EQ(thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\IN.INI"); }), 0);
-  EXPECT_EQ(thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\OUT.INI"); }), 53);
-  EXPECT_EQ(thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\UPDIR\\SECRET.INI"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\IN.INI"); }), 0);
+  EXPECT_EQ(testkit::thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\OUT.INI"); }), 53);
+  EXPECT_EQ(testkit::thrown_code([&] { File::open_read(fsys, "E:\\LINKS\\UPDIR\\SECRET.INI"); }), 76);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 #include "dos/file.h"
 #include "dos/filesystem.h"
-#include "dos/test_support.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 
 namespace fs = std::filesystem;
 
@@ -18,18 +19,18 @@ class FolderNamesTest : public ::testing::Test {
  protected:
   FolderNamesTest() {
     dir.make_dir("c/SWD1");
-    env.set("SWD_DRIVE_C", (dir.path() / "c").string());
+    env.set("SWD_DRIVE_C", (dir.root() / "c").string());
   }
-  fs::path host(const char* relative) const { return dir.path() / "c" / relative; }
+  fs::path host(const char* relative) const { return dir.root() / "c" / relative; }
   // Lets the folder's modification time move on, as it does between two programs.
   static void next_tick() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
-  TempDir dir;
+  testkit::TempDrive dir;
   MapEnvironment env;
 };
 
 TEST_F(FolderNamesTest, OwnCreationsRenamesAndRemovalsKeepTheNamesRight) {
-  FileSystem fs(env, dir.path() / "c");
+  FileSystem fs(env, dir.root() / "c");
   EXPECT_EQ(fs.host_path("C:\\SWD1\\win.ini"), host("SWD1/win.ini"));  // not there: as given
   File::create(fs, "C:\\SWD1\\WIN.INI").close();
   EXPECT_EQ(fs.host_path("C:\\SWD1\\win.ini"), host("SWD1/WIN.INI"));
@@ -44,7 +45,7 @@ TEST_F(FolderNamesTest, OwnCreationsRenamesAndRemovalsKeepTheNamesRight) {
 }
 
 TEST_F(FolderNamesTest, AnotherProgramsChangesAreSeen) {
-  FileSystem fs(env, dir.path() / "c");
+  FileSystem fs(env, dir.root() / "c");
   EXPECT_FALSE(fs.file_exists("C:\\SWD1\\WIN.INI"));
   next_tick();
   dir.write("c/SWD1/Win.Ini", "x");

@@ -1,12 +1,13 @@
 #include "dos/process.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "dos/test_support.h"
+#include "testing/child.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 
 namespace fs = std::filesystem;
 
@@ -17,14 +18,14 @@ namespace {
 constexpr const char* kChild = "TestChild";
 
 std::vector<std::string> recorded_args(const fs::path& folder) {
-  const std::string text = TempDir::read(folder / "ARGS.OUT");
+  const std::string text = testkit::file_text(folder / "ARGS.OUT");
   std::vector<std::string> args;
   for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
     args.push_back(text.substr(start, end - start));
   return args;
 }
 
-fs::path write_program(const TempDir& dir, const std::string& relative) {
+fs::path write_program(const testkit::TempDrive& dir, const std::string& relative) {
   const fs::path host = dir.write(relative, "#!/bin/sh\n");
   fs::permissions(host, fs::perms::owner_all);
   return host;
@@ -34,11 +35,11 @@ class ProcessTest : public ::testing::Test {
  protected:
   ProcessTest() {
     dir.make_dir("c/WORK");
-    env.set("SWD_DRIVE_C", (dir.path() / "c").string());
+    env.set("SWD_DRIVE_C", (dir.root() / "c").string());
   }
-  FileSystem in_work() const { return FileSystem(env, dir.path() / "c" / "WORK"); }
+  FileSystem in_work() const { return FileSystem(env, dir.root() / "c" / "WORK"); }
 
-  TempDir dir;
+  testkit::TempDrive dir;
   MapEnvironment env;
 };
 
@@ -52,7 +53,7 @@ TEST_F(ProcessTest, ParseSplitsAtBlankRunsAndFindsTheProgram) {
   Command command = parse_command(fsys, "  PKZIP.EXE   C:\\SWD\\SWD3.ZIP\tC:\\SWD\\SWD3\\*.*  ");
   EXPECT_EQ(command.program, local);
   EXPECT_EQ(command.args, (std::vector<std::string>{"C:\\SWD\\SWD3.ZIP", "C:\\SWD\\SWD3\\*.*"}));
-  EXPECT_EQ(command.host_cwd, dir.path() / "c" / "WORK");
+  EXPECT_EQ(command.host_cwd, dir.root() / "c" / "WORK");
 
   struct Case {
     const char* line;
@@ -61,7 +62,7 @@ TEST_F(ProcessTest, ParseSplitsAtBlankRunsAndFindsTheProgram) {
   const Case cases[] = {
       {"c:\\tools\\pkunzip.exe -o X.ZIP", tools},
       {"..\\TOOLS\\PKUNZIP.EXE", tools},
-      {"PRINTF x", dir.path() / "c" / "WORK" / "printf"},
+      {"PRINTF x", dir.root() / "c" / "WORK" / "printf"},
       {"testchild", executable_dir() / kChild},
       {"SH -c true", fs::path()},  // from the host PATH: checked by name below
   };
@@ -77,7 +78,7 @@ TEST_F(ProcessTest, ParseSplitsAtBlankRunsAndFindsTheProgram) {
       {"", 5}, {"   ", 5}, {"NOWHERE.EXE", 53}, {"NOTEXEC.EXE", 53}, {"C:\\TOOLS\\NONE.EXE", 53},
       {"Q:\\PKZIP.EXE", 53}, {"C:\\TOOLS", 53},
   };
-  for (const auto& [line, code] : failures) EXPECT_EQ(thrown_code([&] { parse_command(fsys, line); }), code) << line;
+  for (const auto& [line, code] : failures) EXPECT_EQ(testkit::thrown_code([&] { parse_command(fsys, line); }), code) << line;
 }
 
 TEST_F(ProcessTest, ChildGetsEachWordUnchangedWithoutAShell) {
@@ -86,7 +87,7 @@ TEST_F(ProcessTest, ChildGetsEachWordUnchangedWithoutAShell) {
   const std::string tricky = "a&b;c$(touch${IFS}PWNED)`id`'q\"|>OUT<*.*";
   const int status = run_command(fsys, runner, std::string("TESTCHILD ") + tricky + "  caf\x82  C:\\WIN\\*.*");
   EXPECT_EQ(status, 0);
-  const fs::path work = dir.path() / "c" / "WORK";
+  const fs::path work = dir.root() / "c" / "WORK";
   EXPECT_EQ(recorded_args(work), (std::vector<std::string>{tricky, "café", "C:\\WIN\\*.*"}));
   EXPECT_FALSE(fs::exists(work / "PWNED"));
   EXPECT_FALSE(fs::exists(work / "OUT"));
@@ -102,38 +103,33 @@ TEST_F(ProcessTest, ExitStatusAndSignal) {
 TEST_F(ProcessTest, ChildRunsInTheCurrentDirectoryOfTheCurrentDrive) {
   dir.make_dir("c/OTHER");
   dir.make_dir("d");
-  env.set("SWD_DRIVE_D", (dir.path() / "d").string());
+  env.set("SWD_DRIVE_D", (dir.root() / "d").string());
   FileSystem fsys = in_work();
   HostCommandRunner runner;
   fsys.change_dir("C:\\OTHER");
   fsys.change_dir("D:\\");
   run_command(fsys, runner, "TESTCHILD first");
-  EXPECT_EQ(recorded_args(dir.path() / "c" / "OTHER"), std::vector<std::string>{"first"});
+  EXPECT_EQ(recorded_args(dir.root() / "c" / "OTHER"), std::vector<std::string>{"first"});
   fsys.change_drive('D');
   run_command(fsys, runner, "TESTCHILD second");
-  EXPECT_EQ(recorded_args(dir.path() / "d"), std::vector<std::string>{"second"});
+  EXPECT_EQ(recorded_args(dir.root() / "d"), std::vector<std::string>{"second"});
 }
 
 TEST_F(ProcessTest, ProgramThatCannotStartIs53) {
   const fs::path bad = dir.write("c/WORK/BAD.EXE", "not a program");
   fs::permissions(bad, fs::perms::owner_all);
   HostCommandRunner runner;
-  EXPECT_EQ(thrown_code([&] { runner.run(Command{bad, {}, dir.path()}); }), 53);
+  EXPECT_EQ(testkit::thrown_code([&] { runner.run(Command{bad, {}, dir.root()}); }), 53);
 }
 
 TEST_F(ProcessTest, ExecReplacesTheProcess) {
-  EXPECT_EQ(exec_program(dir.path() / "NONE.COM"), 53);
-  const fs::path work = dir.path() / "c" / "WORK";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  EXPECT_EQ(exec_program(dir.root() / "NONE.COM"), 53);
+  const fs::path work = dir.root() / "c" / "WORK";
+  testkit::Child child = testkit::Child::fork([&] {
     if (::chdir(work.c_str()) == 0) exec_program(executable_dir() / kChild);
-    ::_exit(99);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return 99;
+  });
+  EXPECT_EQ(child.wait().status, 0);
   EXPECT_TRUE(recorded_args(work).empty());
   EXPECT_TRUE(fs::exists(work / "ARGS.OUT"));
 }

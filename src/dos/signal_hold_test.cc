@@ -1,7 +1,6 @@
 #include "dos/signal_hold.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,7 +12,9 @@
 
 #include "dos/late_close.h"
 #include "dos/process.h"
-#include "dos/test_support.h"
+#include "testing/child.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 
 namespace dos {
 namespace {
@@ -61,24 +62,21 @@ TEST(SignalHold, TheEndTakesWhatWasNotAskedFor) {
 
 // A child started while a hold lives survives a SIGTERM sent to it.
 TEST(SignalHold, ChildrenInheritTheHold) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  testkit::Child child = testkit::Child::fork([] {
     SignalHold hold;
     execl("/bin/sh", "sh", "-c", "kill -TERM $$; exit 7", static_cast<char*>(nullptr));
-    _exit(99);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child was killed";
-  EXPECT_EQ(WEXITSTATUS(status), 7);
+    return 99;
+  });
+  const testkit::Outcome end = child.wait();
+  ASSERT_EQ(end.signal, 0) << "the child was killed";
+  EXPECT_EQ(end.status, 7);
 }
 
 // Programs the command interpreter starts during a hold have the signals
 // blocked, and the normal mask otherwise.
 TEST(SignalHold, StartedProgramsHaveTheSignalsBlockedOnlyDuringAHold) {
-  TempDir dir;
-  const Command blocked_signals{executable_dir() / "TestChild", {"blocked"}, dir.path()};
+  testkit::TempDrive dir;
+  const Command blocked_signals{executable_dir() / "TestChild", {"blocked"}, dir.root()};
   HostCommandRunner runner;
   EXPECT_EQ(runner.run(blocked_signals), 0);
   {

@@ -2,7 +2,8 @@
 
 #include "dos/environment.h"
 #include "dos/filesystem.h"
-#include "dos/test_support.h"
+#include "testing/temp_drive.h"
+#include "testing/thrown_code.h"
 #include "forms/control.h"
 #include "forms/test_form.h"
 
@@ -73,9 +74,9 @@ TEST_F(ListFixture, TheSelectedLineShowsInverted) {
 }
 
 struct FileListFixture : ::testing::Test {
-  dos::TempDir dir;
-  dos::MapEnvironment env{{{"SWD_DRIVE_C", dir.path().string()}}};
-  dos::FileSystem fs{env, dir.path()};
+  testkit::TempDrive dir;
+  dos::MapEnvironment env{{{"SWD_DRIVE_C", dir.root().string()}}};
+  dos::FileSystem fs{env, dir.root()};
   ScriptedUi s;
   TestForm form{s.ui, [this](TestForm& f) { f.put<FileListBox>("File1", -1, 0, 0, 6, 14, fs); }};
   FileListBox& files() { return form.get<FileListBox>("File1"); }
@@ -119,8 +120,8 @@ TEST_F(FileListFixture, RefreshListsNewFilesAndAMissingDirectoryFails) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"x.ini"}));
   files().refresh_list();
   EXPECT_EQ(listed(), (std::vector<std::string>{"new.txt", "x.ini"}));
-  EXPECT_EQ(dos::thrown_code([&] { files().set_file_name("C:\\NOPE\\*.*"); }), 76);
-  EXPECT_EQ(dos::thrown_code([&] { files().set_path("C:\\NOPE"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { files().set_file_name("C:\\NOPE\\*.*"); }), 76);
+  EXPECT_EQ(testkit::thrown_code([&] { files().set_path("C:\\NOPE"); }), 76);
   EXPECT_EQ(files().path(), "C:\\SUB");
 }
 

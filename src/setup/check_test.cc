@@ -73,7 +73,7 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
       {"archive with a bad entry",
        [](SetupDrive& d) {
          write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), "WIN.INI", std::string(5000, 'w'));
-         std::string bytes = d.read("SWAPDESK/SWD3/SWD3.ZIP");
+         std::string bytes = d.read("SWAPDESK/SWD3/SWD3.ZIP").value_or("");
          bytes[100] = static_cast<char>(bytes[100] ^ 0x55);  // inside the stored data
          d.write("SWAPDESK/SWD3/SWD3.ZIP", bytes);
        },
@@ -89,7 +89,7 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
 }
 
 void append_settings(SetupDrive& d, const std::string& lines) {
-  d.write("SWAPDESK/KTOSWD.INI", d.read("SWAPDESK/KTOSWD.INI") + lines);
+  d.write("SWAPDESK/KTOSWD.INI", d.read("SWAPDESK/KTOSWD.INI").value_or("") + lines);
 }
 
 void own_entries(SetupDrive& d, const std::string& second) {
@@ -126,7 +126,7 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
       {"settings file with a NUL byte", [](SetupDrive& d) { append_settings(d, std::string("x\0y\r\n", 5)); },
        "C:\\SWAPDESK\\KTOSWD.INI holds NUL bytes"},
       {"include list with a byte-order mark",
-       [](SetupDrive& d) { d.write("SWAPDESK/INCL3.INI", "\xEF\xBB\xBF" + d.read("SWAPDESK/INCL3.INI")); },
+       [](SetupDrive& d) { d.write("SWAPDESK/INCL3.INI", "\xEF\xBB\xBF" + d.read("SWAPDESK/INCL3.INI").value_or("")); },
        "C:\\SWAPDESK\\INCL3.INI begins with a UTF-8 byte-order mark, which hides its first section"},
       {"active key beyond 99", [](SetupDrive& d) { append_settings(d, "Active100=-1\r\n"); },
        "KTOSWD.INI: the starter never reads the key Active100, as it reads only Active0 to Active99"},

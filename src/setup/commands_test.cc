@@ -100,12 +100,12 @@ TEST(SetupPassword, StoresTheScrambledFormOfTheTypedLineInCapitals) {
 
 TEST(SetupPassword, UsesTheKeyOfTheEnvironment) {
   SetupDrive d;
-  d.env.set("SWDPWDBASE", "60");
-  d.env.set("SWDPWDBIAS", "0");
+  d.env().set("SWDPWDBASE", "60");
+  d.env().set("SWDPWDBIAS", "0");
   d.write("SWAPDESK/INCL2.INI", "[INCLUDE]\r\n");
   ASSERT_EQ(d.run({"password", "2"}, "AB\n"), kOk);
   EXPECT_EQ(d.read("SWAPDESK/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nPWD2=<AB\r\n");
-  d.env.set("SWDPWDBIAS", "300");
+  d.env().set("SWDPWDBIAS", "300");
   EXPECT_EQ(d.run({"list"}), kRefused);
   EXPECT_NE(d.err().find("SWDPWDBIAS"), std::string::npos);
 }
@@ -189,7 +189,7 @@ TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {
 
 TEST(SetupWrite, CreatesAMissingDataDirectoryAsTheStarterDoes) {
   SetupDrive d;
-  d.env.set("SWDDATAPATH", "C:\\SWAPDESK\\DATA\\ANN");
+  d.env().set("SWDDATAPATH", "C:\\SWAPDESK\\DATA\\ANN");
   ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"}), kOk) << d.err();
   EXPECT_EQ(d.read("SWAPDESK/DATA/ANN/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nSWD5_TXT=Five\r\nACTIVE5=-1\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(d.host("SWAPDESK/DATA/ANN/SWD5")));
@@ -201,7 +201,7 @@ TEST(SetupInclude, APatternThatMatchesNothingIsAddedWithAWarning) {
   EXPECT_EQ(d.err(), "swdsetup: warning: \"C:\\WINDOWS\\*.GRP\" matches no file now\n");
   ASSERT_EQ(d.run({"include", "5", "C:\\NOWHERE\\X.INI"}), kOk);
   EXPECT_NE(d.err().find("\"C:\\NOWHERE\\X.INI\" matches no file"), std::string::npos) << d.err();
-  EXPECT_NE(d.read("SWAPDESK/INCL5.INI").find("P3=C:\\NOWHERE\\X.INI\r\n"), std::string::npos);
+  EXPECT_NE(d.read("SWAPDESK/INCL5.INI").value_or("").find("P3=C:\\NOWHERE\\X.INI\r\n"), std::string::npos);
 }
 
 TEST(SetupEdit, DescribeRemoveAnEntryProgmanAndGlobalSettingsWriteTheStartersKeys) {
@@ -228,7 +228,7 @@ TEST(SetupEdit, DescribeRemoveAnEntryProgmanAndGlobalSettingsWriteTheStartersKey
   };
   for (const Case& c : cases) {
     EXPECT_EQ(d.run(c.args), c.status) << c.args[0] << " " << c.args[2] << d.err();
-    const std::string seen = c.file ? d.read(c.file) : d.err();
+    const std::string seen = c.file ? d.read(c.file).value_or("") : d.err();
     EXPECT_NE(seen.find(c.expected), std::string::npos) << seen;
   }
 }

@@ -37,7 +37,7 @@ void saved_setup(SetupDrive& d, bool archived) {
   d.write("WINDOWS/WIN.INI", kWin);
   d.write("DATA/A.TXT", "aaaaa");
   ASSERT_EQ(d.run({"new", "3", "Office", "C:\\WINDOWS\\*.INI", "C:\\DATA\\*.TXT"}), kOk);
-  keep_copies(d, {{"WIN.INI", kWin}, {"SYSTEM.INI", d.read("WINDOWS/SYSTEM.INI")}, {"A.TXT", "aaaaa"}},
+  keep_copies(d, {{"WIN.INI", kWin}, {"SYSTEM.INI", d.read("WINDOWS/SYSTEM.INI").value_or("")}, {"A.TXT", "aaaaa"}},
               archived);
   d.write("SWAPDESK/FILES3.INI",
           "[Copy_Files]\r\nS1=A.TXT\r\nD1=C:\\DATA\\A.TXT\r\nS2=WIN.INI\r\nD2=C:\\WINDOWS\\WIN.INI\r\n"
@@ -48,7 +48,7 @@ void saved_setup(SetupDrive& d, bool archived) {
 std::map<std::string, std::pair<std::string, fs::file_time_type>> drive_state(const SetupDrive& d) {
   std::map<std::string, std::pair<std::string, fs::file_time_type>> state;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(d.host("")))
-    state[e.path().string()] = {e.is_regular_file() ? d.read(fs::relative(e.path(), d.host("")).string()) : "",
+    state[e.path().string()] = {e.is_regular_file() ? d.read(fs::relative(e.path(), d.host("")).string()).value_or("") : "",
                                 e.last_write_time()};
   return state;
 }

@@ -26,7 +26,7 @@ void two_configurations(SetupDrive& d) {
 
 // Appends settings to the main settings file, whose one section is the setup's.
 void add_settings(SetupDrive& d, const std::string& lines) {
-  d.write("SWAPDESK/KTOSWD.INI", d.read("SWAPDESK/KTOSWD.INI") + lines);
+  d.write("SWAPDESK/KTOSWD.INI", d.read("SWAPDESK/KTOSWD.INI").value_or("") + lines);
 }
 
 void current_3(SetupDrive& d) {
@@ -44,7 +44,7 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const
   for (const auto& entry : fs::recursive_directory_iterator(d.host("")))
     if (entry.is_regular_file()) {
       const std::string relative = fs::relative(entry.path(), d.host("")).string();
-      files[relative] = {d.read(relative), entry.last_write_time()};
+      files[relative] = {d.read(relative).value_or(""), entry.last_write_time()};
     }
   return files;
 }

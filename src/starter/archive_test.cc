@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_drive.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 
 namespace starter {
 namespace {
@@ -41,23 +42,25 @@ void write_zip(const std::filesystem::path& path, std::initializer_list<const ch
 }
 
 TEST(ArchiveCheck, HoldsEveryNameRegardlessOfCase) {
-  common::TestDrive drive(common::starter_flavor());
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, common::starter_flavor());
   write_zip(drive.host("SWD3.ZIP"), {"WIN.INI", "system.ini"});
-  drive.put("BROKEN.ZIP", "not an archive");
+  drive.write("BROKEN.ZIP", "not an archive");
   const std::vector<std::string> both{"win.ini", "SYSTEM.INI"};
-  EXPECT_TRUE(archive_holds(drive.fs, "C:\\SWD3.ZIP", both));
-  EXPECT_TRUE(archive_holds(drive.fs, "C:\\SWD3.ZIP", {}));
-  EXPECT_FALSE(archive_holds(drive.fs, "C:\\SWD3.ZIP", {"WIN.INI", "PROGMAN.INI"}));
-  EXPECT_FALSE(archive_holds(drive.fs, "C:\\NONE.ZIP", {}));
-  EXPECT_FALSE(archive_holds(drive.fs, "C:\\BROKEN.ZIP", {}));
+  EXPECT_TRUE(archive_holds(run.fs(), "C:\\SWD3.ZIP", both));
+  EXPECT_TRUE(archive_holds(run.fs(), "C:\\SWD3.ZIP", {}));
+  EXPECT_FALSE(archive_holds(run.fs(), "C:\\SWD3.ZIP", {"WIN.INI", "PROGMAN.INI"}));
+  EXPECT_FALSE(archive_holds(run.fs(), "C:\\NONE.ZIP", {}));
+  EXPECT_FALSE(archive_holds(run.fs(), "C:\\BROKEN.ZIP", {}));
 }
 
 TEST(ArchiveCheck, SavedNamesSkipThoseNotAboveABlank) {
-  common::TestDrive drive(common::starter_flavor());
-  drive.put("FILES3.INI", "[Copy_Files]\r\nNumber=4\r\nS1=A.INI\r\nS2= \r\nS4=B.INI\r\nS5=C.INI\r\n");
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, common::starter_flavor());
+  drive.write("FILES3.INI", "[Copy_Files]\r\nNumber=4\r\nS1=A.INI\r\nS2= \r\nS4=B.INI\r\nS5=C.INI\r\n");
   WorkingConfig w;
   w.file_list = "C:\\FILES3.INI";
-  EXPECT_EQ(saved_names(drive.rt, w), (std::vector<std::string>{"A.INI", "B.INI"}));
+  EXPECT_EQ(saved_names(run.rt(), w), (std::vector<std::string>{"A.INI", "B.INI"}));
 }
 
 }  // namespace

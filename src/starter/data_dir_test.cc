@@ -13,7 +13,7 @@ using testing::Session;
 TEST(DataDir, CreatesOnlyTheMissingNamesAndLeavesTheLastCurrent) {
   Drive drive;
   drive.write("D/SWD/KEEP.TXT", "x");
-  drive.env.set("SWD_DRIVE_D", drive.host("D").string());
+  drive.env().set("SWD_DRIVE_D", drive.host("D").string());
   Session run(drive);
   EXPECT_EQ(ktomod1_make_data_dir(run.starter(), "D:\\SWD\\DATA"), "D:\\SWD\\DATA\\");
   EXPECT_TRUE(std::filesystem::is_directory(drive.host("D/SWD/DATA")));
@@ -34,7 +34,7 @@ TEST(DataDir, DriveRelativePathsAreInTheDrivesCurrentDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     Drive drive;
-    drive.env.set("SWD_DRIVE_D", drive.host("D").string());
+    drive.env().set("SWD_DRIVE_D", drive.host("D").string());
     std::filesystem::create_directories(drive.host("D/SWD"));
     Session run(drive);
     run.rt().fs.change_drive('D');
@@ -47,7 +47,7 @@ TEST(DataDir, DriveRelativePathsAreInTheDrivesCurrentDirectory) {
 
 TEST(DataDir, RootCreatesNothing) {
   Drive drive;
-  drive.env.set("SWD_DRIVE_D", drive.host("D").string());
+  drive.env().set("SWD_DRIVE_D", drive.host("D").string());
   std::filesystem::create_directories(drive.host("D"));
   Session run(drive);
   EXPECT_EQ(ktomod1_make_data_dir(run.starter(), "D:\\"), "D:\\");

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/test_drive.h"
+#include "testing/program_run.h"
+#include "testing/temp_drive.h"
 #include "dos/error.h"
 
 namespace starter {
@@ -40,22 +41,25 @@ TEST(GroupTitle, ReadsUpToTheNulTheEndOrTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    common::TestDrive drive(common::starter_flavor());
-    drive.put("MAIN.GRP", c.bytes);
-    EXPECT_EQ(read_group_title(drive.fs, "C:\\MAIN.GRP", 145), c.title);
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, common::starter_flavor());
+    drive.write("MAIN.GRP", c.bytes);
+    EXPECT_EQ(read_group_title(run.fs(), "C:\\MAIN.GRP", 145), c.title);
   }
 }
 
 TEST(GroupTitle, WithoutLimitReadsTheWholeTitle) {
-  common::TestDrive drive(common::starter_flavor());
-  drive.put("LONG.GRP", group_bytes(30, std::string(5000, 'L'), 5030));
-  EXPECT_EQ(read_group_title(drive.fs, "C:\\LONG.GRP", SIZE_MAX), std::string(5000, 'L'));
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, common::starter_flavor());
+  drive.write("LONG.GRP", group_bytes(30, std::string(5000, 'L'), 5030));
+  EXPECT_EQ(read_group_title(run.fs(), "C:\\LONG.GRP", SIZE_MAX), std::string(5000, 'L'));
 }
 
 TEST(GroupTitle, AMissingFileIsAnError) {
-  common::TestDrive drive(common::starter_flavor());
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, common::starter_flavor());
   try {
-    read_group_title(drive.fs, "C:\\NONE.GRP", 145);
+    read_group_title(run.fs(), "C:\\NONE.GRP", 145);
     FAIL() << "no error";
   } catch (const dos::Error& e) {
     EXPECT_EQ(e.code(), 53);

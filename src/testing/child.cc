@@ -1,0 +1,142 @@
+#include "testing/child.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_drive.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace testkit {
+namespace {
+
+constexpr uid_t kUnprivileged = 65534;
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> list;
+  for (std::string& text : texts) list.push_back(text.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+// In the new child: the standard streams from and into the files in `streams`.
+void wire_streams(const fs::path& streams, bool merge_err) {
+  const int in = ::open((streams / "in").c_str(), O_RDONLY);
+  const int out = ::open((streams / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = merge_err ? out : ::open((streams / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+}
+
+fs::path stream_folder(const std::string& input) {
+  const fs::path streams = make_temp_folder("swd-child-");
+  std::ofstream(streams / "in", std::ios::binary) << input;
+  return streams;
+}
+
+}  // namespace
+
+Child::Child(pid_t pid, fs::path streams) : pid_(pid), streams_(std::move(streams)) {}
+
+Child::Child(Child&& other) noexcept : pid_(other.pid_), streams_(std::move(other.streams_)) {
+  other.pid_ = -1;
+  other.streams_.clear();
+}
+
+Child::~Child() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (!streams_.empty()) remove_tree(streams_);
+}
+
+Child Child::start(const Spawn& spawn) {
+  std::vector<std::string> line;
+  if (spawn.unprivileged && ::geteuid() == 0)
+    line = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  line.push_back(spawn.program);
+  line.insert(line.end(), spawn.args.begin(), spawn.args.end());
+  std::vector<std::string> env = spawn.env.value_or(std::vector<std::string>{});
+  std::vector<char*> argv = pointers(line), envp = pointers(env);
+  char** child_env = spawn.env ? envp.data() : environ;
+  fs::path streams = stream_folder(spawn.input);
+  int ready[2];  // closed on a successful exec; carries errno when it fails
+  if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    wire_streams(streams, spawn.merge_err);
+    const rlimit limit{spawn.file_limit, spawn.file_limit};
+    if ((!spawn.cwd.empty() && ::chdir(spawn.cwd.c_str()) != 0) || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    ::execvpe(argv[0], argv.data(), child_env);
+    const int error = errno;
+    if (::write(ready[1], &error, sizeof error) < 0) ::_exit(127);
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  int error = 0;
+  const bool failed = pid < 0 || ::read(ready[0], &error, sizeof error) > 0;
+  ::close(ready[0]);
+  Child child(pid, std::move(streams));
+  if (failed) throw std::runtime_error("cannot start " + spawn.program);
+  return child;
+}
+
+Child Child::fork(const std::function<int()>& body) {
+  fs::path streams = stream_folder("");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    wire_streams(streams, false);
+    ::_exit(body());
+  }
+  if (pid < 0) throw std::runtime_error("fork failed");
+  return Child(pid, std::move(streams));
+}
+
+void Child::kill(int signal) { ::kill(pid_, signal); }
+
+Outcome Child::wait(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      ADD_FAILURE() << "child " << pid_ << " still running after " << limit.count() << " ms: killed";
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  pid_ = -1;
+  Outcome outcome;
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  outcome.out = file_text(streams_ / "out");
+  outcome.err = file_text(streams_ / "err");
+  return outcome;
+}
+
+Outcome run(const Spawn& spawn, std::chrono::milliseconds limit) { return Child::start(spawn).wait(limit); }
+
+fs::path bin_dir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+void give_to_unprivileged(const fs::path& root) {
+  if (::geteuid() != 0) return;
+  if (::lchown(root.c_str(), kUnprivileged, kUnprivileged) != 0)
+    throw std::runtime_error("cannot chown " + root.string());
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+    if (::lchown(e.path().c_str(), kUnprivileged, kUnprivileged) != 0)
+      throw std::runtime_error("cannot chown " + e.path().string());
+}
+
+}  // namespace testkit
