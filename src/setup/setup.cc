@@ -6,8 +6,8 @@
 
 #include "common/catalog.h"
 #include "common/ktomod1.h"
-#include "common/password_form.h"
 #include "common/run_lock.h"
+#include "common/swd_environment.h"
 #include "dos/dir_lock.h"
 #include "dos/error.h"
 #include "setup/commands.h"
@@ -18,28 +18,16 @@
 namespace setup {
 namespace {
 
-std::string with_backslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
-
 // A directory variable that must name an existing directory.
-std::string directory(const dos::Environment& env, const dos::FileSystem& fs, const char* name,
-                      std::string& problem) {
-  const std::optional<std::string> value = env.get(name);
-  if (!value || value->empty()) {
-    problem = std::string(name) + " is not set: set it to the directory, with drive (C:\\...)";
+std::string directory(const common::Variable& variable, const dos::FileSystem& fs, std::string& problem) {
+  const std::string name(variable.name);
+  if (variable.value.empty()) {
+    problem = name + " is not set: set it to the directory, with drive (C:\\...)";
     return {};
   }
-  std::string path = with_backslash(*value);
-  if (!fs.dir_exists(path)) problem = std::string(name) + ": " + path + " is not a directory";
+  std::string path = common::with_backslash(variable.value);
+  if (!fs.dir_exists(path)) problem = name + ": " + path + " is not a directory";
   return path;
-}
-
-// SWDPWDBASE or SWDPWDBIAS: unset or empty keeps the default, as in the starter.
-std::optional<int> password_constant(const std::optional<std::string>& value, int fallback) {
-  if (!value || value->empty()) return fallback;
-  return common::parse_password_constant(*value);
 }
 
 struct Command {
@@ -146,25 +134,26 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
 
 Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
   Setting s;
-  s.paths.win_path = directory(env, fs, "SWDWINPATH", s.problem);
-  if (s.problem.empty()) s.paths.swd_path = directory(env, fs, "SWDPATH", s.problem);
+  const common::SwdEnvironment vars = common::read_swd_environment(env);
+  s.paths.win_path = directory(vars.win_path, fs, s.problem);
+  if (s.problem.empty()) s.paths.swd_path = directory(vars.swd_path, fs, s.problem);
   if (s.problem.empty()) {
     // Taken as the starter takes it: empty or unset is SWDPATH; a missing
     // directory is created by the first command that changes anything.
-    const std::optional<std::string> data = env.get("SWDDATAPATH");
+    const common::Variable& data = vars.data_path;
     s.paths.data_path = s.paths.swd_path;
-    if (data && !data->empty()) {
+    if (!data.value.empty()) {
       try {
-        s.paths.data_path = with_backslash(fs.full_path(*data));
+        s.paths.data_path = common::with_backslash(fs.full_path(data.value));
       } catch (const dos::Error& e) {
-        s.problem = "SWDDATAPATH: " + *data + ": " + dos::error_text(e.code());
+        s.problem = std::string(data.name) + ": " + data.value + ": " + dos::error_text(e.code());
       }
     }
   }
   s.paths.settings_path = s.paths.data_path + std::string(common::catalog::kSettingsFile);
-  s.paths.user = env.get("SWDUSER").value_or(std::string());
-  const std::optional<int> base = password_constant(env.get("SWDPWDBASE"), s.key.base);
-  const std::optional<int> bias = password_constant(env.get("SWDPWDBIAS"), s.key.bias);
+  s.paths.user = vars.user.value;
+  const std::optional<int> base = common::password_constant(vars.password_base, s.key.base);
+  const std::optional<int> bias = common::password_constant(vars.password_bias, s.key.bias);
   if (s.problem.empty() && (!base || !bias))
     s.problem = "SWDPWDBASE and SWDPWDBIAS must be whole numbers from 0 to 255";
   if (base && bias) s.key = {*base, *bias};

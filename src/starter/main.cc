@@ -4,8 +4,8 @@
 
 #include "common/catalog.h"
 #include "common/ini.h"
-#include "common/password_form.h"
 #include "common/run_lock.h"
+#include "common/swd_environment.h"
 #include "dos/cp850.h"
 #include "dos/process.h"
 #include "starter/data_dir.h"
@@ -25,27 +25,17 @@ namespace {
   common::ktomod1_end_program(s.rt, 1);
 }
 
-std::string env_value(const dos::Environment& env, std::string_view name) {
-  return env.get(name).value_or(std::string());
-}
-
-std::string with_backslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
-
 // A directory variable that must be set and name a directory holding at least
 // one ordinary file; a path that cannot be searched at all (no such drive) fails
 // the check too. `what` is "Windows" or "SWD" in the messages.
-std::string checked_dir(Starter& s, const dos::Environment& env, std::string_view name,
-                        std::string_view what) {
-  const std::string value = env_value(env, name);
-  const std::string var(name);
+std::string checked_dir(Starter& s, const common::Variable& variable, std::string_view what) {
+  const std::string& value = variable.value;
+  const std::string var(variable.name);
   if (value.empty()) {
     refuse(s, var + " not SET.  You must issue a SET " + var + "=????, where ???? is the path for " +
                   std::string(what) + ", including drive.");
   }
-  const std::string path = with_backslash(value);
+  const std::string path = common::with_backslash(value);
   bool valid = false;
   common::ignore_errors([&] { valid = s.rt.fs.has_ordinary_file(path); });
   if (!valid) {
@@ -56,12 +46,11 @@ std::string checked_dir(Starter& s, const dos::Environment& env, std::string_vie
 }
 
 // SWDPWDBASE or SWDPWDBIAS: unset or empty keeps the default.
-int password_constant(Starter& s, const dos::Environment& env, std::string_view name, int fallback) {
-  const std::string value = env_value(env, name);
-  if (value.empty()) return fallback;
-  const auto parsed = common::parse_password_constant(value);
+int password_constant(Starter& s, const common::Variable& variable, int fallback) {
+  const std::optional<int> parsed = common::password_constant(variable, fallback);
   if (!parsed) {
-    refuse(s, std::string(name) + ": " + value + ", not valid.  It must be a whole number from 0 to 255.");
+    refuse(s, std::string(variable.name) + ": " + variable.value +
+                  ", not valid.  It must be a whole number from 0 to 255.");
   }
   return *parsed;
 }
@@ -171,15 +160,16 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
   StarterState& st = s.state;
   common::Runtime& rt = s.rt;
   common::Trap trap(rt, "main_main");
-  if (!trap.step(2, [&] { st.win_path = checked_dir(s, env, "SWDWINPATH", "Windows"); })) return;
-  if (!trap.step(3, [&] { st.swd_path = checked_dir(s, env, "SWDPATH", "SWD"); })) return;
+  const common::SwdEnvironment vars = common::read_swd_environment(env);
+  if (!trap.step(2, [&] { st.win_path = checked_dir(s, vars.win_path, "Windows"); })) return;
+  if (!trap.step(3, [&] { st.swd_path = checked_dir(s, vars.swd_path, "SWD"); })) return;
   if (!trap.step(4, [&] {
-        st.password_base = password_constant(s, env, "SWDPWDBASE", st.password_base);
-        st.password_bias = password_constant(s, env, "SWDPWDBIAS", st.password_bias);
+        st.password_key.base = password_constant(s, vars.password_base, st.password_key.base);
+        st.password_key.bias = password_constant(s, vars.password_bias, st.password_key.bias);
       }))
     return;
   if (!trap.step(5, [&] {
-        const std::string data = env_value(env, "SWDDATAPATH");
+        const std::string& data = vars.data_path.value;
         if (data.empty()) {
           st.data_path = st.swd_path;
         } else {
@@ -194,7 +184,7 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
     return;
   bool same_user = false;
   if (!trap.step(6, [&] {
-        const std::string user = env_value(env, "SWDUSER");
+        const std::string& user = vars.user.value;
         const std::string user_file = st.win_path + std::string(catalog::kUserFile);
         same_user = common::ini_getini_str(rt, catalog::kUserSection, catalog::kLastUser, user_file) == user;
         common::ini_writeini_val(rt, catalog::kUserSection, catalog::kLastUser, user, user_file);

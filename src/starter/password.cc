@@ -34,12 +34,12 @@ void ktomod1_get_password(Starter& s) {
   int k = 0;
   if (!trap.step(3, [&] {
         st.password_text.clear();
-        k = static_cast<unsigned char>(stored[0]) - st.password_base;
+        k = static_cast<unsigned char>(stored[0]) - st.password_key.base;
       }))
     return;
   for (std::size_t i = 1; i < stored.size(); ++i) {
     if (!trap.step(4, [&] {
-          const auto decoded = common::unscramble_char(stored[i], k, st.password_bias);
+          const auto decoded = common::unscramble_char(stored[i], k, st.password_key.bias);
           if (!decoded) throw dos::Error(dos::kIllegalFunctionCall);
           st.password_text += *decoded;
         }))

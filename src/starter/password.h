@@ -3,7 +3,7 @@
 // k = code of the shift character - base, each password character is the code of
 // its stored character - k - bias. A blank value, or one of 2 characters or
 // fewer, means no password. The base and bias come from SWDPWDBASE and
-// SWDPWDBIAS (StarterState::password_base and password_bias).
+// SWDPWDBIAS (StarterState::password_key).
 #pragma once
 
 #include "starter/starter_state.h"

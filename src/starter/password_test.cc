@@ -64,8 +64,7 @@ TEST_F(GateTest, UndecodableCharacterIsAnErrorThatIgnoreLeavesOut) {
 TEST_F(GateTest, BaseAndBiasComeFromTheRecord) {
   drive.setup({"pwd7=" + testing::scrambled("XY", 2, 60, 0)});
   Session run(drive);
-  run.state().password_base = 60;
-  run.state().password_bias = 0;
+  run.state().password_key = {60, 0};
   run.script().type("xy\r");
   EXPECT_TRUE(gate(run));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/password_form.h"
 #include "common/runtime.h"
 #include "common/text.h"
 #include "dos/dir_lock.h"
@@ -46,8 +47,7 @@ struct StarterState {
   std::string entered_password;
   std::int16_t password_tries = 0;
   // The fixed base and bias of the stored password form (SWDPWDBASE, SWDPWDBIAS).
-  int password_base = 48;
-  int password_bias = 10;
+  common::PasswordKey password_key;
 };
 
 class Ktomain;

@@ -1,0 +1,30 @@
+#include "common/swd_environment.h"
+
+#include "common/password_form.h"
+
+namespace common {
+
+namespace {
+
+Variable read(const dos::Environment& env, std::string_view name) {
+  return {name, env.get(name).value_or(std::string())};
+}
+
+}  // namespace
+
+SwdEnvironment read_swd_environment(const dos::Environment& env) {
+  return {read(env, "SWDWINPATH"), read(env, "SWDPATH"),    read(env, "SWDDATAPATH"),
+          read(env, "SWDUSER"),    read(env, "SWDPWDBASE"), read(env, "SWDPWDBIAS")};
+}
+
+std::string with_backslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
+std::optional<int> password_constant(const Variable& variable, int fallback) {
+  if (variable.value.empty()) return fallback;
+  return parse_password_constant(variable.value);
+}
+
+}  // namespace common
