@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDrive&, Session& session) {
                       int reads = 0;
                       session.fs().set_fault_hook([reads](dos::Op op, const std::string&) mutable {
-                        return op == dos::Op::Read && ++reads == 2 ? std::optional<int>(57)
+                        return op == dos::Op::Read && ++reads >= 2 ? std::optional<int>(57)
                                                                    : std::nullopt;
                       });
                     },

@@ -16,7 +16,7 @@
 namespace common {
 
 enum class CopyKind {
-  Binary,         // blocks of 30000 bytes, then the rest
+  Binary,         // blocks of 30000 bytes, then the rest, each copied by the system where it can
   DropGroupLines  // text lines, without those whose first five characters are "group"
 };
 

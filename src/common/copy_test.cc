@@ -24,16 +24,20 @@ std::string pattern(std::size_t size) {
   return bytes;
 }
 
-// Counts the reads of one host file, and fails the one numbered `fail_at` (from 1).
-struct ReadCounter {
+// Counts the operations `op` on host files whose names begin with `prefix`, and
+// fails them with `code` from the one numbered `fail_at` (from 1) on, as a
+// device gone bad or a full disk does.
+struct OpCounter {
   testkit::ProgramRun& run;
-  std::string host;
+  dos::Op op;
+  std::string prefix;
   int fail_at = 0;
-  int reads = 0;
+  int code = 57;
+  int count = 0;
   void install() {
-    run.fs().set_fault_hook([this](dos::Op op, const std::string& path) -> std::optional<int> {
-      if (op != dos::Op::Read || path != host) return std::nullopt;
-      return ++reads == fail_at ? std::optional<int>(57) : std::nullopt;
+    run.fs().set_fault_hook([this](dos::Op o, const std::string& path) -> std::optional<int> {
+      if (o != op || !std::filesystem::path(path).filename().string().starts_with(prefix)) return std::nullopt;
+      return ++count >= fail_at && fail_at > 0 ? std::optional<int>(code) : std::nullopt;
     });
   }
 };
@@ -52,11 +56,11 @@ TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
   const std::string bytes = pattern(GetParam().size);
   drive.write("SRC.BIN", bytes);
   drive.write("DST.BIN", "old content");
-  ReadCounter counter{run, drive.host("SRC.BIN").string()};
+  OpCounter counter{run, dos::Op::Read, "SRC.BIN"};
   counter.install();
   EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
   EXPECT_EQ(drive.read("DST.BIN"), bytes);
-  EXPECT_EQ(counter.reads, GetParam().reads);
+  EXPECT_EQ(counter.count, GetParam().reads);
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
 }
 
@@ -67,8 +71,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
                            return "Bytes" + std::to_string(info.param.size);
                          });
 
-// Without a fault hook the system copies the file; a destination whose host name
-// is spelt otherwise is replaced under that name, its temporary file beside it.
+// A block the system fails to copy (here a read that fails once, as where the
+// system cannot copy between the two) goes through the buffer; the next block
+// is the system's again.
+TEST(BinaryCopy, WhatTheSystemLeavesGoesThroughTheBuffer) {
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  const std::string bytes = pattern(65000);
+  drive.write("SRC.BIN", bytes);
+  int reads = 0;
+  run.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+    return op == dos::Op::Read && ++reads == 2 ? std::optional<int>(57) : std::nullopt;
+  });
+  EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
+  EXPECT_EQ(drive.read("DST.BIN"), bytes);
+  EXPECT_EQ(reads, 4) << "three system copies, one buffered read";
+}
+
+// A destination whose host name is spelt otherwise is replaced under that name,
+// its temporary file beside it.
 TEST(BinaryCopy, SystemCopyOntoADestinationSpeltOtherwise) {
   testkit::TempDrive drive;
   testkit::ProgramRun run(drive, starter_flavor());
@@ -128,7 +149,7 @@ TEST(CopyFailure, ReadErrorMidwayKeepsTheOldDestination) {
     testkit::ProgramRun run(drive, backout_flavor());
     drive.write("SRC.BIN", pattern(65000));
     drive.write("DST.BIN", "old");
-    ReadCounter counter{run, drive.host("SRC.BIN").string(), 2};
+    OpCounter counter{run, dos::Op::Read, "SRC.BIN", 2};
     counter.install();
     run.script().type("y");
     EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", kind), 57);
@@ -151,6 +172,27 @@ TEST(CopyFailure, WriteErrorKeepsTheOldDestination) {
   EXPECT_TRUE(run.script().last_shows("C:\\DST.BIN"));
   EXPECT_EQ(drive.read("DST.BIN"), "old");
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
+}
+
+// A disk that fills up during the system's copy of a block stops it there; the
+// write that would finish the block meets the full disk too and reports it, and
+// the old destination stays whole.
+TEST(CopyFailure, DiskFullInsideTheSystemCopyKeepsTheOldDestination) {
+  for (const int full_at : {1, 4, 7}) {
+    SCOPED_TRACE(testing::Message() << "full from write " << full_at);
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, starter_flavor());
+    drive.write("SRC.BIN", pattern(200000));  // six whole blocks and the rest
+    drive.write("DST.BIN", "old");
+    OpCounter counter{run, dos::Op::Write, ".DST.BIN.$sw", full_at, 61};
+    counter.install();
+    run.script().type("y");
+    EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 61);
+    EXPECT_EQ(counter.count, full_at + 1) << "the system copy of the block, then its buffered write";
+    EXPECT_TRUE(run.script().last_shows("C:\\DST.BIN"));
+    EXPECT_EQ(drive.read("DST.BIN"), "old");
+    EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
+  }
 }
 
 // The copy carries its source's permission bits and modification time, whatever

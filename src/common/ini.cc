@@ -231,10 +231,8 @@ HeldLines* held_file(Runtime& rt, std::string_view path) {
 }
 
 // The lines kept for the file when the identity the file system gives for it now,
-// without opening it, is the one they were kept under. With a fault hook set the
-// file is always opened, so that every injected fault is met.
+// without opening it, is the one they were kept under.
 const SettingsLines* kept_lines(Runtime& rt, std::string_view path) {
-  if (rt.fs.has_fault_hook()) return nullptr;
   std::optional<dos::FileStatus> now;
   if (ignore_errors([&] { now = rt.fs.status(path); }) != 0 || !now) return nullptr;
   return line_cache().find(now->host, now->identity);

@@ -312,6 +312,38 @@ TEST(IniLookup, UnreadableFileIsReportedAndGivesTheDefault) {
   EXPECT_EQ(run.rt().ini.value_length, 0);
 }
 
+// Under a fault hook the kept lines serve lookups and rewrites as they do
+// without one: an unchanged file is neither opened for a lookup nor read for a
+// rewrite. A fault at the rewrite's write still surfaces, and the file keeps
+// its content.
+TEST(IniCache, KeptLinesServeUnderAFaultHook) {
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  drive.write(kHostFile, "[S]\r\nK=1\r\n");
+  EXPECT_EQ(ini_getini_val(run.rt(), "S", "K", -1, kFile), 1);
+  std::vector<dos::Op> seen;
+  bool full = true;
+  run.fs().set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+    if (host == drive.host(kHostFile).string()) seen.push_back(op);
+    if (full && op == dos::Op::Write && host == drive.host(first_temp_name("KTOSWD.new")).string()) return 61;
+    return std::nullopt;
+  });
+  EXPECT_EQ(ini_getini_val(run.rt(), "S", "K", -1, kFile), 1);
+  EXPECT_EQ(seen, std::vector<dos::Op>{}) << "the lookup took the kept lines";
+  run.script().type("y");
+  ini_writeini_val(run.rt(), "S", "K", "2", kFile);
+  EXPECT_EQ(run.script().pending(), 0u) << "the failed write was reported";
+  EXPECT_TRUE(run.script().last_shows("Unable to access file: C:\\" + first_temp_name("KTOSWD.new")));
+  EXPECT_EQ(seen, std::vector<dos::Op>{dos::Op::Open}) << "the rewrite took the kept lines";
+  EXPECT_EQ(drive.read(kHostFile), "[S]\r\nK=1\r\n");
+  full = false;
+  ini_writeini_val(run.rt(), "S", "K", "2", kFile);
+  seen.clear();
+  EXPECT_EQ(ini_getini_val(run.rt(), "S", "K", -1, kFile), 2);
+  EXPECT_EQ(seen, std::vector<dos::Op>{}) << "the rewrite kept its lines";
+  EXPECT_EQ(drive.read(kHostFile), "[S]\r\nK=2\r\n");
+}
+
 // The writes of a save's file list, mixed with writes that add a section, replace
 // a key and insert before a later section; some spell the file's path otherwise.
 struct HeldWrite {

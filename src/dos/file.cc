@@ -98,9 +98,11 @@ void File::write(const void* data, std::size_t n) {
 }
 
 std::size_t File::copy_to(File& out, std::size_t n) {
-  if (fs_->has_fault_hook() || out.fs_->has_fault_hook()) return 0;
   std::size_t done = 0;
   while (done < n) {
+    // Each call reads this file and writes `out`: a fault for either stops the
+    // copy as the call's own failure would.
+    if (fs_->fault(Op::Read, host_) || out.fs_->fault(Op::Write, out.host_)) break;
     const ssize_t put = ::copy_file_range(fd_, nullptr, out.fd_, nullptr, n - done, 0);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;

@@ -52,8 +52,10 @@ class File {
   // Copies up to n bytes from this file's position to `out`'s inside the system,
   // without passing them through the program; returns how many were copied. It
   // stops early at the end of this file, where the system cannot copy between the
-  // two, on any failure and whenever a fault hook is set: the caller copies the
-  // rest with read() and write(), which report the failure or the early end.
+  // two and on any failure: the caller copies the rest with read() and write(),
+  // which report the failure or the early end. The fault hook sees each system
+  // call as an Op::Read of this file and an Op::Write of `out`; a fault stops
+  // the copy there, as a failure of the call does.
   std::size_t copy_to(File& out, std::size_t n);
   std::int64_t size() const;
   FileIdentity identity() const;

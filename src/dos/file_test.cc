@@ -86,8 +86,7 @@ TEST_F(FileTest, BytesWrittenAreReadBack) {
   EXPECT_EQ(back, data);
 }
 
-// The system's copy takes what it can and stops at the source's end; with a fault
-// hook set it copies nothing, so that read() and write() meet every fault.
+// The system's copy takes what it can and stops at the source's end.
 TEST_F(FileTest, CopyToCopiesInsideTheSystemUpToTheEnd) {
   std::string data;
   for (int i = 0; i < 70000; ++i) data += static_cast<char>(i * 13);
@@ -99,11 +98,32 @@ TEST_F(FileTest, CopyToCopiesInsideTheSystemUpToTheEnd) {
   EXPECT_EQ(in.copy_to(out, 10), 0u);
   out.close();
   EXPECT_EQ(testkit::file_text(c() / "COPY.BIN"), data);
+}
 
-  fsys.set_fault_hook([](Op, const std::string&) -> std::optional<int> { return std::nullopt; });
-  File again = File::open_read(fsys, "C:\\SOURCE.BIN");
-  File second = File::create(fsys, "C:\\SECOND.BIN");
-  EXPECT_EQ(again.copy_to(second, 100), 0u);
+// The fault hook sees each system copy as a read of its source and a write of
+// its target; a fault there stops the copy where it stands, as the system's own
+// failure does, and the write that would go on meets it.
+TEST_F(FileTest, FaultHookStopsTheSystemCopy) {
+  dir.write("c/SOURCE.BIN", std::string(70000, 's'));
+  for (const auto& [failing, host] : {std::pair{Op::Read, "SOURCE.BIN"}, std::pair{Op::Write, "COPY.BIN"}}) {
+    bool fail = false;
+    std::vector<Op> seen;
+    fsys.set_fault_hook([&](Op op, const std::string& path) -> std::optional<int> {
+      seen.push_back(op);
+      return fail && op == failing && path == (c() / host).string() ? std::optional<int>(61) : std::nullopt;
+    });
+    File in = File::open_read(fsys, "C:\\SOURCE.BIN");
+    File out = File::create(fsys, "C:\\COPY.BIN");
+    seen.clear();
+    EXPECT_EQ(in.copy_to(out, 30000), 30000u);
+    EXPECT_EQ(seen, (std::vector<Op>{Op::Read, Op::Write}));
+    fail = true;
+    EXPECT_EQ(in.copy_to(out, 30000), 0u) << host;
+    EXPECT_EQ(fs::file_size(c() / "COPY.BIN"), 30000u);
+    char byte = 's';
+    const auto go_on = [&] { failing == Op::Read ? void(in.read(&byte, 1)) : out.write(&byte, 1); };
+    EXPECT_EQ(testkit::thrown_code(go_on), 61);
+  }
 }
 
 TEST_F(FileTest, CreateReplacesCreateNewRefuses) {

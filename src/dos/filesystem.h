@@ -150,7 +150,6 @@ class FileSystem {
   void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
   // The code the fault hook gives for this operation on this host path, if any.
   std::optional<int> fault(Op op, const std::filesystem::path& host) const;
-  bool has_fault_hook() const { return static_cast<bool>(fault_); }
 
  private:
   struct Resolved;
