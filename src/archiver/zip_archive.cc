@@ -26,6 +26,7 @@
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/file.h"
+#include "dos/first_free.h"
 
 namespace archiver {
 namespace {
@@ -39,6 +40,10 @@ constexpr int kDeflateLevel = 6;
 constexpr zip_uint16_t kExtendedTimestamp = 0x5455;
 constexpr zip_uint8_t kHasMtime = 0x01;
 constexpr zip_uint16_t kTimestampLength = 5;
+
+// Random temporary names tried before an unpack gives up on a file: only a
+// folder full of them takes more than the first.
+constexpr int kMostTempNames = 101;
 
 // The MS-DOS read-only attribute, in the low byte of the external attributes.
 constexpr zip_uint32_t kDosReadOnly = 0x01;
@@ -366,15 +371,13 @@ void copy_entry(zip_t* za, const Entry& entry, dos::File& out) {
 // file there, the archive included.
 dos::File create_temp(const dos::FileSystem& fs, const std::filesystem::path& folder,
                       const std::unordered_set<std::string>& entry_names) {
-  for (int attempt = 0;; ++attempt) {
-    const std::string name = temp_name("PKUNZIP");
-    if (entry_names.count(dos::upper(name)) != 0) continue;
-    try {
-      return dos::File::create_new_host(fs, folder / name);
-    } catch (const dos::Error& e) {
-      if (e.code() != dos::kFileAlreadyExists || attempt >= 100) throw;
-    }
-  }
+  return dos::create_at_first_free(fs, kMostTempNames, [&](int) {
+    std::string name;
+    do {
+      name = temp_name("PKUNZIP");
+    } while (entry_names.count(dos::upper(name)) != 0);
+    return folder / name;
+  });
 }
 
 void remove_quietly(dos::FileSystem& fs, const std::filesystem::path& host) {

@@ -5,6 +5,7 @@
 
 #include "common/ktomod1.h"
 #include "dos/error.h"
+#include "dos/first_free.h"
 
 namespace common {
 
@@ -42,22 +43,15 @@ ReplacementFile::ReplacementFile(dos::FileSystem& fs, std::string_view target, d
 }
 
 dos::File& ReplacementFile::create() {
-  for (int n = 0;; ++n) {
+  file_.emplace(dos::create_at_first_free(fs_, kMostNames, [&](int n) {
     const std::string suffix = writer_suffix(n);
     path_ = base_ + suffix;
-    try {
-      if (beside_) {
-        beside_->host = beside_->base;
-        beside_->host += suffix;
-        file_.emplace(dos::File::create_new_host(fs_, beside_->host));
-      } else {
-        file_.emplace(dos::File::create_new(fs_, path_));
-      }
-      return *file_;
-    } catch (const dos::Error& e) {
-      if (e.code() != dos::kFileAlreadyExists || n + 1 == kMostNames) throw;
-    }
-  }
+    if (!beside_) return fs_.find(path_).host;
+    beside_->host = beside_->base;
+    beside_->host += suffix;
+    return beside_->host;
+  }));
+  return *file_;
 }
 
 void ReplacementFile::take_over(const dos::FoundPath& target) {
