@@ -154,8 +154,7 @@ std::string Bc::restore_line(std::string_view line) {
                                  : std::string(file.substr(0, dot + 1)) + extension;
   const int status = ktomod1_copy_files(b_.rt, file, target);
   if (status == 0) return {};
-  return "Unable to back-out changes for " + target + ".  Error code =" + number_text(status) +
-         ", error message = " + dos::error_text(status) + ".";
+  return "Unable to back-out changes for " + target + ".  " + common::error_code_text(status) + ".";
 }
 
 void Bc::set_idle() {

@@ -29,10 +29,8 @@ void close_down(Runtime& rt) {
 }  // namespace
 
 std::string common_err_message(int code, std::int32_t line, std::string_view procedure) {
-  std::string text = "An unknown error has occurred.  Error code =";
-  text += number_text(code);
-  text += ", error message = ";
-  text += dos::error_text(code);
+  std::string text = "An unknown error has occurred.  ";
+  text += error_code_text(code);
   text += ".  Error occurred in ";
   text += dos::upper(procedure);
   text += " at line ";
@@ -42,6 +40,10 @@ std::string common_err_message(int code, std::int32_t line, std::string_view pro
   text += kVersion;
   text += "',  RETRY the program statement that failed, or IGNORE the error and continue?";
   return text;
+}
+
+std::string error_code_text(int code) {
+  return "Error code =" + number_text(code) + ", error message = " + dos::error_text(code);
 }
 
 std::string file_error_message(int code, std::string_view path) {

@@ -56,6 +56,10 @@ void ktomod1_file_error(Runtime& rt, int code, std::string_view path);
 std::string common_err_message(int code, std::int32_t line, std::string_view procedure);
 std::string file_error_message(int code, std::string_view path);
 
+// An error as every message names it: "Error code = 53, error message = File not
+// found" (the code with a leading blank unless negative, then its error text).
+std::string error_code_text(int code);
+
 // Runs `step` with errors ignored: 0, or the code of the error it met.
 int ignore_errors(const std::function<void()>& step);
 

@@ -1,7 +1,6 @@
 #include "starter/data_dir.h"
 
 #include "common/ktomod1.h"
-#include "common/text.h"
 #include "common/version.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
@@ -15,10 +14,8 @@ namespace {
   common::ignore_errors([&] { s.rt.ui.set_mouse_pointer(forms::kDefaultPointer); });
   std::string text = "An unexpected error has occurred in DSWSTRT ";
   text += common::kVersion;
-  text += ".  Error code =";
-  text += common::number_text(code);
-  text += ", error message = ";
-  text += dos::error_text(code);
+  text += ".  ";
+  text += common::error_code_text(code);
   text += ".";
   text += "  Unable to create the SWD Data directory.";
   text += "  The program will now end.";
