@@ -56,7 +56,6 @@ void Bc::design() {
   add<forms::Label>("Label2", -1, 2, 0, 2, 63).caption = "Select backout files to restore:";
   auto& entries = add<forms::ListBox>("backout", -1, 3, 0, 12, 63);
   entries.sorted = true;
-  entries.capacity = list_capacity;
   auto& restore = add<forms::CommandButton>("Command1", -1, 15, 0, 3, 40);
   restore.caption = "&Backout Changes";
   restore.click = [this] { bc_Command1_Click(); };

@@ -17,7 +17,6 @@
 // input clicks "E&xit".
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,10 +29,9 @@ class Bc : public forms::Form {
  public:
   explicit Bc(Backout& b);
 
-  // The list of back-out entries, the control named "backout".
+  // The list of back-out entries, the control named "backout". It takes as
+  // many lines as a list box does; the load stops with a message beyond them.
   forms::ListBox& list() { return get<forms::ListBox>("backout"); }
-  // How many lines the list takes; the load stops with a message beyond it.
-  std::size_t list_capacity = 32767;
 
   // Fills the list; false when listing stopped at an empty entry.
   bool bc_load_backout();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,12 +176,24 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.what); });
 
+// The form with a list that takes two lines.
+class BcWithShortList : public Bc {
+ public:
+  using Bc::Bc;
+
+ protected:
+  void design() override {
+    Bc::design();
+    list().capacity = 2;
+  }
+};
+
 TEST(BcLoadCapacity, StopsAtTheListsCapacityAndTheLoadGoesOn) {
   TempDrive drive;
   drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=3", "backout0=C:\\C.X01",
                                      "backout1=C:\\A.X01", "backout2=C:\\B.X01"});
   Session session(drive, "\n");
-  session.bc().list_capacity = 2;
+  session.backout().bc = std::make_unique<BcWithShortList>(session.backout());
 
   session.start("C:\\TWPD3");
 
