@@ -4,6 +4,7 @@
 
 #include "backout/bc.h"
 #include "common/catalog.h"
+#include "common/text.h"
 #include "dos/cp850.h"
 #include "dos/process.h"
 
@@ -35,8 +36,7 @@ void main_main(Backout& b, std::string_view command_line) {
            "The Tweakpad path was not specified.  " + std::string(kSpecifyPath) +
                std::string(kLineBreak) + std::string(kExample));
   }
-  if (path.back() != '\\') path += '\\';
-  b.tweakpad_path = path;
+  b.tweakpad_path = common::with_backslash(path);
   bool valid = false;
   if (!trap.step(4, [&] { valid = b.rt.fs.has_ordinary_file(b.tweakpad_path); })) return;
   if (!valid) {

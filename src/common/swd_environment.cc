@@ -17,11 +17,6 @@ SwdEnvironment read_swd_environment(const dos::Environment& env) {
           read(env, "SWDUSER"),    read(env, "SWDPWDBASE"), read(env, "SWDPWDBIAS")};
 }
 
-std::string with_backslash(std::string path) {
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path;
-}
-
 std::optional<int> password_constant(const Variable& variable, int fallback) {
   if (variable.value.empty()) return fallback;
   return parse_password_constant(variable.value);

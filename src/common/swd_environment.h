@@ -32,10 +32,6 @@ struct SwdEnvironment {
 
 SwdEnvironment read_swd_environment(const dos::Environment& env);
 
-// A directory as a variable names it: the path with a backslash added unless it
-// ends in one.
-std::string with_backslash(std::string path);
-
 // SWDPWDBASE or SWDPWDBIAS: `fallback` when empty, else its whole number from 0
 // to 255 (blanks around it allowed); nothing when it is not one.
 std::optional<int> password_constant(const Variable& variable, int fallback);

@@ -31,11 +31,5 @@ TEST(SwdEnvironment, PasswordConstantEmptyKeepsTheDefault) {
   EXPECT_EQ(password_constant({"SWDPWDBIAS", "256"}, 10), std::nullopt);
 }
 
-TEST(SwdEnvironment, DirectoryEndsInOneBackslash) {
-  EXPECT_EQ(with_backslash("C:\\SWD"), "C:\\SWD\\");
-  EXPECT_EQ(with_backslash("C:\\SWD\\"), "C:\\SWD\\");
-  EXPECT_EQ(with_backslash("C:"), "C:\\");
-}
-
 }  // namespace
 }  // namespace common

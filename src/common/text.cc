@@ -12,6 +12,11 @@ bool is_blank(std::string_view text) {
 
 bool above_blank(std::string_view text) { return text > std::string_view(" "); }
 
+std::string with_backslash(std::string path) {
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path;
+}
+
 std::string number_text(int n) { return n >= 0 ? " " + std::to_string(n) : std::to_string(n); }
 
 }  // namespace common

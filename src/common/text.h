@@ -17,6 +17,10 @@ bool is_blank(std::string_view text);
 // empty text, a blank or one that begins with a control character does not.
 bool above_blank(std::string_view text);
 
+// A directory path as the programs hold it: with a backslash added unless it
+// ends in one.
+std::string with_backslash(std::string path);
+
 // A whole number as the messages write it: one leading blank unless negative
 // (" 53", "-1").
 std::string number_text(int n);

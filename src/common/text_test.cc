@@ -21,6 +21,12 @@ TEST(AboveBlank, GreaterThanOneBlankByteByByte) {
   for (const char* text : {"", " ", "\t"}) EXPECT_FALSE(above_blank(text)) << text;
 }
 
+TEST(WithBackslash, DirectoryEndsInOneBackslash) {
+  EXPECT_EQ(with_backslash("C:\\SWD"), "C:\\SWD\\");
+  EXPECT_EQ(with_backslash("C:\\SWD\\"), "C:\\SWD\\");
+  EXPECT_EQ(with_backslash("C:"), "C:\\");
+}
+
 TEST(NumberText, LeadingBlankUnlessNegative) {
   EXPECT_EQ(number_text(53), " 53");
   EXPECT_EQ(number_text(0), " 0");

@@ -8,6 +8,7 @@
 #include "common/ktomod1.h"
 #include "common/run_lock.h"
 #include "common/swd_environment.h"
+#include "common/text.h"
 #include "dos/dir_lock.h"
 #include "dos/error.h"
 #include "setup/commands.h"

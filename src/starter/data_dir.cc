@@ -1,6 +1,7 @@
 #include "starter/data_dir.h"
 
 #include "common/ktomod1.h"
+#include "common/text.h"
 #include "common/version.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
@@ -33,7 +34,7 @@ std::string ktomod1_make_data_dir(Starter& s, std::string_view given) {
   // Resolved before any directory changes, which would move a relative path.
   std::string path;
   if (int code = common::ignore_errors([&] { path = fs.full_path(given); })) fail(s, code);
-  if (path.back() != '\\') path += '\\';
+  path = common::with_backslash(std::move(path));
   if (int code = common::ignore_errors([&] { fs.change_dir(std::string{drive} + ":\\"); })) fail(s, code);
   for (std::size_t start = 3; start < path.size();) {
     const std::size_t end = path.find('\\', start);

@@ -6,6 +6,7 @@
 #include "common/ini.h"
 #include "common/run_lock.h"
 #include "common/swd_environment.h"
+#include "common/text.h"
 #include "dos/cp850.h"
 #include "dos/process.h"
 #include "starter/data_dir.h"
