@@ -22,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::slurp;
 using hardening::SwitchDrive;
 using std::chrono::microseconds;
 
@@ -50,26 +49,26 @@ std::string without_positions(const std::string& text) {
 // What is wrong with the drive after a run that may have been cut anywhere;
 // empty when nothing is. `settings` is KTOSWD.INI as laid out.
 std::string torn(const SwitchDrive& drive, const std::string& settings) {
-  const std::optional<std::string> now = slurp(drive.data("KTOSWD.INI"));
+  const std::optional<std::string> now = testkit::read_file(drive.data("KTOSWD.INI"));
   if (!now) return "KTOSWD.INI is missing";
   std::string switched = settings;
   switched.replace(switched.find("SWD_CURRENT=1"), 13, "SWD_CURRENT=2");
   if (const std::string kept = without_positions(*now); kept != settings && kept != switched)
     return "KTOSWD.INI is torn: " + *now;
-  if (const auto user = slurp(drive.host("WINDOWS/SWDUSER.INI"));
+  if (const auto user = testkit::read_file(drive.host("WINDOWS/SWDUSER.INI"));
       user != "[SWDUSER]\r\nLast_User=HARD\r\n" && user != "[SWDUSER]\r\nLAST_USER=HARD\r\n")
     return "SWDUSER.INI is torn: " + user.value_or("(missing)");
-  if (const auto list = slurp(drive.data("FILES1.INI"));
+  if (const auto list = testkit::read_file(drive.data("FILES1.INI"));
       list && (list->rfind("[COPY_FILES]\r\n", 0) != 0 || list->substr(list->size() - 2) != "\r\n"))
     return "FILES1.INI is torn: " + *list;
   for (const std::string& name : drive.layout().names) {
-    const std::optional<std::string> file = slurp(drive.windows(name));
+    const std::optional<std::string> file = testkit::read_file(drive.windows(name));
     if (file != drive.content(name, 1) && file != drive.content(name, 2)) return name + " is lost or torn";
-    if (const auto copy = slurp(drive.data("SWD1") / name); copy && copy != drive.content(name, 1))
+    if (const auto copy = testkit::read_file(drive.data("SWD1") / name); copy && copy != drive.content(name, 1))
       return "the saved copy of " + name + " is torn";
   }
   if (!drive.layout().compressed) return drive.saved_hold(2, 2);
-  return slurp(drive.data("SWD2/SWD2.ZIP")) == drive.archive2() ? "" : "SWD2.ZIP changed";
+  return testkit::read_file(drive.data("SWD2/SWD2.ZIP")) == drive.archive2() ? "" : "SWD2.ZIP changed";
 }
 
 // What a caught signal may leave before the rerun: a switch not begun or
@@ -84,15 +83,16 @@ class CutSwitch : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CutSwitch, ACutSwitchIsCompletedByTheSameCommandAgain) {
   SwitchDrive drive(large_files(GetParam()));
-  const std::string settings = slurp(drive.data("KTOSWD.INI")).value();
+  const std::string settings = testkit::read_file(drive.data("KTOSWD.INI")).value();
   // The cuts are spread over the time a whole run takes: the shortest of a few
   // runs, since the first one, with cold caches, is slower than the rest.
   auto whole = microseconds::max();
   for (int run = 0; run < 3; ++run) {
     drive.reset();
     const auto begin = std::chrono::steady_clock::now();
-    const pid_t pid = hardening::spawn(DSWSTRT_PATH, {"/2P"}, drive.environment(), drive.root());
-    ASSERT_EQ(hardening::wait_exit(pid), 0);
+    ASSERT_EQ(testkit::run({.program = DSWSTRT_PATH, .args = {"/2P"}, .env = drive.environment(), .cwd = drive.root()})
+                  .status,
+              0);
     whole = std::min(whole, std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - begin));
     ASSERT_EQ(drive.switched(), "");
   }
@@ -107,17 +107,17 @@ TEST_P(CutSwitch, ACutSwitchIsCompletedByTheSameCommandAgain) {
     for (int point = 0, attempt = 0; point < kPoints && attempt < 4 * kPoints; ++attempt) {
       const auto delay = whole * point / kPoints;
       drive.reset();
-      const pid_t pid = hardening::spawn(DSWSTRT_PATH, {"/2P"}, drive.environment(), drive.root());
+      testkit::Child child = testkit::Child::start(
+          {.program = DSWSTRT_PATH, .args = {"/2P"}, .env = drive.environment(), .cwd = drive.root()});
       std::this_thread::sleep_for(delay);
-      kill(pid, signal);
-      int status = 0;
-      waitpid(pid, &status, 0);
-      const bool cut = WIFSIGNALED(status) || WEXITSTATUS(status) != 0;
+      child.kill(signal);
+      const testkit::Outcome end = child.wait();
+      const bool cut = end.signal != 0 || end.status != 0;
       if (cut) {
         ++cuts;
         ++point;
-        if (signal != SIGKILL && WIFEXITED(status)) {
-          EXPECT_EQ(WEXITSTATUS(status), 1) << "held until the step ended";
+        if (signal != SIGKILL && end.signal == 0) {
+          EXPECT_EQ(end.status, 1) << "held until the step ended";
         }
       } else {
         whole = whole * 9 / 10;

@@ -16,8 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::put;
-using hardening::slurp;
 using hardening::SwitchDrive;
 
 constexpr std::chrono::seconds kLimit{30};
@@ -25,26 +23,22 @@ constexpr std::chrono::seconds kLimit{30};
 // A configuration file for DOSBox and a home folder for it, removed at the end.
 class DosBox {
  public:
-  explicit DosBox(const SwitchDrive& drive) : folder_(hardening::temp_folder("swd_dosbox_")) {
-    put(conf(), "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n"
+  explicit DosBox(const SwitchDrive& drive) {
+    testkit::write_file(conf(), "[sdl]\noutput=surface\n[mixer]\nnosound=true\n[midi]\nmpu401=none\nmididevice=none\n"
                 "[autoexec]\nmount c \"" + drive.root().string() + "\"\n"
                 "type C:\\WINDOWS\\SYSTEM\\WIN.INI > C:\\RESULT.TXT\nexit\n");
   }
-  ~DosBox() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  fs::path conf() const { return folder_ / "swapdesk.conf"; }
+  fs::path conf() const { return folder_.root() / "swapdesk.conf"; }
   // The drive's environment, with what DOSBox needs to run without a display.
   std::vector<std::string> environment(const SwitchDrive& drive) const {
     std::vector<std::string> env = drive.environment();
-    env.insert(env.end(), {"HOME=" + folder_.string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+    env.insert(env.end(), {"HOME=" + folder_.root().string(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                            "SWD_DOSBOX_CONF=" + conf().string()});
     return env;
   }
 
  private:
-  fs::path folder_;
+  testkit::TempDrive folder_;
 };
 
 SwitchDrive::Layout win_ini(std::vector<std::string> settings = {}) {
@@ -61,15 +55,14 @@ class DosBoxTest : public testing::Test {
 TEST_F(DosBoxTest, ReadsTheConfigurationThatASwitchRestored) {
   SwitchDrive drive(win_ini());
   const DosBox dosbox(drive);
-  const hardening::Outcome switched = drive.dswstrt({"/2P"});
+  const testkit::Outcome switched = drive.dswstrt({"/2P"});
   ASSERT_EQ(switched.status, 0) << switched.err;
   ASSERT_EQ(drive.switched(), "");
 
-  const hardening::Outcome run =
-      hardening::run("/usr/bin/dosbox", {"-conf", dosbox.conf().string()}, dosbox.environment(drive),
-                     {.cwd = drive.root()}, "", kLimit);
+  const testkit::Outcome run =
+      testkit::run({.program = "/usr/bin/dosbox", .args = {"-conf", dosbox.conf().string()}, .env = dosbox.environment(drive), .cwd = drive.root()}, kLimit);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(slurp(drive.host("RESULT.TXT")), drive.content("WIN.INI", 2));
+  EXPECT_EQ(testkit::read_file(drive.host("RESULT.TXT")), drive.content("WIN.INI", 2));
 }
 
 TEST_F(DosBoxTest, TheHandOverThroughRebootComStartsItOnTheRestoredDrive) {
@@ -78,10 +71,10 @@ TEST_F(DosBoxTest, TheHandOverThroughRebootComStartsItOnTheRestoredDrive) {
   fs::copy_file(DOSBOX_REBOOT_PATH, drive.data("REBOOT.COM"));
 
   // DOSBox takes the starter's place, so the run ends when DOSBox has.
-  const hardening::Outcome run =
-      hardening::run(DSWSTRT_PATH, {"/2P"}, dosbox.environment(drive), {.cwd = drive.root()}, "", kLimit);
+  const testkit::Outcome run =
+      testkit::run({.program = DSWSTRT_PATH, .args = {"/2P"}, .env = dosbox.environment(drive), .cwd = drive.root()}, kLimit);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(slurp(drive.host("RESULT.TXT")), drive.content("WIN.INI", 2)) << run.out << run.err;
+  EXPECT_EQ(testkit::read_file(drive.host("RESULT.TXT")), drive.content("WIN.INI", 2)) << run.out << run.err;
   EXPECT_EQ(drive.setting("SWD_CURRENT"), "2");
 }
 
@@ -100,7 +93,7 @@ TEST_F(DosBoxTest, RebootComWithoutDosBoxOrItsConfigurationSaysSoWithStatusOne) 
     const std::string name = c.setting.substr(0, c.setting.find('=') + 1);
     std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
     env.push_back(c.setting);
-    const hardening::Outcome run = hardening::run(DOSBOX_REBOOT_PATH, {}, env, {.cwd = drive.root()}, "", kLimit);
+    const testkit::Outcome run = testkit::run({.program = DOSBOX_REBOOT_PATH, .args = {}, .env = env, .cwd = drive.root()}, kLimit);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(drive.host("RESULT.TXT"))) << "DOSBox ran";

@@ -2,54 +2,37 @@
 // (bytes that are not UTF-8, characters that code page 850 lacks): each such
 // character stands as "?" in the DOS text, and the program gives the rule's
 // message or result.
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "program_runner.h"
+#include "testing/child.h"
+#include "testing/temp_drive.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class Folder {
- public:
-  Folder() : root(hardening::temp_folder("swd_env_")) {
-    put("WINDOWS/WIN.INI", "[windows]\r\n");
-    put("SWD/KTOSWD.INI", "[Swapdesk_Setup]\r\n");
-  }
-  ~Folder() { fs::remove_all(root); }
-  void put(const std::string& name, const std::string& bytes) const {
-    fs::create_directories((root / name).parent_path());
-    std::ofstream(root / name, std::ios::binary) << bytes;
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(root / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // Runs DSWSTRT with SWDWINPATH and SWDUSER as given; its exit status.
-  int run(const std::string& win_path, const std::string& user) const {
-    return hardening::wait_exit(hardening::spawn(
-        DSWSTRT_PATH, {}, {"SWD_DRIVE_C=" + root.string(), "SWDWINPATH=" + win_path, "SWDPATH=C:\\SWD", "SWDUSER=" + user},
-        root, root / "stderr.txt"));
-  }
-  fs::path root;
-};
+// Runs DSWSTRT on the drive with SWDWINPATH and SWDUSER as given.
+testkit::Outcome run_starter(const testkit::TempDrive& drive, const std::string& win_path, const std::string& user) {
+  return testkit::run({.program = DSWSTRT_PATH,
+                       .env = std::vector<std::string>{"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=" + win_path,
+                                                       "SWDPATH=C:\\SWD", "SWDUSER=" + user},
+                       .cwd = drive.root()});
+}
 
 TEST(EnvironmentProgram, BytesOutsideCodePage850StandAsQuestionMarks) {
-  const Folder folder;
-  EXPECT_EQ(folder.run("C:\\WIN\xff\xfe", "ANN"), 1);
-  EXPECT_EQ(folder.get("stderr.txt"),
+  const testkit::TempDrive drive;
+  drive.write("WINDOWS/WIN.INI", "[windows]\r\n");
+  drive.write("SWD/KTOSWD.INI", "[Swapdesk_Setup]\r\n");
+  const testkit::Outcome bad_path = run_starter(drive, "C:\\WIN\xff\xfe", "ANN");
+  EXPECT_EQ(bad_path.status, 1);
+  EXPECT_EQ(bad_path.err,
             "SWDWINPATH: C:\\WIN??\\, not valid.  You must specify the path for Windows, including drive.\n");
 
-  EXPECT_EQ(folder.run("C:\\WINDOWS", "\xe6\x97\xa5\xe6\x9c\xac\xff"), 1) << "no configuration is active";
-  EXPECT_EQ(folder.get("stderr.txt"), "DSWSTRT: no configuration is active in C:\\SWD\\KTOSWD.INI\n");
-  EXPECT_EQ(folder.get("WINDOWS/SWDUSER.INI"), "[SWDUSER]\r\nLAST_USER=???\r\n");
+  const testkit::Outcome bad_user = run_starter(drive, "C:\\WINDOWS", "\xe6\x97\xa5\xe6\x9c\xac\xff");
+  EXPECT_EQ(bad_user.status, 1) << "no configuration is active";
+  EXPECT_EQ(bad_user.err, "DSWSTRT: no configuration is active in C:\\SWD\\KTOSWD.INI\n");
+  EXPECT_EQ(drive.read("WINDOWS/SWDUSER.INI"), "[SWDUSER]\r\nLAST_USER=???\r\n");
 }
 
 }  // namespace

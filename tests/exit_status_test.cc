@@ -17,8 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::put;
-using hardening::slurp;
 using hardening::SwitchDrive;
 
 SwitchDrive::Layout plain() { return {}; }
@@ -34,26 +32,26 @@ TEST(ExitStatus, AnUnreadableIncludeListStopsTheSaveBeforeItChangesAnything) {
       {"a FIFO", [](const fs::path& list) { ASSERT_EQ(mkfifo(list.c_str(), 0644), 0); }},
       {"mode 000",
        [](const fs::path& list) {
-         put(list, "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\SYSTEM\\*.*\r\n");
+         testkit::write_file(list, "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\SYSTEM\\*.*\r\n");
          fs::permissions(list, fs::perms::none);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SwitchDrive drive(plain());
-    put(drive.windows("A.DAT"), kChanged);  // what a save would take into configuration 1
+    testkit::write_file(drive.windows("A.DAT"), kChanged);  // what a save would take into configuration 1
     c.make(drive.data("INCL1.INI"));
-    hardening::give_to_unprivileged(drive.root());
+    testkit::give_to_unprivileged(drive.root());
     const auto saved = drive.saved_bytes(1);
 
-    const hardening::Outcome run = drive.dswstrt({"/2P"}, "", {.unprivileged = true});
+    const testkit::Outcome run = drive.dswstrt({"/2P"}, "", true);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("[File Error]\nUnable to access file: C:\\SWAPDESK\\INCL1.INI\n"), std::string::npos)
         << run.err;
     EXPECT_EQ(drive.saved_bytes(1), saved) << "configuration 1's copies and FILES1.INI as they were";
     EXPECT_EQ(drive.setting("SWD_CURRENT"), "1");
-    EXPECT_EQ(slurp(drive.windows("A.DAT")), kChanged) << "nothing restored";
-    EXPECT_EQ(slurp(drive.windows("B.DAT")), drive.content("B.DAT", 1));
+    EXPECT_EQ(testkit::read_file(drive.windows("A.DAT")), kChanged) << "nothing restored";
+    EXPECT_EQ(testkit::read_file(drive.windows("B.DAT")), drive.content("B.DAT", 1));
   }
 }
 
@@ -92,7 +90,7 @@ TEST(ExitStatus, StatusZeroOnlyWhenEverythingWasDone) {
     SCOPED_TRACE(c.what);
     SwitchDrive drive(plain());
     c.prepare(drive);
-    const hardening::Outcome run = drive.dswstrt({"/2P"}, c.input, {.unprivileged = c.unprivileged});
+    const testkit::Outcome run = drive.dswstrt({"/2P"}, c.input, c.unprivileged);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status != 0) {
       EXPECT_NE(run.err, "") << "a status 1 is told";
@@ -107,17 +105,18 @@ TEST(ExitStatus, StatusZeroOnlyWhenEverythingWasDone) {
 // start; C: is the lowest drive.
 TEST(ExitStatus, ARemovedWorkingDirectoryLeavesTheLowestDriveCurrentAtItsRoot) {
   SwitchDrive drive(plain());
-  const fs::path d_drive = hardening::temp_folder("swd_drive_d_");
+  const testkit::TempDrive d_drive;
   std::vector<std::string> env = drive.environment();
-  env.push_back("SWD_DRIVE_D=" + d_drive.string());
+  env.push_back("SWD_DRIVE_D=" + d_drive.root().string());
   const auto run_in_removed = [&](const std::string& program, const std::vector<std::string>& args) {
-    fs::create_directories(d_drive / "WORK");
-    return hardening::run(program, args, env, {.cwd = d_drive / "WORK", .remove_cwd = true});
+    std::vector<std::string> line{"-c", "rmdir \"$PWD\" && exec \"$@\"", "sh", program};
+    line.insert(line.end(), args.begin(), args.end());
+    return testkit::run({.program = "/bin/sh", .args = line, .env = env, .cwd = d_drive.make_dir("WORK")});
   };
 
   // TWPD3 is found in C:\ only, where its settings name no backed-up file.
-  put(drive.host("TWPD3/TWPD.INI"), "[CHG]\r\nBACKOUTNUM=0\r\n");
-  hardening::Outcome run = run_in_removed(BACKOUT_PATH, {"TWPD3"});
+  testkit::write_file(drive.host("TWPD3/TWPD.INI"), "[CHG]\r\nBACKOUTNUM=0\r\n");
+  testkit::Outcome run = run_in_removed(BACKOUT_PATH, {"TWPD3"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "There are no backout files available.  Unable to backout 'Tweakpad' changes.\n");
 
@@ -128,7 +127,6 @@ TEST(ExitStatus, ARemovedWorkingDirectoryLeavesTheLowestDriveCurrentAtItsRoot) {
   run = run_in_removed(DSWSTRT_PATH, {"/2P"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(drive.switched(), "");
-  fs::remove_all(d_drive);
 }
 
 }  // namespace

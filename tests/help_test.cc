@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "demo_support.h"
-#include "program_runner.h"
+#include "testing/child.h"
+#include "testing/temp_drive.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ std::map<std::string, std::string> tree_state(const fs::path& root) {
   return state;
 }
 
-hardening::Outcome run(const std::string& program, const std::vector<std::string>& args,
+testkit::Outcome run(const std::string& program, const std::vector<std::string>& args,
                        const std::vector<std::string>& env, const fs::path& cwd) {
-  return hardening::run((demo::bin_dir() / program).string(), args, env, hardening::Start{.cwd = cwd});
+  return testkit::run({.program = (testkit::bin_dir() / program).string(), .args = args, .env = env, .cwd = cwd});
 }
 
 TEST(Help, EveryProgramAnswersEachFlagOnStandardOutputAndDoesNothingElse) {
@@ -48,7 +49,7 @@ TEST(Help, EveryProgramAnswersEachFlagOnStandardOutputAndDoesNothingElse) {
     for (const std::string program : kPrograms) {
       for (const std::string flag : {"--help", "-h", "--version", "-V"}) {
         SCOPED_TRACE(program + " " + flag + (env.empty() ? " (no environment)" : " (demo environment)"));
-        const hardening::Outcome outcome = run(program, {flag}, env, drive.root());
+        const testkit::Outcome outcome = run(program, {flag}, env, drive.root());
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
         if (flag == "--version" || flag == "-V") {
@@ -66,13 +67,12 @@ TEST(Help, EveryProgramAnswersEachFlagOnStandardOutputAndDoesNothingElse) {
 
 // The starter's usage names what it reads and the command string it takes.
 TEST(Help, TheStarterUsageNamesItsEnvironmentCommandStringAndStatuses) {
-  const fs::path empty = hardening::temp_folder("swd_help_");
-  const std::string out = run("DSWSTRT", {"--help"}, {}, empty).out;
+  const testkit::TempDrive empty;
+  const std::string out = run("DSWSTRT", {"--help"}, {}, empty.root()).out;
   for (const char* text : {"SWDWINPATH", "SWDPATH", "SWDDATAPATH", "SWDUSER", "SWDPWDBASE", "SWDPWDBIAS", "/<n>S",
                            "/<n>R", "/<n>P", "/<n> ", "ACCESS DENIED", "not recorded"}) {
     EXPECT_NE(out.find(text), std::string::npos) << text << " in\n" << out;
   }
-  fs::remove_all(empty);
 }
 
 // Read as a command string, "--help" would be configuration 0 with the last
@@ -102,21 +102,20 @@ TEST(Help, TheStarterSwitchesNothingForAnyFlag) {
 
 // swdsetup explains itself and each command without SWDWINPATH or SWDPATH.
 TEST(Help, SwdsetupExplainsEachCommandWithoutAnEnvironment) {
-  const fs::path empty = hardening::temp_folder("swd_help_");
+  const testkit::TempDrive empty;
   const std::vector<std::vector<std::string>> lines = {
       {"help"}, {"list", "--help"}, {"new", "5", "--help"}, {"include", "--global", "--help"},
       {"set", "5", "sos", "--help"}, {"password", "5", "--help"}, {"remove", "5", "--help"}, {"check", "--help"}};
   for (const std::vector<std::string>& args : lines) {
-    const hardening::Outcome outcome = run("swdsetup", args, {}, empty);
+    const testkit::Outcome outcome = run("swdsetup", args, {}, empty.root());
     EXPECT_EQ(outcome.status, 0) << args[0];
     EXPECT_EQ(outcome.err, "") << args[0];
     const std::string first = args[0] == "help" ? "COMMAND" : args[0];
     EXPECT_TRUE(outcome.out.starts_with("usage: swdsetup " + first)) << outcome.out;
   }
-  EXPECT_TRUE(fs::is_empty(empty));
+  EXPECT_TRUE(fs::is_empty(empty.root()));
   // Anything but help still needs the environment.
-  EXPECT_EQ(run("swdsetup", {"list"}, {}, empty).status, 1);
-  fs::remove_all(empty);
+  EXPECT_EQ(run("swdsetup", {"list"}, {}, empty.root()).status, 1);
 }
 
 }  // namespace

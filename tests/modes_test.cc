@@ -21,10 +21,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::slurp;
 using hardening::SwitchDrive;
 
-const hardening::Start kUnprivileged{.unprivileged = true};
+constexpr bool kUnprivileged = true;  // the runs as user 65534
 
 // What a file carries: its bytes, permission bits and modification time.
 struct Kept {
@@ -38,7 +37,7 @@ std::string describe(const fs::path& path) {
   if (::stat(path.c_str(), &st) != 0) return path.filename().string() + " is missing";
   std::ostringstream text;
   text << path.filename().string() << " mode " << std::oct << (st.st_mode & 07777) << std::dec << " mtime "
-       << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec << " content " << slurp(path).value_or("").substr(0, 40);
+       << st.st_mtim.tv_sec << "." << st.st_mtim.tv_nsec << " content " << testkit::read_file(path).value_or("").substr(0, 40);
   return text.str();
 }
 
@@ -73,11 +72,11 @@ TEST(Modes, AReadOnlySettingsFileIsReportedAndKept) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"/2P"}}) {
     SCOPED_TRACE(args.empty() ? "a plain start" : args[0]);
     SwitchDrive drive({});
-    hardening::give_to_unprivileged(drive.root());
+    testkit::give_to_unprivileged(drive.root());
     ASSERT_EQ(::chmod(drive.data("KTOSWD.INI").c_str(), 0444), 0);
     const std::string before = describe(drive.data("KTOSWD.INI"));
 
-    const hardening::Outcome run = drive.dswstrt(args, "", kUnprivileged);
+    const testkit::Outcome run = drive.dswstrt(args, "", kUnprivileged);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("Unable to access file: C:\\SWAPDESK\\KTOSWD.INI\nPermission denied\n"),
               std::string::npos)
@@ -88,12 +87,12 @@ TEST(Modes, AReadOnlySettingsFileIsReportedAndKept) {
 
 TEST(Modes, APrivateSettingsFileStaysPrivate) {
   SwitchDrive drive({});
-  hardening::give_to_unprivileged(drive.root());
+  testkit::give_to_unprivileged(drive.root());
   ASSERT_EQ(::chmod(drive.data("KTOSWD.INI").c_str(), 0600), 0);
 
-  const hardening::Outcome start = drive.dswstrt({}, "", kUnprivileged);
+  const testkit::Outcome start = drive.dswstrt({}, "", kUnprivileged);
   EXPECT_EQ(mode_of(drive.data("KTOSWD.INI")), 0600u) << "after a start: " << start.err;
-  const hardening::Outcome run = drive.dswstrt({"/2P"}, "", kUnprivileged);
+  const testkit::Outcome run = drive.dswstrt({"/2P"}, "", kUnprivileged);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(drive.setting("SWD_CURRENT"), "2") << "the file was rewritten";
   EXPECT_EQ(mode_of(drive.data("KTOSWD.INI")), 0600u) << "after a switch";
@@ -104,11 +103,11 @@ TEST(Modes, APrivateSettingsFileStaysPrivate) {
 TEST(Modes, RunByRootReplacedFilesKeepTheirOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   SwitchDrive drive({});
-  hardening::give_to_unprivileged(drive.root());
+  testkit::give_to_unprivileged(drive.root());
   ASSERT_EQ(::chmod(drive.data("KTOSWD.INI").c_str(), 0600), 0);
   give_modes(drive, {0600, 0644, 0640});
 
-  const hardening::Outcome run = drive.dswstrt({"/2P"}, "");
+  const testkit::Outcome run = drive.dswstrt({"/2P"}, "");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(drive.setting("SWD_CURRENT"), "2");
   for (const fs::path& path :
@@ -127,16 +126,16 @@ TEST(Modes, SavedAndRestoredFilesKeepTheirModeAndTime) {
   SwitchDrive::Layout layout;
   layout.names = {"A.DAT", "B.DAT", "C.DAT", "D.DAT"};
   SwitchDrive drive(layout);
-  hardening::give_to_unprivileged(drive.root());
+  testkit::give_to_unprivileged(drive.root());
   give_modes(drive, {0600, 0644, 0640, 0755});
   const std::map<std::string, std::string> before = windows_files(drive);
 
-  const hardening::Outcome save = drive.dswstrt({"/1S"}, "", kUnprivileged);
+  const testkit::Outcome save = drive.dswstrt({"/1S"}, "", kUnprivileged);
   ASSERT_EQ(save.status, 0) << save.err;
   for (const std::string& name : drive.layout().names)
     EXPECT_EQ(describe(drive.data("SWD1") / name), before.at(name)) << "the saved copy";
   for (const char* command : {"/1R", "/2P", "/1P"}) {
-    const hardening::Outcome run = drive.dswstrt({command}, "", kUnprivileged);
+    const testkit::Outcome run = drive.dswstrt({command}, "", kUnprivileged);
     ASSERT_EQ(run.status, 0) << command << ": " << run.err;
   }
   EXPECT_EQ(drive.setting("SWD_CURRENT"), "1");
@@ -150,16 +149,16 @@ TEST(Modes, AReadOnlyWindowsFileIsSavedButNotWrittenOver) {
   SwitchDrive::Layout layout;
   layout.names = {"A.DAT", "B.DAT"};
   SwitchDrive drive(layout);
-  hardening::give_to_unprivileged(drive.root());
+  testkit::give_to_unprivileged(drive.root());
   give_modes(drive, {0444, 0644});
   const std::map<std::string, std::string> before = windows_files(drive);
 
-  const hardening::Outcome save = drive.dswstrt({"/1S"}, "", kUnprivileged);
+  const testkit::Outcome save = drive.dswstrt({"/1S"}, "", kUnprivileged);
   ASSERT_EQ(save.status, 0) << save.err;
   EXPECT_EQ(describe(drive.data("SWD1") / "A.DAT"), before.at("A.DAT"));
-  hardening::put(drive.windows("B.DAT"), "B.DAT as changed since the save");
+  testkit::write_file(drive.windows("B.DAT"), "B.DAT as changed since the save");
 
-  const hardening::Outcome restore = drive.dswstrt({"/1R"}, "y\n", kUnprivileged);
+  const testkit::Outcome restore = drive.dswstrt({"/1R"}, "y\n", kUnprivileged);
   EXPECT_EQ(restore.status, 1) << restore.err;
   EXPECT_NE(restore.err.find("Unable to access file: C:\\WINDOWS\\SYSTEM\\A.DAT\nPermission denied\n"),
             std::string::npos)

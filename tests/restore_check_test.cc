@@ -17,8 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::put;
-using hardening::slurp;
 using hardening::SwitchDrive;
 
 SwitchDrive::Layout compressed(std::vector<std::string> settings = {}) {
@@ -33,14 +31,14 @@ std::size_t word(const std::string& bytes, std::size_t at) {
 
 // A run of /2P that must fail and leave everything as it was, archive included.
 void expect_refused_restore(const SwitchDrive& drive) {
-  const std::string archive = slurp(drive.data("SWD2/SWD2.ZIP")).value();
-  const hardening::Outcome run = drive.dswstrt({"/2P"});
+  const std::string archive = testkit::read_file(drive.data("SWD2/SWD2.ZIP")).value();
+  const testkit::Outcome run = drive.dswstrt({"/2P"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("[File Error]"), std::string::npos) << run.err;
   EXPECT_EQ(drive.windows_hold(1), "");
   EXPECT_EQ(drive.setting("SWD_CURRENT"), "1");
   EXPECT_EQ(drive.saved_hold(1, 1), "");
-  EXPECT_EQ(slurp(drive.data("SWD2/SWD2.ZIP")), archive) << "the archive is left as it was";
+  EXPECT_EQ(testkit::read_file(drive.data("SWD2/SWD2.ZIP")), archive) << "the archive is left as it was";
 }
 
 TEST(RestoreCheck, ADamagedArchiveRestoresNothingAndTheNextSwitchSavesTheWindowsFiles) {
@@ -60,11 +58,11 @@ TEST(RestoreCheck, ADamagedArchiveRestoresNothingAndTheNextSwitchSavesTheWindows
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SwitchDrive drive(compressed());
-    put(drive.data("SWD2/SWD2.ZIP"), c.damage(drive.archive2()));
+    testkit::write_file(drive.data("SWD2/SWD2.ZIP"), c.damage(drive.archive2()));
     expect_refused_restore(drive);
 
-    put(drive.data("SWD2/SWD2.ZIP"), drive.archive2());
-    const hardening::Outcome run = drive.dswstrt({"/2P"});
+    testkit::write_file(drive.data("SWD2/SWD2.ZIP"), drive.archive2());
+    const testkit::Outcome run = drive.dswstrt({"/2P"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(drive.switched(), "");
   }
@@ -74,18 +72,18 @@ TEST(RestoreCheck, AnUnpackerKilledPartWayRestoresNothing) {
   // C:\PK\ holds the real PKZIP.EXE and a PKUNZIP.EXE that writes two whole files
   // and part of the third into the current directory, then is killed.
   SwitchDrive drive(compressed({"PKZIP_Path=C:\\PK\\"}));
-  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) put(drive.host("PK") / name, drive.content(name, 2));
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) testkit::write_file(drive.host("PK") / name, drive.content(name, 2));
   fs::copy_file(PKZIP_PATH, drive.host("PK/PKZIP.EXE"));
-  put(drive.host("PK/PKUNZIP.EXE"),
+  testkit::write_file(drive.host("PK/PKUNZIP.EXE"),
       "#!/bin/sh\ndir=$(dirname \"$0\")\ncp \"$dir/B.DAT\" \"$dir/C.DAT\" .\nhead -c 100 \"$dir/A.DAT\" > A.DAT\n"
       "kill -9 $$\n");
   fs::permissions(drive.host("PK/PKUNZIP.EXE"), fs::perms::owner_exec, fs::perm_options::add);
   expect_refused_restore(drive);
 
-  std::string settings = slurp(drive.data("KTOSWD.INI")).value();
+  std::string settings = testkit::read_file(drive.data("KTOSWD.INI")).value();
   settings.replace(settings.find("PKZIP_Path=C:\\PK\\"), 17, "PKZIP_Path=");
-  put(drive.data("KTOSWD.INI"), settings);
-  const hardening::Outcome run = drive.dswstrt({"/2P"});
+  testkit::write_file(drive.data("KTOSWD.INI"), settings);
+  const testkit::Outcome run = drive.dswstrt({"/2P"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(drive.switched(), "");
 }
@@ -94,7 +92,7 @@ TEST(RestoreCheck, ADataPathWithABlankSwitchesCompressed) {
   SwitchDrive::Layout layout = compressed();
   layout.data_dir = "MY SWAPDESK";
   SwitchDrive drive(layout);
-  const hardening::Outcome run = drive.dswstrt({"/2P"});
+  const testkit::Outcome run = drive.dswstrt({"/2P"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(drive.switched(), "");

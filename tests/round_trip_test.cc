@@ -16,13 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "switch_drive.h"
-#include "program_runner.h"
+#include "testing/child.h"
+#include "testing/temp_drive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::put;
-using hardening::slurp;
 
 // A file as the round trip must keep it.
 struct Kept {
@@ -47,7 +46,7 @@ std::map<std::string, Kept> state_of(const fs::path& folder) {
     if (!e.is_regular_file()) continue;
     struct stat st {};
     ::lstat(e.path().c_str(), &st);
-    files[name] = {slurp(e.path()).value_or(""), static_cast<unsigned>(st.st_mode & 07777),
+    files[name] = {testkit::read_file(e.path()).value_or(""), static_cast<unsigned>(st.st_mode & 07777),
                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
   return files;
@@ -56,7 +55,7 @@ std::map<std::string, Kept> state_of(const fs::path& folder) {
 // Writes a file with a mode and a modification time in whole seconds (what an
 // archive keeps).
 void lay(const fs::path& path, const std::string& bytes, unsigned mode, std::time_t mtime) {
-  put(path, bytes);
+  testkit::write_file(path, bytes);
   fs::permissions(path, static_cast<fs::perms>(mode));
   const timespec times[2] = {{mtime, 0}, {mtime, 0}};
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
@@ -65,17 +64,16 @@ void lay(const fs::path& path, const std::string& bytes, unsigned mode, std::tim
 class RoundTrip : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    top_ = hardening::temp_folder("swd_round_");
-    drive_ = top_ / "c";
-    outside_ = top_ / "outside";
+    drive_ = top_.root() / "c";
+    outside_ = top_.root() / "outside";
     lay(outside_ / "SECRET.INI", "outside the drive", 0600, 1000000000);
     lay(outside_ / "FOLDER" / "OTHER.INI", "also outside", 0644, 1000000000);
-    put(drive_ / "SWAPDESK" / "KTOSWD.INI",
+    testkit::write_file(drive_ / "SWAPDESK" / "KTOSWD.INI",
         std::string("[Swapdesk_Setup]\r\nActive1=-1\r\nSWD_CURRENT=1\r\nCompress_Configs=") +
             (GetParam() ? "1" : "0") + "\r\n");
     fs::permissions(drive_ / "SWAPDESK" / "KTOSWD.INI", static_cast<fs::perms>(0600));
     fs::create_directories(drive_ / "SWAPDESK" / "SWD1");
-    put(drive_ / "SWAPDESK" / "INCLGLBL.INI",
+    testkit::write_file(drive_ / "SWAPDESK" / "INCLGLBL.INI",
         "[INCLUDE]\r\nNumber=3\r\nP1=C:\\README.TXT\r\nP2=C:\\WINDOWS\\*.*\r\nP3=" + deep_dos() + "\\*.CFG\r\n");
     // The files the configuration holds, each distinct, with modes and times.
     lay(drive_ / "README.TXT", "root readme", 0644, 1100000000);
@@ -91,11 +89,7 @@ class RoundTrip : public ::testing::TestWithParam<bool> {
     lay(drive_ / "WINDOWS" / "\xe6\x97\xa5\xe6\x9c\xac.INI", "japan", 0644, 1800000000);
     fs::create_symlink(outside_ / "SECRET.INI", drive_ / "WINDOWS" / "CONTROL.INI");
     fs::create_symlink(outside_ / "FOLDER", drive_ / "WINDOWS" / "OUTDIR");
-    hardening::give_to_unprivileged(top_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(top_, ignored);
+    testkit::give_to_unprivileged(top_.root());
   }
 
   fs::path deep() const {
@@ -111,14 +105,14 @@ class RoundTrip : public ::testing::TestWithParam<bool> {
   }
   static std::string deep_name() { return std::string(70, 'N') + ".CFG"; }
 
-  hardening::Outcome dswstrt(const std::string& command) const {
-    hardening::Start start;
-    start.cwd = drive_;
-    start.unprivileged = true;
-    return hardening::run(DSWSTRT_PATH, {command},
-                          {"SWD_DRIVE_C=" + drive_.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWAPDESK",
-                           "SWDUSER=ANN", "PATH=/usr/bin:/bin", "LANG=C.UTF-8"},
-                          start);
+  testkit::Outcome dswstrt(const std::string& command) const {
+    return testkit::run({.program = DSWSTRT_PATH,
+                         .args = {command},
+                         .env = std::vector<std::string>{"SWD_DRIVE_C=" + drive_.string(), "SWDWINPATH=C:\\WINDOWS",
+                                                         "SWDPATH=C:\\SWAPDESK", "SWDUSER=ANN", "PATH=/usr/bin:/bin",
+                                                         "LANG=C.UTF-8"},
+                         .cwd = drive_,
+                         .unprivileged = true});
   }
 
   // Every file of the drive but the data directory and the user record.
@@ -130,13 +124,14 @@ class RoundTrip : public ::testing::TestWithParam<bool> {
     return files;
   }
 
-  fs::path top_, drive_, outside_;
+  testkit::TempDrive top_;
+  fs::path drive_, outside_;
 };
 
 TEST_P(RoundTrip, EverySavedFileComesBackToItsOwnPlaceAndNothingOutsideIsTouched) {
   const auto before = windows_side();
   const auto outside = state_of(outside_);
-  const hardening::Outcome save = dswstrt("/1S");
+  const testkit::Outcome save = dswstrt("/1S");
   ASSERT_EQ(save.status, 0) << save.err;
 
   // Everything that was saved changes: content, mode and time.
@@ -144,8 +139,8 @@ TEST_P(RoundTrip, EverySavedFileComesBackToItsOwnPlaceAndNothingOutsideIsTouched
                                drive_ / "WINDOWS" / "win.ini", drive_ / "WINDOWS" / "SYSTEM.INI",
                                drive_ / "SHARED" / "LINKED.INI", deep() / deep_name()})
     lay(file, "changed", 0666, 1900000000);
-  hardening::give_to_unprivileged(top_);
-  const hardening::Outcome restore = dswstrt("/1R");
+  testkit::give_to_unprivileged(top_.root());
+  const testkit::Outcome restore = dswstrt("/1R");
   ASSERT_EQ(restore.status, 0) << restore.err;
 
   auto after = windows_side();

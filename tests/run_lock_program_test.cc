@@ -18,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hardening::slurp;
 using hardening::SwitchDrive;
 using std::chrono::steady_clock;
 
@@ -34,7 +33,7 @@ SwitchDrive::Layout overlapping(std::vector<std::string> settings = {}) {
 }
 
 // A starter's end: done, or refused because another held the directory.
-std::string refused_or_done(const hardening::Outcome& run) {
+std::string refused_or_done(const testkit::Outcome& run) {
   if (run.status == 0 || (run.status == 1 && run.err.find(kInUse) != std::string::npos)) return "";
   return "status " + std::to_string(run.status) + ": " + run.err;
 }
@@ -44,9 +43,9 @@ TEST(RunLockPrograms, TwoSwitchesAtOnceNeverMixConfigurations) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     drive.reset();
-    hardening::Outcome first;
+    testkit::Outcome first;
     std::thread other([&] { first = drive.dswstrt({"/2P"}); });
-    const hardening::Outcome second = drive.dswstrt({"/2P"});
+    const testkit::Outcome second = drive.dswstrt({"/2P"});
     other.join();
     EXPECT_EQ(refused_or_done(first), "");
     EXPECT_EQ(refused_or_done(second), "");
@@ -58,34 +57,38 @@ TEST(RunLockPrograms, TwoSwitchesAtOnceNeverMixConfigurations) {
 // data directory, until answer() gives it a line.
 class WaitingStarter {
  public:
-  explicit WaitingStarter(const SwitchDrive& drive) : folder_(hardening::temp_folder("swd_wait_")) {
-    const fs::path fifo = folder_ / "in";
-    if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    writer_ = open(fifo.c_str(), O_RDWR);  // never blocks, and keeps the starter's input open
-    pid_ = hardening::spawn(DSWSTRT_PATH, {"/2P"}, drive.environment(),
-                            {.cwd = drive.root(), .in = fifo, .err = folder_ / "err"});
+  explicit WaitingStarter(const SwitchDrive& drive)
+      : writer_(open_fifo(folder_.host("in"))),
+        starter_(testkit::Child::start({.program = DSWSTRT_PATH,
+                                        .args = {"/2P"},
+                                        .env = drive.environment(),
+                                        .cwd = drive.root(),
+                                        .in_file = folder_.host("in")})) {
     const auto give_up = steady_clock::now() + std::chrono::seconds(20);
     while (!asking() && steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(asking()) << "the starter asks before it saves: " << slurp(folder_ / "err").value_or("");
+    EXPECT_TRUE(asking()) << "the starter asks before it saves: " << starter_.err_so_far();
   }
-  ~WaitingStarter() {
-    close(writer_);
-    fs::remove_all(folder_);
-  }
+  ~WaitingStarter() { close(writer_); }
   // Answers Yes; the starter's exit status.
   int answer() {
     EXPECT_EQ(write(writer_, "y\n", 2), 2);
     close(writer_);
     writer_ = -1;
-    return hardening::wait_exit(pid_);
+    return starter_.wait().status;
   }
 
  private:
-  bool asking() const { return slurp(folder_ / "err").value_or("").find("Save on Switch") != std::string::npos; }
+  // Makes the FIFO and opens it for writing; that never blocks, and keeps the
+  // starter's input open.
+  static int open_fifo(const fs::path& fifo) {
+    if (mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    return open(fifo.c_str(), O_RDWR);
+  }
+  bool asking() const { return starter_.err_so_far().find("Save on Switch") != std::string::npos; }
 
-  fs::path folder_;
+  testkit::TempDrive folder_;
   int writer_ = -1;
-  pid_t pid_ = -1;
+  testkit::Child starter_;
 };
 
 TEST(RunLockPrograms, ASecondProgramWaitsThenRefusesAndChangesNothing) {
@@ -93,13 +96,13 @@ TEST(RunLockPrograms, ASecondProgramWaitsThenRefusesAndChangesNothing) {
   WaitingStarter holder(drive);
 
   auto begin = steady_clock::now();
-  const hardening::Outcome starter = drive.dswstrt({"/2P"});
+  const testkit::Outcome starter = drive.dswstrt({"/2P"});
   EXPECT_EQ(starter.status, 1);
   EXPECT_NE(starter.err.find(kInUse), std::string::npos) << starter.err;
   EXPECT_GE(steady_clock::now() - begin, std::chrono::seconds(4)) << "it waited for the holder first";
 
   begin = steady_clock::now();
-  const hardening::Outcome setup = drive.run(SWDSETUP_PATH, {"set", "2", "rebootto", "1"});
+  const testkit::Outcome setup = drive.run(SWDSETUP_PATH, {"set", "2", "rebootto", "1"});
   EXPECT_EQ(setup.status, 1);
   EXPECT_NE(setup.err.find(kInUse), std::string::npos) << setup.err;
   EXPECT_GE(steady_clock::now() - begin, std::chrono::seconds(4));
@@ -114,13 +117,13 @@ TEST(RunLockPrograms, ASettingWrittenWhileStartersSwitchIsNeverLost) {
   std::vector<std::string> active;
   for (int n = 10; n < 40; ++n) active.push_back("Active" + std::to_string(n) + "=-1");
   SwitchDrive drive(overlapping(active));
-  std::vector<hardening::Outcome> starters;
+  std::vector<testkit::Outcome> starters;
   std::thread switching([&] {
     for (int k = 0; k < 16; ++k) starters.push_back(drive.dswstrt({k % 2 ? "/1P" : "/2P"}));
   });
   std::vector<int> landed;
   for (int n = 10; n < 40; ++n) {
-    const hardening::Outcome set = drive.run(SWDSETUP_PATH, {"set", std::to_string(n), "sos", "0"});
+    const testkit::Outcome set = drive.run(SWDSETUP_PATH, {"set", std::to_string(n), "sos", "0"});
     if (set.status == 0) {
       landed.push_back(n);
     } else {
@@ -129,7 +132,7 @@ TEST(RunLockPrograms, ASettingWrittenWhileStartersSwitchIsNeverLost) {
     }
   }
   switching.join();
-  for (const hardening::Outcome& run : starters) EXPECT_EQ(refused_or_done(run), "");
+  for (const testkit::Outcome& run : starters) EXPECT_EQ(refused_or_done(run), "");
   for (int n : landed) EXPECT_EQ(drive.setting("sos" + std::to_string(n)), "0") << "swdsetup said it wrote sos" << n;
   // Whichever configuration the last switch left current is in place, and both
   // are saved with their own contents.

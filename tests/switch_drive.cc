@@ -56,40 +56,22 @@ std::string stray(const fs::path& folder, const std::vector<std::string>& kept) 
 
 }  // namespace
 
-std::optional<std::string> slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in || fs::is_directory(path)) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
-void put(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-SwitchDrive::SwitchDrive(Layout layout) : layout_(std::move(layout)), root_(temp_folder("swd_drive_")) { reset(); }
-
-SwitchDrive::~SwitchDrive() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
+SwitchDrive::SwitchDrive(Layout layout) : layout_(std::move(layout)) { reset(); }
 
 std::vector<std::string> SwitchDrive::environment() const {
-  return {"SWD_DRIVE_C=" + root_.string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\" + layout_.data_dir,
+  return {"SWD_DRIVE_C=" + root().string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\" + layout_.data_dir,
           "SWDUSER=HARD", "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
 }
 
-Outcome SwitchDrive::run(const std::string& program, const std::vector<std::string>& args, const std::string& input,
-                         Start start) const {
-  if (start.cwd.empty()) start.cwd = root_;
-  return hardening::run(program, args, environment(), start, input);
+testkit::Outcome SwitchDrive::run(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& input, bool unprivileged) const {
+  return testkit::run(
+      {.program = program, .args = args, .env = environment(), .cwd = root(), .input = input, .unprivileged = unprivileged});
 }
 
-Outcome SwitchDrive::dswstrt(const std::vector<std::string>& args, const std::string& input, Start start) const {
-  return run(DSWSTRT_PATH, args, input, start);
+testkit::Outcome SwitchDrive::dswstrt(const std::vector<std::string>& args, const std::string& input,
+                                      bool unprivileged) const {
+  return run(DSWSTRT_PATH, args, input, unprivileged);
 }
 
 std::string SwitchDrive::content(const std::string& name, int config) const {
@@ -105,14 +87,14 @@ std::string SwitchDrive::content(const std::string& name, int config) const {
 }
 
 void SwitchDrive::reset() {
-  for (const fs::directory_entry& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
-  put(root_ / "WINDOWS" / "SWDUSER.INI", "[SWDUSER]\r\nLast_User=HARD\r\n");
+  for (const fs::directory_entry& e : fs::directory_iterator(root())) fs::remove_all(e.path());
+  testkit::write_file(root() / "WINDOWS" / "SWDUSER.INI", "[SWDUSER]\r\nLast_User=HARD\r\n");
   std::string settings = "[Swapdesk_Setup]\r\nActive1=-1\r\nActive2=-1\r\nSWD_CURRENT=1\r\nCompress_Configs=";
   settings += layout_.compressed ? "1\r\n" : "0\r\n";
   for (const std::string& line : layout_.settings) settings += line + "\r\n";
-  put(data("KTOSWD.INI"), settings);
-  put(data("INCLGLBL.INI"), "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\SYSTEM\\*.*\r\n");
-  for (const std::string& name : layout_.names) put(windows(name), content(name, 1));
+  testkit::write_file(data("KTOSWD.INI"), settings);
+  testkit::write_file(data("INCLGLBL.INI"), "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\SYSTEM\\*.*\r\n");
+  for (const std::string& name : layout_.names) testkit::write_file(windows(name), content(name, 1));
   save_config(1);
   save_config(2);
   before1_ = saved_bytes(1);
@@ -130,16 +112,16 @@ void SwitchDrive::save_config(int n) {
     const std::string key = std::to_string(k + 1);
     list += "S" + key + "=" + layout_.names[k] + "\r\nD" + key + "=C:\\WINDOWS\\SYSTEM\\" + layout_.names[k] + "\r\n";
   }
-  put(data("FILES" + std::to_string(n) + ".INI"), list + "NUMBER=" + std::to_string(layout_.names.size()) + "\r\n");
+  testkit::write_file(data("FILES" + std::to_string(n) + ".INI"), list + "NUMBER=" + std::to_string(layout_.names.size()) + "\r\n");
   const fs::path archive = data(dir) / (dir + ".ZIP");
-  if (layout_.compressed && archives_.contains(n)) return put(archive, archives_[n]);
-  for (const std::string& name : layout_.names) put(data(dir) / name, content(name, n));
+  if (layout_.compressed && archives_.contains(n)) return testkit::write_file(archive, archives_[n]);
+  for (const std::string& name : layout_.names) testkit::write_file(data(dir) / name, content(name, n));
   if (!layout_.compressed) return;
   const std::string dos_dir = "C:\\" + layout_.data_dir + "\\" + dir + "\\";
-  const Outcome packed = run(PKZIP_PATH, {dos_dir + dir + ".ZIP", dos_dir + "*.*"});
+  const testkit::Outcome packed = run(PKZIP_PATH, {dos_dir + dir + ".ZIP", dos_dir + "*.*"});
   if (packed.status != 0) throw std::runtime_error("PKZIP.EXE failed: " + packed.err);
   for (const std::string& name : layout_.names) fs::remove(data(dir) / name);
-  archives_[n] = slurp(archive).value_or("");
+  archives_[n] = testkit::read_file(archive).value_or("");
 }
 
 std::optional<std::string> SwitchDrive::setting(const std::string& key) const {
@@ -158,7 +140,7 @@ std::optional<std::string> SwitchDrive::setting(const std::string& key) const {
 
 std::string SwitchDrive::windows_hold(int config) const {
   for (const std::string& name : layout_.names) {
-    const std::optional<std::string> now = slurp(windows(name));
+    const std::optional<std::string> now = testkit::read_file(windows(name));
     if (now == content(name, 1)) {
       if (config != 1) return name + " is configuration 1's";
     } else if (now == content(name, 2)) {
@@ -172,7 +154,7 @@ std::string SwitchDrive::windows_hold(int config) const {
 
 std::string SwitchDrive::saved_hold(int config, int content_of) const {
   const std::string dir = "SWD" + std::to_string(config), files = "FILES" + std::to_string(config) + ".INI";
-  const std::string list = slurp(data(files)).value_or("");
+  const std::string list = testkit::read_file(data(files)).value_or("");
   if (list.find("NUMBER=" + std::to_string(layout_.names.size()) + "\r\n") == std::string::npos)
     return files + " does not count every file: " + list;
   const fs::path archive = data(dir) / (dir + ".ZIP");
@@ -190,7 +172,7 @@ std::string SwitchDrive::saved_hold(int config, int content_of) const {
   for (const std::string& name : layout_.names) {
     if (list.find("=C:\\WINDOWS\\SYSTEM\\" + name + "\r\n") == std::string::npos) return files + " lacks " + name;
     const std::optional<std::string> copy =
-        layout_.compressed ? std::optional<std::string>(saved[name]) : slurp(data(dir) / name);
+        layout_.compressed ? std::optional<std::string>(saved[name]) : testkit::read_file(data(dir) / name);
     if (copy != content(name, content_of))
       return dir + "\\" + name + " does not hold configuration " + std::to_string(content_of) + "'s content";
   }
@@ -202,7 +184,7 @@ std::string SwitchDrive::switched() const {
   for (const std::string& fault : {windows_hold(2), saved_hold(1, 1), saved_hold(2, 2)})
     if (!fault.empty()) return fault;
   if (const std::string extra = stray(windows(""), layout_.names); !extra.empty()) return "C:\\WINDOWS\\SYSTEM" + extra;
-  if (layout_.compressed && slurp(data("SWD2/SWD2.ZIP")) != archive2()) return "SWD2.ZIP changed";
+  if (layout_.compressed && testkit::read_file(data("SWD2/SWD2.ZIP")) != archive2()) return "SWD2.ZIP changed";
   return "";
 }
 
@@ -222,11 +204,11 @@ std::string SwitchDrive::unswitched() const {
 std::map<std::string, std::string> SwitchDrive::saved_bytes(int n) const {
   const std::string dir = "SWD" + std::to_string(n), files = "FILES" + std::to_string(n) + ".INI";
   std::map<std::string, std::string> bytes;
-  if (const auto list = slurp(data(files))) bytes[files] = *list;
+  if (const auto list = testkit::read_file(data(files))) bytes[files] = *list;
   std::error_code missing;
   for (const fs::directory_entry& e : fs::directory_iterator(data(dir), missing)) {
     const std::string name = e.path().filename();
-    if (e.is_regular_file() && name[0] != '.') bytes[dir + "/" + name] = slurp(e.path()).value_or("");
+    if (e.is_regular_file() && name[0] != '.') bytes[dir + "/" + name] = testkit::read_file(e.path()).value_or("");
   }
   return bytes;
 }

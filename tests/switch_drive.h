@@ -14,14 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
+#include "testing/child.h"
+#include "testing/temp_drive.h"
 
 namespace hardening {
-
-// The file's bytes; nothing when it cannot be read.
-std::optional<std::string> slurp(const std::filesystem::path& path);
-// Writes the file, making its folders.
-void put(const std::filesystem::path& path, const std::string& bytes);
 
 class SwitchDrive {
  public:
@@ -34,25 +30,24 @@ class SwitchDrive {
   };
 
   explicit SwitchDrive(Layout layout);
-  ~SwitchDrive();
-  SwitchDrive(const SwitchDrive&) = delete;
-  SwitchDrive& operator=(const SwitchDrive&) = delete;
 
   // Lays the drive out afresh, as described above.
   void reset();
 
   // The host path of a path relative to the drive's folder ("SWAPDESK/SWD1").
-  std::filesystem::path host(const std::string& relative) const { return root_ / relative; }
-  std::filesystem::path windows(const std::string& name) const { return root_ / "WINDOWS" / "SYSTEM" / name; }
-  std::filesystem::path data(const std::string& name) const { return root_ / layout_.data_dir / name; }
-  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path host(const std::string& relative) const { return root() / relative; }
+  std::filesystem::path windows(const std::string& name) const { return root() / "WINDOWS" / "SYSTEM" / name; }
+  std::filesystem::path data(const std::string& name) const { return root() / layout_.data_dir / name; }
+  const std::filesystem::path& root() const { return drive_.root(); }
   const Layout& layout() const { return layout_; }
   std::vector<std::string> environment() const;
 
-  // A run of `program` on the drive, in the drive's folder unless start.cwd names one.
-  Outcome run(const std::string& program, const std::vector<std::string>& args, const std::string& input = "",
-              Start start = {}) const;
-  Outcome dswstrt(const std::vector<std::string>& args, const std::string& input = "", Start start = {}) const;
+  // A run of `program` in the drive's folder with environment(), as the
+  // unprivileged user on request (testkit::Spawn).
+  testkit::Outcome run(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& input = "", bool unprivileged = false) const;
+  testkit::Outcome dswstrt(const std::vector<std::string>& args, const std::string& input = "",
+                           bool unprivileged = false) const;
 
   // A file's content in a configuration.
   std::string content(const std::string& name, int config) const;
@@ -85,7 +80,7 @@ class SwitchDrive {
   void save_config(int n);
 
   Layout layout_;
-  std::filesystem::path root_;
+  testkit::TempDrive drive_;
   std::map<std::string, std::string> before1_, before2_;
   std::map<int, std::string> archives_;  // compressed: each configuration's archive
 };

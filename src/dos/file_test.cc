@@ -66,7 +66,7 @@ TEST_F(FileTest, LineWriterEndsEveryLineWithCrLf) {
     writer.write_line("");
     writer.write_line("key=value");
   }  // the destructor flushes the rest
-  EXPECT_EQ(testkit::file_text(c() / "OUT.INI"), "[section]\r\n\r\nkey=value\r\n");
+  EXPECT_EQ(testkit::read_file(c() / "OUT.INI"), "[section]\r\n\r\nkey=value\r\n");
 }
 
 TEST_F(FileTest, BytesWrittenAreReadBack) {
@@ -97,7 +97,7 @@ TEST_F(FileTest, CopyToCopiesInsideTheSystemUpToTheEnd) {
   EXPECT_EQ(in.copy_to(out, 50000), 40000u) << "stops at the end";
   EXPECT_EQ(in.copy_to(out, 10), 0u);
   out.close();
-  EXPECT_EQ(testkit::file_text(c() / "COPY.BIN"), data);
+  EXPECT_EQ(testkit::read_file(c() / "COPY.BIN"), data);
 }
 
 // The fault hook sees each system copy as a read of its source and a write of
@@ -129,11 +129,11 @@ TEST_F(FileTest, FaultHookStopsTheSystemCopy) {
 TEST_F(FileTest, CreateReplacesCreateNewRefuses) {
   dir.write("c/OLD.INI", "long old content");
   File::create(fsys, "C:\\old.ini").write("new");
-  EXPECT_EQ(testkit::file_text(c() / "OLD.INI"), "new");
+  EXPECT_EQ(testkit::read_file(c() / "OLD.INI"), "new");
   EXPECT_EQ(testkit::thrown_code([&] { File::create_new(fsys, "C:\\OLD.INI"); }), 58);
-  EXPECT_EQ(testkit::file_text(c() / "OLD.INI"), "new");
+  EXPECT_EQ(testkit::read_file(c() / "OLD.INI"), "new");
   File::create_new(fsys, "C:\\FRESH.INI").write("fresh");
-  EXPECT_EQ(testkit::file_text(c() / "FRESH.INI"), "fresh");
+  EXPECT_EQ(testkit::read_file(c() / "FRESH.INI"), "fresh");
 }
 
 // The identity stays while the file is unchanged and changes with a write in

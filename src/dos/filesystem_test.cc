@@ -251,23 +251,23 @@ TEST_F(FileSystemTest, RemoveRenameReplace) {
   dir.write("d/OTHER.INI", "other");
 
   EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("OLD.INI", "win.ini"); }), 58);
-  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "upper");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "WIN.INI"), "upper");
   EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("OLD.INI", "D:\\MOVED.INI"); }), 74);
   EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("NONE.INI", "NEW.INI"); }), 53);
   EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("old.ini", "C:\\NONE\\NEW.INI"); }), 76);
 
   fsys.rename_file("old.ini", "RENAMED.INI");
-  EXPECT_EQ(testkit::file_text(c() / "Windows" / "RENAMED.INI"), "old");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "RENAMED.INI"), "old");
   EXPECT_FALSE(fs::exists(c() / "Windows" / "OLD.INI"));
 
   fsys.replace_file("RENAMED.INI", "WIN.INI");
-  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "old");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "WIN.INI"), "old");
   EXPECT_FALSE(fs::exists(c() / "Windows" / "RENAMED.INI")) << "neither the new nor the old file stays there";
   dir.write("c/Windows/NEW.INI", "new");
   dir.make_dir("c/Windows/FOLDER");
   EXPECT_NE(testkit::thrown_code([&] { fsys.replace_file("NEW.INI", "FOLDER"); }), 0) << "a folder is never replaced";
   EXPECT_TRUE(fs::is_directory(c() / "Windows" / "FOLDER"));
-  EXPECT_EQ(testkit::file_text(c() / "Windows" / "NEW.INI"), "new");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "NEW.INI"), "new");
 
   fsys.remove_file("C:\\WINDOWS\\WIN.INI");
   EXPECT_FALSE(fs::exists(c() / "Windows" / "WIN.INI"));
@@ -362,7 +362,7 @@ class LinksTest : public FileSystemTest {
   std::map<std::string, std::string> outside_now() const {
     std::map<std::string, std::string> entries;
     for (const auto& e : fs::recursive_directory_iterator(outside()))
-      entries[fs::relative(e.path(), outside()).string()] = e.is_directory() ? "folder" : testkit::file_text(e.path());
+      entries[fs::relative(e.path(), outside()).string()] = e.is_directory() ? "folder" : testkit::read_file(e.path()).value_or("");
     return entries;
   }
 
@@ -436,11 +436,11 @@ TEST_F(LinksTest, NothingOutsideIsWrittenOrRemoved) {
   EXPECT_EQ(testkit::thrown_code([&] { fsys.rename_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\CHAIN\\MOVED.INI"); }), 76);
   EXPECT_EQ(testkit::thrown_code([&] { fsys.replace_file("C:\\LINKS\\OWN.INI", "C:\\LINKS\\OUTDIR\\SECRET.INI"); }), 76);
   EXPECT_EQ(outside_now(), before);
-  EXPECT_EQ(testkit::file_text(c() / "Links" / "OWN.INI"), "own");
+  EXPECT_EQ(testkit::read_file(c() / "Links" / "OWN.INI"), "own");
 
   // A file link inside is written through.
   File::create(fsys, "C:\\LINKS\\IN.INI").write("through");
-  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "through");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "WIN.INI"), "through");
 }
 
 TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
@@ -448,7 +448,7 @@ TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
   dir.write("c/Links/NEW.INI", "new");
   fsys.replace_file("C:\\LINKS\\NEW.INI", "C:\\LINKS\\OUT.INI");
   EXPECT_FALSE(fs::is_symlink(c() / "Links" / "OUT.INI"));
-  EXPECT_EQ(testkit::file_text(c() / "Links" / "OUT.INI"), "new");
+  EXPECT_EQ(testkit::read_file(c() / "Links" / "OUT.INI"), "new");
 
   // As a copy replaces its destination: looked up once, written beside it.
   const FoundPath up = fsys.find("C:\\LINKS\\UP.INI");
@@ -456,13 +456,13 @@ TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
   EXPECT_TRUE(fsys.writable(up));
   const fs::path beside = dir.write("c/Links/UP.INI.tmp", "copied");
   fsys.replace_file(beside, up);
-  EXPECT_EQ(testkit::file_text(c() / "Links" / "UP.INI"), "copied");
+  EXPECT_EQ(testkit::read_file(c() / "Links" / "UP.INI"), "copied");
   EXPECT_FALSE(fs::is_symlink(c() / "Links" / "UP.INI"));
 
   dir.write("c/Links/INNER.INI", "inner");
   fsys.replace_file("C:\\LINKS\\INNER.INI", "C:\\LINKS\\IN.INI");
-  EXPECT_EQ(testkit::file_text(c() / "Links" / "IN.INI"), "inner");
-  EXPECT_EQ(testkit::file_text(c() / "Windows" / "WIN.INI"), "upper") << "an inside target is not written either";
+  EXPECT_EQ(testkit::read_file(c() / "Links" / "IN.INI"), "inner");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "WIN.INI"), "upper") << "an inside target is not written either";
 
   fsys.remove_file("C:\\LINKS\\GONE.INI");
   fsys.rename_file("C:\\LINKS\\OUTDIR", "C:\\LINKS\\OLDDIR");

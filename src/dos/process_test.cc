@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kChild = "TestChild";
 
 std::vector<std::string> recorded_args(const fs::path& folder) {
-  const std::string text = testkit::file_text(folder / "ARGS.OUT");
+  const std::string text = testkit::read_file(folder / "ARGS.OUT").value_or("");
   std::vector<std::string> args;
   for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
     args.push_back(text.substr(start, end - start));

@@ -29,13 +29,24 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return list;
 }
 
-// In the new child: the standard streams from and into the files in `streams`.
-void wire_streams(const fs::path& streams, bool merge_err) {
-  const int in = ::open((streams / "in").c_str(), O_RDONLY);
-  const int out = ::open((streams / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = merge_err ? out : ::open((streams / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-}
+// The files of a child's standard streams, named before the fork so that the
+// child only opens them.
+struct StreamFiles {
+  StreamFiles(const fs::path& streams, const fs::path& in_file)
+      : in(in_file.empty() ? (streams / "in").string() : in_file.string()),
+        out((streams / "out").string()),
+        err((streams / "err").string()) {}
+  // In the new child: the standard streams from and into the files.
+  void wire(bool merge_err) const {
+    const int in_fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err_fd = merge_err ? out_fd : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||
+        ::dup2(err_fd, 2) < 0)
+      ::_exit(126);
+  }
+  std::string in, out, err;
+};
 
 fs::path stream_folder(const std::string& input) {
   const fs::path streams = make_temp_folder("swd-child-");
@@ -70,12 +81,13 @@ Child Child::start(const Spawn& spawn) {
   std::vector<char*> argv = pointers(line), envp = pointers(env);
   char** child_env = spawn.env ? envp.data() : environ;
   fs::path streams = stream_folder(spawn.input);
+  const StreamFiles files(streams, spawn.in_file);
   int ready[2];  // closed on a successful exec; carries errno when it fails
   if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ready[0]);
-    wire_streams(streams, spawn.merge_err);
+    files.wire(spawn.merge_err);
     const rlimit limit{spawn.file_limit, spawn.file_limit};
     if ((!spawn.cwd.empty() && ::chdir(spawn.cwd.c_str()) != 0) || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     ::execvpe(argv[0], argv.data(), child_env);
@@ -94,9 +106,10 @@ Child Child::start(const Spawn& spawn) {
 
 Child Child::fork(const std::function<int()>& body) {
   fs::path streams = stream_folder("");
+  const StreamFiles files(streams, {});
   const pid_t pid = ::fork();
   if (pid == 0) {
-    wire_streams(streams, false);
+    files.wire(false);
     ::_exit(body());
   }
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -104,6 +117,8 @@ Child Child::fork(const std::function<int()>& body) {
 }
 
 void Child::kill(int signal) { ::kill(pid_, signal); }
+
+std::string Child::err_so_far() const { return read_file(streams_ / "err").value_or(""); }
 
 Outcome Child::wait(std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
@@ -121,8 +136,8 @@ Outcome Child::wait(std::chrono::milliseconds limit) {
   Outcome outcome;
   if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.out = file_text(streams_ / "out");
-  outcome.err = file_text(streams_ / "err");
+  outcome.out = read_file(streams_ / "out").value_or("");
+  outcome.err = read_file(streams_ / "err").value_or("");
   return outcome;
 }
 

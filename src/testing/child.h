@@ -24,6 +24,7 @@ struct Spawn {
   std::optional<std::vector<std::string>> env{};
   std::filesystem::path cwd{};  // the test's own when empty
   std::string input{};          // standard input
+  std::filesystem::path in_file{};  // standard input from this file (a FIFO, say) instead
   bool merge_err = false;       // standard error into standard output
   // As user and group 65534 (through setpriv) when the tests run as root, so that
   // permissions bind; a user other than root is unprivileged already.
@@ -50,6 +51,8 @@ class Child {
 
   pid_t pid() const { return pid_; }
   void kill(int signal);
+  // What the child has written to standard error so far.
+  std::string err_so_far() const;
   // Waits for the end; after `limit` the child is killed and the test fails.
   Outcome wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
 

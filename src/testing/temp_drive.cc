@@ -28,9 +28,16 @@ void remove_tree(const fs::path& folder) {
   fs::remove_all(folder, ec);
 }
 
-std::string file_text(const fs::path& host) {
+std::optional<std::string> read_file(const fs::path& host) {
+  std::error_code ec;
   std::ifstream in(host, std::ios::binary);
+  if (!in || fs::is_directory(host, ec)) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& host, std::string_view bytes) {
+  fs::create_directories(host.parent_path());
+  std::ofstream(host, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 TempDrive::TempDrive(const fs::path& parent) : root_(make_temp_folder("swd-drive-", parent)) { env_.set("SWD_DRIVE_C", root_.string()); }
@@ -38,10 +45,8 @@ TempDrive::TempDrive(const fs::path& parent) : root_(make_temp_folder("swd-drive
 TempDrive::~TempDrive() { remove_tree(root_); }
 
 fs::path TempDrive::write(std::string_view relative, std::string_view bytes) const {
-  const fs::path path = host(relative);
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
+  write_file(host(relative), bytes);
+  return host(relative);
 }
 
 fs::path TempDrive::write_lines(std::string_view relative, const std::vector<std::string>& lines) const {
@@ -56,11 +61,7 @@ fs::path TempDrive::make_dir(std::string_view relative) const {
   return path;
 }
 
-std::optional<std::string> TempDrive::read(std::string_view relative) const {
-  std::ifstream in(host(relative), std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::optional<std::string> TempDrive::read(std::string_view relative) const { return read_file(host(relative)); }
 
 bool TempDrive::exists(std::string_view relative) const {
   std::error_code ec;

@@ -62,7 +62,9 @@ std::filesystem::path make_temp_folder(std::string_view prefix,
 // to every file and folder a test took it from.
 void remove_tree(const std::filesystem::path& folder);
 
-// The whole file at a host path; empty when it cannot be read.
-std::string file_text(const std::filesystem::path& host);
+// The whole file at a host path; nothing when it cannot be read or is a folder.
+std::optional<std::string> read_file(const std::filesystem::path& host);
+// Writes the file at a host path, making the folders on the way.
+void write_file(const std::filesystem::path& host, std::string_view bytes);
 
 }  // namespace testkit
