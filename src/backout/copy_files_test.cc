@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "backout/backout_testing.h"
+#include "dos/file.h"
 
 namespace backout {
 namespace {
@@ -85,7 +86,7 @@ class BackoutCopyFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(BackoutCopyFailure, LeavesTheTargetAsItWas) {
   TempDrive drive;
-  drive.write("WINDOWS/WIN.X01", std::string(70001, 'b'));
+  drive.write("WINDOWS/WIN.X01", std::string(dos::kSystemCopyStep + 70001, 'b'));
   drive.write("WINDOWS/WIN.INI", "current");
   Session session(drive, "y\n");
   GetParam().prepare(drive, session);

@@ -50,23 +50,19 @@ class Copier {
   int copy_binary() {
     std::int64_t left = 0;
     if (int code = on(source_, [&] { left = in_->size(); })) return code;
+    // The system copies what it can of the whole file at once; the rest goes
+    // through the buffer, block by block, whose reads and writes report the
+    // failure that stopped the system.
+    left -= static_cast<std::int64_t>(in_->copy_to(temp_->file(), static_cast<std::size_t>(left)));
     std::vector<char> buffer(kBlockSize);
     while (left > 0) {
       const std::size_t n = left >= static_cast<std::int64_t>(kBlockSize) ? kBlockSize
                                                                            : static_cast<std::size_t>(left);
-      if (int code = copy_block(buffer.data(), n)) return code;
+      if (int code = on(source_, [&] { read_block(*in_, buffer.data(), n); })) return code;
+      if (int code = on(destination_, [&] { temp_->file().write(buffer.data(), n); })) return code;
       left -= static_cast<std::int64_t>(n);
     }
     return 0;
-  }
-
-  // The system copies what it can of the block; the rest goes through the
-  // buffer, whose read and write report a failure that stopped the system.
-  int copy_block(char* buffer, std::size_t n) {
-    const std::size_t rest = n - in_->copy_to(temp_->file(), n);
-    if (rest == 0) return 0;
-    if (int code = on(source_, [&] { read_block(*in_, buffer, rest); })) return code;
-    return on(destination_, [&] { temp_->file().write(buffer, rest); });
   }
 
   int copy_without_group_lines() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/replacement_testing.h"
+#include "dos/file.h"
 #include "testing/program_run.h"
 #include "testing/temp_drive.h"
 
@@ -56,17 +57,22 @@ TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
   const std::string bytes = pattern(GetParam().size);
   drive.write("SRC.BIN", bytes);
   drive.write("DST.BIN", "old content");
-  OpCounter counter{run, dos::Op::Read, "SRC.BIN"};
-  counter.install();
+  // The system copy is refused once, as where it cannot copy between the two
+  // files, so the whole file goes through the buffer.
+  int reads = 0;
+  run.fs().set_fault_hook([&](dos::Op op, const std::string& path) -> std::optional<int> {
+    if (op != dos::Op::Read || !path.ends_with("SRC.BIN")) return std::nullopt;
+    return ++reads == 1 ? std::optional<int>(57) : std::nullopt;
+  });
   EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
   EXPECT_EQ(drive.read("DST.BIN"), bytes);
-  EXPECT_EQ(counter.count, GetParam().reads);
+  EXPECT_EQ(reads, GetParam().reads) << "the refused system copy, then one read a block";
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
-                         testing::Values(SizeCase{0, 0}, SizeCase{30000, 1}, SizeCase{30001, 2},
-                                         SizeCase{65000, 3}),
+                         testing::Values(SizeCase{0, 0}, SizeCase{30000, 2}, SizeCase{30001, 3},
+                                         SizeCase{65000, 4}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return "Bytes" + std::to_string(info.param.size);
                          });
@@ -77,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
 TEST(BinaryCopy, WhatTheSystemLeavesGoesThroughTheBuffer) {
   testkit::TempDrive drive;
   testkit::ProgramRun run(drive, starter_flavor());
-  const std::string bytes = pattern(65000);
+  const std::size_t rest = 65000;
+  const std::string bytes = pattern(dos::kSystemCopyStep + rest);
   drive.write("SRC.BIN", bytes);
   int reads = 0;
   run.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
@@ -85,7 +92,7 @@ TEST(BinaryCopy, WhatTheSystemLeavesGoesThroughTheBuffer) {
   });
   EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 0);
   EXPECT_EQ(drive.read("DST.BIN"), bytes);
-  EXPECT_EQ(reads, 4) << "three system copies, one buffered read";
+  EXPECT_EQ(reads, 2 + 3) << "two system copies, the second stopped, then three buffered blocks";
 }
 
 // A destination whose host name is spelt otherwise is replaced under that name,
@@ -147,7 +154,7 @@ TEST(CopyFailure, ReadErrorMidwayKeepsTheOldDestination) {
   for (const CopyKind kind : {CopyKind::Binary, CopyKind::DropGroupLines}) {
     testkit::TempDrive drive;
     testkit::ProgramRun run(drive, backout_flavor());
-    drive.write("SRC.BIN", pattern(65000));
+    drive.write("SRC.BIN", pattern(dos::kSystemCopyStep + 65000));
     drive.write("DST.BIN", "old");
     OpCounter counter{run, dos::Op::Read, "SRC.BIN", 2};
     counter.install();
@@ -182,13 +189,13 @@ TEST(CopyFailure, DiskFullInsideTheSystemCopyKeepsTheOldDestination) {
     SCOPED_TRACE(testing::Message() << "full from write " << full_at);
     testkit::TempDrive drive;
     testkit::ProgramRun run(drive, starter_flavor());
-    drive.write("SRC.BIN", pattern(200000));  // six whole blocks and the rest
+    drive.write("SRC.BIN", pattern(8 * dos::kSystemCopyStep + 1000));  // eight whole steps and the rest
     drive.write("DST.BIN", "old");
     OpCounter counter{run, dos::Op::Write, ".DST.BIN.$sw", full_at, 61};
     counter.install();
     run.script().type("y");
     EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary), 61);
-    EXPECT_EQ(counter.count, full_at + 1) << "the system copy of the block, then its buffered write";
+    EXPECT_EQ(counter.count, full_at + 1) << "the system copies up to the full one, then the first buffered write";
     EXPECT_TRUE(run.script().last_shows("C:\\DST.BIN"));
     EXPECT_EQ(drive.read("DST.BIN"), "old");
     EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -103,7 +104,7 @@ std::size_t File::copy_to(File& out, std::size_t n) {
     // Each call reads this file and writes `out`: a fault for either stops the
     // copy as the call's own failure would.
     if (fs_->fault(Op::Read, host_) || out.fs_->fault(Op::Write, out.host_)) break;
-    const ssize_t put = ::copy_file_range(fd_, nullptr, out.fd_, nullptr, n - done, 0);
+    const ssize_t put = ::copy_file_range(fd_, nullptr, out.fd_, nullptr, std::min(n - done, kSystemCopyStep), 0);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);

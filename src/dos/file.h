@@ -29,6 +29,9 @@ struct FileAttributes {
 };
 FileAttributes attributes_of(const struct stat& st);
 
+// The most that one system call of File::copy_to copies.
+inline constexpr std::size_t kSystemCopyStep = std::size_t{1} << 20;
+
 class File {
  public:
   static File open_read(const FileSystem& fs, std::string_view path);
@@ -55,7 +58,9 @@ class File {
   // two and on any failure: the caller copies the rest with read() and write(),
   // which report the failure or the early end. The fault hook sees each system
   // call as an Op::Read of this file and an Op::Write of `out`; a fault stops
-  // the copy there, as a failure of the call does.
+  // the copy there, as a failure of the call does. Each call copies at most
+  // kSystemCopyStep bytes, which costs no more than one call for the whole file
+  // and lets a failure or a fault land part-way through a large copy.
   std::size_t copy_to(File& out, std::size_t n);
   std::int64_t size() const;
   FileIdentity identity() const;
