@@ -3,7 +3,7 @@
 add_library(demo_support STATIC demo_support.cc)
 target_compile_definitions(demo_support PUBLIC SWD_DEMO_DIR="${PROJECT_SOURCE_DIR}/demo")
 target_include_directories(demo_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(demo_support PUBLIC PkgConfig::LIBZIP)
+target_link_libraries(demo_support PUBLIC testing PkgConfig::LIBZIP)
 
 swd_test(demo_drive_test demo_drive_test.cc LIBS demo_support)
 add_dependencies(demo_drive_test make_group)

@@ -3,7 +3,6 @@
 // valid and carry the titles the lists record, the Windows directory holds the
 // current configuration, and the generator still makes the committed group files.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
@@ -20,7 +19,7 @@ const int kConfigs[] = {1, 2, 3, 12};
 // configuration's archive; nothing when neither exists.
 std::optional<std::string> saved_copy(const fs::path& drive, int n, const std::string& name) {
   const fs::path dir = drive / "SWAPDESK" / ("SWD" + std::to_string(n));
-  if (fs::exists(dir / name)) return demo::read_file(dir / name);
+  if (fs::exists(dir / name)) return testkit::read_file(dir / name);
   const auto entries = demo::zip_entries(dir / ("SWD" + std::to_string(n) + ".ZIP"));
   auto it = entries.find(name);
   if (it == entries.end()) return std::nullopt;
@@ -58,16 +57,16 @@ TEST(DemoDrive, WindowsDirectoryHoldsTheCurrentConfiguration) {
     const std::string key = std::to_string(k);
     const std::string name = *demo::ini_value(file_list(current), "Copy_Files", "S" + key);
     const std::string dest = *demo::ini_value(file_list(current), "Copy_Files", "D" + key);
-    EXPECT_EQ(demo::read_file(drive.host(dest)), saved_copy(drive.root(), current, name)) << dest;
+    EXPECT_EQ(testkit::read_file(drive.host(dest)), saved_copy(drive.root(), current, name)) << dest;
   }
 }
 
 TEST(DemoDrive, GeneratorMakesTheCommittedGroupFiles) {
   demo::DriveCopy drive;  // only for its temporary folder
   const fs::path out = drive.root().parent_path() / "generated";
-  const std::string command = std::string(SWD_DEMO_DIR) + "/tools/make-groups " +
-                              (demo::bin_dir() / "make_group").string() + " " + out.string();
-  ASSERT_EQ(system(command.c_str()), 0) << command;
+  const testkit::Outcome made = testkit::run({.program = std::string(SWD_DEMO_DIR) + "/tools/make-groups",
+                                              .args = {(testkit::bin_dir() / "make_group").string(), out.string()}});
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
   int compared = 0;
   for (const auto& e : fs::recursive_directory_iterator(out)) {
     if (!e.is_regular_file()) continue;
@@ -75,12 +74,12 @@ TEST(DemoDrive, GeneratorMakesTheCommittedGroupFiles) {
     const fs::path committed = demo::source_drive() / rel;
     std::optional<std::string> expected;
     if (fs::exists(committed)) {
-      expected = demo::read_file(committed);
+      expected = testkit::read_file(committed);
     } else {
       const int n = std::stoi(rel.parent_path().filename().string().substr(3));
       expected = saved_copy(demo::source_drive(), n, rel.filename().string());
     }
-    EXPECT_EQ(expected, demo::read_file(e.path())) << rel;
+    EXPECT_EQ(expected, testkit::read_file(e.path())) << rel;
     ++compared;
   }
   EXPECT_GT(compared, 0);
@@ -90,7 +89,7 @@ TEST(DemoDrive, TextFilesEndTheirLinesInCrLf) {
   for (const auto& e : fs::recursive_directory_iterator(demo::source_drive())) {
     const std::string ext = e.path().extension().string();
     if (ext != ".INI" && ext != ".BAT" && ext != ".SYS") continue;
-    const std::string text = demo::read_file(e.path());
+    const std::string text = testkit::read_file(e.path()).value_or("");
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
       ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << e.path() << " at byte " << at;
     }

@@ -9,24 +9,24 @@ namespace {
 
 TEST(DemoPrograms, RebootConfigurationAsksThenHandsOverToRebootCom) {
   demo::DriveCopy drive;
-  const demo::Outcome run = demo::run_program(drive, "DSWSTRT", {"/12P"}, "y\n");
+  const testkit::Outcome run = demo::run_program(drive, "DSWSTRT", {"/12P"}, "y\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("Do you wish to reboot DOS?"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("REBOOT.COM: the computer would restart now."), std::string::npos) << run.out;
-  EXPECT_TRUE(demo::read_file(drive.host("C:\\WINDOWS\\WIN.INI")).starts_with("; WIN.INI of configuration 12,"));
+  EXPECT_TRUE(testkit::read_file(drive.host("C:\\WINDOWS\\WIN.INI")).value_or("").starts_with("; WIN.INI of configuration 12,"));
   EXPECT_EQ(demo::ini_value(drive.host("C:\\SWAPDESK\\KTOSWD.INI"), "Swapdesk_Setup", "SWD_CURRENT"), "12");
 }
 
 TEST(DemoPrograms, BackoutRestoresEveryTweakpadFile) {
   demo::DriveCopy drive;
-  const demo::Outcome run = demo::run_program(drive, "backout", {"C:\\TWPD3"}, "b\n\nx\n");
+  const testkit::Outcome run = demo::run_program(drive, "backout", {"C:\\TWPD3"}, "b\n\nx\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("Backed out 3 files successfully.  Unable to backout 0 files."), std::string::npos)
       << run.err;
   for (const auto& [backup, target] : {std::pair{"C:\\WINDOWS\\WIN.X01", "C:\\WINDOWS\\WIN.INI"},
                                        {"C:\\WINDOWS\\SYSTEM.X01", "C:\\WINDOWS\\SYSTEM.INI"},
                                        {"C:\\AUTOEXEC.X03", "C:\\AUTOEXEC.BAT"}}) {
-    EXPECT_EQ(demo::read_file(drive.host(target)), demo::read_file(drive.host(backup))) << target;
+    EXPECT_EQ(testkit::read_file(drive.host(target)), testkit::read_file(drive.host(backup))) << target;
   }
 }
 

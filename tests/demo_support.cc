@@ -1,17 +1,10 @@
 #include "demo_support.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 extern char** environ;
 
@@ -32,19 +25,8 @@ unsigned word_at(const std::string& bytes, std::size_t at) {
 
 std::filesystem::path source_drive() { return std::filesystem::path(SWD_DEMO_DIR) / "drive"; }
 
-std::filesystem::path bin_dir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
-DriveCopy::DriveCopy() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "swd_demo_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  top_ = pattern;
-  root_ = top_ / "c";
+DriveCopy::DriveCopy() : root_(top_.root() / "c") {
   std::filesystem::copy(source_drive(), root_, std::filesystem::copy_options::recursive);
-}
-
-DriveCopy::~DriveCopy() {
-  std::error_code ignored;
-  std::filesystem::remove_all(top_, ignored);
 }
 
 std::filesystem::path DriveCopy::host(std::string_view dos_path) const {
@@ -72,39 +54,13 @@ std::vector<std::string> demo_environment(const DriveCopy& drive) {
   return env;
 }
 
-Outcome run_program(const DriveCopy& drive, const std::string& program,
-                    const std::vector<std::string>& args, const std::string& input) {
-  const std::filesystem::path io = drive.root().parent_path();
-  std::ofstream(io / "stdin.txt", std::ios::binary) << input;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, (io / "stdin.txt").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (io / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (io / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, drive.root().c_str());
-  const std::string path = (bin_dir() / program).string();
-  std::vector<std::string> env = demo_environment(drive);
-  std::vector<char*> argv{const_cast<char*>(path.c_str())}, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  Outcome outcome;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  outcome.out = read_file(io / "stdout.txt");
-  outcome.err = read_file(io / "stderr.txt");
-  return outcome;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+testkit::Outcome run_program(const DriveCopy& drive, const std::string& program,
+                             const std::vector<std::string>& args, const std::string& input) {
+  return testkit::run({.program = (testkit::bin_dir() / program).string(),
+                       .args = args,
+                       .env = demo_environment(drive),
+                       .cwd = drive.root(),
+                       .input = input});
 }
 
 std::optional<std::string> ini_value(const std::filesystem::path& file, std::string_view section,

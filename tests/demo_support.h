@@ -11,28 +11,26 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/child.h"
+#include "testing/temp_drive.h"
+
 namespace demo {
 
 // demo/drive in the source tree: the root of drive C:.
 std::filesystem::path source_drive();
 
-// The folder of the running test program, where every built program lies.
-std::filesystem::path bin_dir();
-
-// A temporary folder holding a fresh copy of the demo drive (modes kept), removed
-// with the object.
+// A temporary folder holding a fresh copy of the demo drive (modes kept) in its
+// folder "c", removed with the object.
 class DriveCopy {
  public:
   DriveCopy();
-  ~DriveCopy();
-  DriveCopy(const DriveCopy&) = delete;
-  DriveCopy& operator=(const DriveCopy&) = delete;
   const std::filesystem::path& root() const { return root_; }
   // The host path of a DOS path on drive C: spelt as on the demo drive ("C:\WINDOWS\WIN.INI").
   std::filesystem::path host(std::string_view dos_path) const;
 
  private:
-  std::filesystem::path top_, root_;
+  testkit::TempDrive top_;
+  std::filesystem::path root_;
 };
 
 // The variables of the demo ("NAME=value"): SWD_DRIVE_C on the copy, SWDWINPATH
@@ -42,17 +40,10 @@ std::vector<std::string> demo_variables(const DriveCopy& drive);
 // The host's environment without its SWD variables, and the demo's variables.
 std::vector<std::string> demo_environment(const DriveCopy& drive);
 
-struct Outcome {
-  int status = -1;  // the exit status, -1 when the program did not end normally
-  std::string out, err;
-};
-
 // Runs a built program without a terminal at the root of the drive copy, with the
 // demo environment and `input` as its standard input.
-Outcome run_program(const DriveCopy& drive, const std::string& program,
+testkit::Outcome run_program(const DriveCopy& drive, const std::string& program,
                     const std::vector<std::string>& args, const std::string& input);
-
-std::string read_file(const std::filesystem::path& path);
 
 // The value of a key in a section of a settings file; names compare without case.
 std::optional<std::string> ini_value(const std::filesystem::path& file, std::string_view section,

@@ -2,7 +2,6 @@
 // drive: a switch picked on the selection screen behind the password dialog,
 // with the screen left clear at the end.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,13 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 bool unzip_tests_clean(const fs::path& archive) {
-  const std::string command = "unzip -tq '" + archive.string() + "' >/dev/null";
-  return std::system(command.c_str()) == 0;
+  return testkit::run({.program = "unzip", .args = {"-tq", archive.string()}}).status == 0;
 }
 
 TEST(DemoTerminal, SwitchToThePasswordProtectedCompressedConfiguration) {
   demo::DriveCopy drive;
-  TmuxSession tmux({(demo::bin_dir() / "DSWSTRT").string()}, demo::demo_variables(drive),
+  TmuxSession tmux({(testkit::bin_dir() / "DSWSTRT").string()}, demo::demo_variables(drive),
                    drive.root().string());
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.wait_for("2. Games night")) << tmux.capture();
@@ -38,8 +36,8 @@ TEST(DemoTerminal, SwitchToThePasswordProtectedCompressedConfiguration) {
   EXPECT_EQ(screen.find("adding:"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("inflating:"), std::string::npos) << screen;
 
-  EXPECT_TRUE(demo::read_file(drive.host("C:\\WINDOWS\\WIN.INI")).starts_with("; WIN.INI of configuration 2,"));
-  EXPECT_TRUE(demo::read_file(drive.host("C:\\WINDOWS\\PROGMAN.INI")).find("GAMES.GRP") != std::string::npos);
+  EXPECT_TRUE(testkit::read_file(drive.host("C:\\WINDOWS\\WIN.INI")).value_or("").starts_with("; WIN.INI of configuration 2,"));
+  EXPECT_TRUE(testkit::read_file(drive.host("C:\\WINDOWS\\PROGMAN.INI")).value_or("").find("GAMES.GRP") != std::string::npos);
   EXPECT_EQ(demo::ini_value(drive.host("C:\\SWAPDESK\\KTOSWD.INI"), "Swapdesk_Setup", "SWD_CURRENT"), "2");
   // Configuration 1 was saved and packed; configuration 2 was unpacked and is held
   // as its archive alone again.
@@ -49,7 +47,7 @@ TEST(DemoTerminal, SwitchToThePasswordProtectedCompressedConfiguration) {
     EXPECT_EQ(std::distance(fs::directory_iterator(drive.host(dir)), fs::directory_iterator()), 1) << dir;
   }
   EXPECT_EQ(demo::zip_entries(drive.host("C:\\SWAPDESK\\SWD1\\SWD1.ZIP"))["WIN.INI"],
-            demo::read_file(demo::source_drive() / "WINDOWS" / "WIN.INI"));
+            testkit::read_file(demo::source_drive() / "WINDOWS" / "WIN.INI"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "testing/temp_drive.h"
 #include "tmux_session.h"
 
 namespace {
@@ -20,14 +21,7 @@ namespace fs = std::filesystem;
 
 class FormsTerminalTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string dir = (fs::temp_directory_path() / "swd-forms-terminal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string answer_path() const { return (dir_ / "answer").string(); }
+  std::string answer_path() const { return dir_.host("answer").string(); }
   std::string answer() const {
     std::ifstream in(answer_path());
     std::string text;
@@ -66,7 +60,7 @@ class FormsTerminalTest : public testing::Test {
     EXPECT_EQ(tmux.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}"), "0 1 0 0");
   }
 
-  fs::path dir_;
+  testkit::TempDrive dir_;
 };
 
 // The process the shell of the pane started: the demo.

@@ -30,7 +30,7 @@ std::map<std::string, std::string> tree_state(const fs::path& root) {
     lstat(e.path().c_str(), &st);
     std::string line = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-    if (e.is_regular_file()) line += " " + std::to_string(std::hash<std::string>()(demo::read_file(e.path())));
+    if (e.is_regular_file()) line += " " + std::to_string(std::hash<std::string>()(testkit::read_file(e.path()).value_or("")));
     state[fs::relative(e.path(), root).string()] = line;
   }
   return state;
@@ -85,18 +85,18 @@ TEST(Help, TheStarterSwitchesNothingForAnyFlag) {
                                                        {"DSWSTRT", "/0S"},
                                                        {"DSWSTRT", "/1P"}};
   for (const std::vector<std::string>& line : setup) {
-    const demo::Outcome outcome =
+    const testkit::Outcome outcome =
         demo::run_program(drive, line[0], std::vector<std::string>(line.begin() + 1, line.end()), "zero\n");
     ASSERT_EQ(outcome.status, 0) << line[1] << ": " << outcome.err;
   }
   const fs::path settings = drive.host("C:\\SWAPDESK\\KTOSWD.INI");
-  const std::string settings_before = demo::read_file(settings);
-  const std::string win_ini_before = demo::read_file(drive.host("C:\\WINDOWS\\WIN.INI"));
+  const std::string settings_before = testkit::read_file(settings).value_or("");
+  const std::string win_ini_before = testkit::read_file(drive.host("C:\\WINDOWS\\WIN.INI")).value_or("");
   for (const std::string flag : {"--help", "-h", "--version", "-V"}) {
-    const demo::Outcome outcome = demo::run_program(drive, "DSWSTRT", {flag}, "zero\n");
+    const testkit::Outcome outcome = demo::run_program(drive, "DSWSTRT", {flag}, "zero\n");
     EXPECT_EQ(outcome.status, 0) << flag;
-    EXPECT_EQ(demo::read_file(settings), settings_before) << flag;
-    EXPECT_EQ(demo::read_file(drive.host("C:\\WINDOWS\\WIN.INI")), win_ini_before) << flag;
+    EXPECT_EQ(testkit::read_file(settings), settings_before) << flag;
+    EXPECT_EQ(testkit::read_file(drive.host("C:\\WINDOWS\\WIN.INI")), win_ini_before) << flag;
   }
 }
 

@@ -14,5 +14,5 @@ foreach(t cut_switch_test environment_program_test restore_check_test run_lock_p
 endforeach()
 
 swd_test(disk_full_test disk_full_test.cc LIBS starter_lib testing)
-swd_test(pkzip_failure_test pkzip_failure_test.cc LIBS archiver)
+swd_test(pkzip_failure_test pkzip_failure_test.cc LIBS archiver testing)
 swd_test(settings_cache_test settings_cache_test.cc LIBS testing)

@@ -19,7 +19,7 @@ std::string current(const demo::DriveCopy& drive) {
 
 TEST(SetupThenSwitch, AConfigurationMadeBySwdsetupIsSavedAndRestoredBehindItsPassword) {
   demo::DriveCopy drive;
-  demo::Outcome run = demo::run_program(
+  testkit::Outcome run = demo::run_program(
       drive, "swdsetup", {"new", "20", "Made by swdsetup", "C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI"}, "");
   ASSERT_EQ(run.status, 0) << run.err;
   run = demo::run_program(drive, "swdsetup", {"password", "20"}, "open20\n");
@@ -31,14 +31,14 @@ TEST(SetupThenSwitch, AConfigurationMadeBySwdsetupIsSavedAndRestoredBehindItsPas
   run = demo::run_program(drive, "DSWSTRT", {"/20S"}, "");
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(current(drive), "20");
-  const std::string win_ini_20 = demo::read_file(drive.host(kWinIni)) + "; changed while 20 was in place\r\n";
+  const std::string win_ini_20 = testkit::read_file(drive.host(kWinIni)).value_or("") + "; changed while 20 was in place\r\n";
   std::ofstream(drive.host(kWinIni), std::ios::binary) << win_ini_20;
 
   // Away to configuration 1 (which saves 20 with the change) ...
   run = demo::run_program(drive, "DSWSTRT", {"/1P"}, "");
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(current(drive), "1");
-  ASSERT_NE(demo::read_file(drive.host(kWinIni)), win_ini_20);
+  ASSERT_NE(testkit::read_file(drive.host(kWinIni)), win_ini_20);
 
   // ... and back behind the password: a wrong try first, then the right one typed
   // in small letters.
@@ -48,13 +48,13 @@ TEST(SetupThenSwitch, AConfigurationMadeBySwdsetupIsSavedAndRestoredBehindItsPas
   EXPECT_EQ(run.err.find("OPEN20"), std::string::npos);
   EXPECT_EQ(run.err.find("open20"), std::string::npos);
   EXPECT_EQ(current(drive), "20");
-  EXPECT_EQ(demo::read_file(drive.host(kWinIni)), win_ini_20);
+  EXPECT_EQ(testkit::read_file(drive.host(kWinIni)), win_ini_20);
 }
 
 TEST(SetupThenSwitch, TheStarterRefusesAConfigurationRemovedBySwdsetup) {
   demo::DriveCopy drive;
   ASSERT_EQ(demo::run_program(drive, "swdsetup", {"remove", "12"}, "").status, 0);
-  const demo::Outcome run = demo::run_program(drive, "DSWSTRT", {"/12P"}, "");
+  const testkit::Outcome run = demo::run_program(drive, "DSWSTRT", {"/12P"}, "");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Unable to do a Restore as configuration 12 is not an Active configuration entry."),
             std::string::npos)

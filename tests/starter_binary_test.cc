@@ -1,92 +1,30 @@
 // The real DSWSTRT without a terminal: standard input from a file, standard
 // output into a file, standard error into a file or onto a pseudo-terminal.
-#include <fcntl.h>
-#include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "starter/screens_testing.h"
+#include "testing/child.h"
 
 namespace starter {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using testkit::Outcome;
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Everything the terminal shows until the last writer has closed it, without
-// the CR that the terminal puts before each line break.
-std::string read_terminal(int master) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  return text;
-}
-
-// DSWSTRT with `input` as standard input; standard error on a pseudo-terminal
-// when `err_on_terminal`.
+// DSWSTRT with `input` as standard input and the drive's three variables as its
+// environment; standard error on a pseudo-terminal when `err_on_terminal`.
 Outcome run_dswstrt(const testing::Drive& drive, const std::vector<std::string>& args, const std::string& input = "",
                     bool err_on_terminal = false) {
-  const std::filesystem::path in = drive.host("stdin.txt"), out = drive.host("stdout.txt"),
-                              err = drive.host("stderr.txt");
-  std::ofstream(in, std::ios::binary) << input;
-  int master = -1, slave = -1;
-  if (err_on_terminal && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (err_on_terminal) {
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    posix_spawn_file_actions_adddup2(&actions, slave, 2);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  }
-  std::vector<std::string> env_text;
-  for (const char* name : {"SWD_DRIVE_C", "SWDWINPATH", "SWDPATH"}) env_text.push_back(std::string(name) + "=" + *drive.env().get(name));
-  std::vector<char*> argv{const_cast<char*>(DSWSTRT_PATH)}, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  Outcome outcome;
-  const bool started = posix_spawn(&pid, DSWSTRT_PATH, &actions, nullptr, argv.data(), envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (err_on_terminal) {
-    close(slave);
-    if (started) outcome.err = read_terminal(master);
-    close(master);
-  }
-  if (started) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
-  }
-  if (!err_on_terminal) outcome.err = slurp(err);
-  outcome.out = slurp(out);
-  return outcome;
+  std::vector<std::string> env;
+  for (const char* name : {"SWD_DRIVE_C", "SWDWINPATH", "SWDPATH"})
+    env.push_back(std::string(name) + "=" + *drive.env().get(name));
+  return testkit::run({.program = DSWSTRT_PATH,
+                       .args = args,
+                       .env = env,
+                       .input = input,
+                       .err_on_terminal = err_on_terminal});
 }
 
 TEST(DswstrtWithoutTerminal, NoActiveConfigurationIsSaidAndEndsWithStatus1) {

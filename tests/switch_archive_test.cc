@@ -2,17 +2,16 @@
 // beside the test as beside the installed starter: compression on and off in
 // each direction, archives of Info-ZIP zip, and an archiver that fails or leaves
 // files out.
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "starter/screens_testing.h"
+#include "testing/child.h"
 
 namespace starter {
 namespace {
@@ -52,24 +51,21 @@ std::set<std::string> names_in(const Drive& drive, std::string_view folder) {
 // The entry names of an archive as Info-ZIP unzip lists them.
 std::set<std::string> zip_entries(const std::filesystem::path& archive) {
   std::set<std::string> names;
-  FILE* pipe = popen(("unzip -Z1 '" + archive.string() + "' 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return names;
-  char line[512];
-  while (fgets(line, sizeof line, pipe) != nullptr) {
-    std::string name(line);
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+  std::istringstream lines(testkit::run({.program = "unzip", .args = {"-Z1", archive.string()}}).out);
+  for (std::string name; std::getline(lines, name);) {
+    if (!name.empty() && name.back() == '\r') name.pop_back();
     names.insert(name);
   }
-  pclose(pipe);
   return names;
 }
 
 // Packs files of a configuration directory with Info-ZIP zip, names only.
 void zip_with_info_zip(const Drive& drive, std::string_view folder, std::string_view archive,
                        const std::vector<std::string>& files) {
-  std::string command = "cd '" + drive.host(folder).string() + "' && zip -q -j '" + std::string(archive) + "'";
-  for (const std::string& f : files) command += " '" + f + "'";
-  ASSERT_EQ(system(command.c_str()), 0);
+  std::vector<std::string> args{"-q", "-j", std::string(archive)};
+  args.insert(args.end(), files.begin(), files.end());
+  const testkit::Outcome zip = testkit::run({.program = "zip", .args = args, .cwd = drive.host(folder)});
+  ASSERT_EQ(zip.status, 0) << zip.err;
 }
 
 TEST(SwitchArchiveRoundTrip, CompressionOnPacksBothConfigurations) {

@@ -24,31 +24,19 @@ using testkit::RecordingRunner;
 
 // A folder outside the drive holding files that look like configuration 3's
 // saved copies and archive, and others that a save would take for strays.
-class Outside {
+class Outside : public testkit::TempDrive {
  public:
   Outside() {
-    std::string name = (fs::temp_directory_path() / "swd_outside_XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
     for (const char* file : {"WIN.INI", "SYSTEM.INI", "NOTES.TXT", "BUDGET.XLS", "SWD3.ZIP", "CONTROL.INI"})
-      std::ofstream(path_ / file, std::ios::binary) << "outside " << file;
+      write(file, std::string("outside ") + file);
   }
-  ~Outside() { fs::remove_all(path_); }
-  Outside(const Outside&) = delete;
-  Outside& operator=(const Outside&) = delete;
-  const fs::path& path() const { return path_; }
   // Every entry with its content.
   std::map<std::string, std::string> now() const {
     std::map<std::string, std::string> entries;
-    for (const auto& e : fs::recursive_directory_iterator(path_)) {
-      std::ifstream in(e.path(), std::ios::binary);
-      entries[fs::relative(e.path(), path_).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    for (const auto& e : fs::recursive_directory_iterator(root()))
+      entries[fs::relative(e.path(), root()).string()] = testkit::read_file(e.path()).value_or("");
     return entries;
   }
-
- private:
-  fs::path path_;
 };
 
 // Configuration 3, current, saving every INI file of C:\WINDOWS.
@@ -89,7 +77,7 @@ TEST(SwitchLinks, ASaveIntoADirectoryThatLeadsOutWritesNothingThere) {
     Drive drive;
     const Outside outside;
     lay_out(drive, compress);
-    fs::create_directory_symlink(outside.path(), drive.host("SWD/SWD3"));
+    fs::create_directory_symlink(outside.root(), drive.host("SWD/SWD3"));
     const auto before = outside.now();
     RecordingRunner runner;
     Session run(drive, "y\ny\ny\n", &runner);
@@ -108,7 +96,7 @@ TEST(SwitchLinks, AWindowsFileThatLeadsOutIsNotSaved) {
     const Outside outside;
     lay_out(drive, compress);
     fs::create_directories(drive.host("SWD/SWD3"));
-    fs::create_symlink(outside.path() / "CONTROL.INI", drive.host("WINDOWS/CONTROL.INI"));
+    fs::create_symlink(outside.root() / "CONTROL.INI", drive.host("WINDOWS/CONTROL.INI"));
     RecordingRunner runner;
     Session run(drive, "", &runner);
     std::string packed;

@@ -1,16 +1,14 @@
 #include "tmux_session.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <thread>
+
+#include "testing/child.h"
 
 extern char** environ;
 
@@ -35,24 +33,6 @@ std::vector<std::string> client_environment() {
     env.emplace_back(entry);
   }
   return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (auto& text : texts) out.push_back(text.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-std::string read_all(int fd) {
-  std::string out;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return out;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace
@@ -85,29 +65,10 @@ TmuxSession::~TmuxSession() {
 }
 
 TmuxSession::Result TmuxSession::tmux(const std::vector<std::string>& args) const {
-  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = client_environment();
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "tmux", &actions, nullptr, pointers(argv).data(), pointers(env).data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  Result result;
-  if (spawned == 0) {
-    result.out = read_all(out[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  close(out[0]);
-  return result;
+  std::vector<std::string> line = {"-L", socket_, "-f", "/dev/null"};
+  line.insert(line.end(), args.begin(), args.end());
+  const testkit::Outcome outcome = testkit::run({.program = "tmux", .args = line, .env = client_environment()});
+  return {outcome.status, outcome.out};
 }
 
 void TmuxSession::send_keys(const std::vector<std::string>& keys) {

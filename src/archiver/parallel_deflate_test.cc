@@ -1,6 +1,5 @@
 #include "archiver/parallel_deflate.h"
 
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/child.h"
 #include "testing/temp_drive.h"
 
 namespace archiver {
@@ -69,7 +69,7 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
     EXPECT_EQ(zip_error_code_zip(&error), ZIP_ER_OPEN);
     ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
   }
-  EXPECT_EQ(system(("unzip -tq '" + archive.string() + "' > /dev/null").c_str()), 0);
+  EXPECT_EQ(testkit::run({.program = "unzip", .args = {"-tq", archive.string()}}).status, 0);
   int code = 0;
   zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
   ASSERT_NE(za, nullptr);

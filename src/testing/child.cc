@@ -1,10 +1,12 @@
 #include "testing/child.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -56,11 +58,17 @@ fs::path stream_folder(const std::string& input) {
 
 }  // namespace
 
-Child::Child(pid_t pid, fs::path streams) : pid_(pid), streams_(std::move(streams)) {}
+Child::Child(pid_t pid, fs::path streams, int terminal)
+    : pid_(pid), streams_(std::move(streams)), terminal_(terminal) {}
 
-Child::Child(Child&& other) noexcept : pid_(other.pid_), streams_(std::move(other.streams_)) {
+Child::Child(Child&& other) noexcept
+    : pid_(other.pid_),
+      streams_(std::move(other.streams_)),
+      terminal_(other.terminal_),
+      terminal_text_(std::move(other.terminal_text_)) {
   other.pid_ = -1;
   other.streams_.clear();
+  other.terminal_ = -1;
 }
 
 Child::~Child() {
@@ -69,6 +77,13 @@ Child::~Child() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (!streams_.empty()) remove_tree(streams_);
+  if (terminal_ >= 0) ::close(terminal_);
+}
+
+void Child::read_terminal() {
+  char buffer[4096];
+  for (ssize_t n; terminal_ >= 0 && (n = ::read(terminal_, buffer, sizeof buffer)) > 0;)
+    terminal_text_.append(buffer, static_cast<std::size_t>(n));
 }
 
 Child Child::start(const Spawn& spawn) {
@@ -82,12 +97,17 @@ Child Child::start(const Spawn& spawn) {
   char** child_env = spawn.env ? envp.data() : environ;
   fs::path streams = stream_folder(spawn.input);
   const StreamFiles files(streams, spawn.in_file);
+  int terminal = -1, terminal_side = -1;
+  if (spawn.err_on_terminal && ::openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("no pseudo-terminal");
   int ready[2];  // closed on a successful exec; carries errno when it fails
   if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ready[0]);
     files.wire(spawn.merge_err);
+    if (terminal_side >= 0 && (::dup2(terminal_side, 2) < 0 || ::close(terminal) != 0 || ::close(terminal_side) != 0))
+      ::_exit(126);
     const rlimit limit{spawn.file_limit, spawn.file_limit};
     if ((!spawn.cwd.empty() && ::chdir(spawn.cwd.c_str()) != 0) || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     ::execvpe(argv[0], argv.data(), child_env);
@@ -96,10 +116,12 @@ Child Child::start(const Spawn& spawn) {
     ::_exit(127);
   }
   ::close(ready[1]);
+  if (terminal_side >= 0) ::close(terminal_side);
+  if (terminal >= 0) ::fcntl(terminal, F_SETFL, O_NONBLOCK);
   int error = 0;
   const bool failed = pid < 0 || ::read(ready[0], &error, sizeof error) > 0;
   ::close(ready[0]);
-  Child child(pid, std::move(streams));
+  Child child(pid, std::move(streams), terminal);
   if (failed) throw std::runtime_error("cannot start " + spawn.program);
   return child;
 }
@@ -124,6 +146,7 @@ Outcome Child::wait(std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   int status = 0;
   while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    read_terminal();
     if (std::chrono::steady_clock::now() > end) {
       ADD_FAILURE() << "child " << pid_ << " still running after " << limit.count() << " ms: killed";
       ::kill(pid_, SIGKILL);
@@ -138,6 +161,11 @@ Outcome Child::wait(std::chrono::milliseconds limit) {
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   outcome.out = read_file(streams_ / "out").value_or("");
   outcome.err = read_file(streams_ / "err").value_or("");
+  if (terminal_ >= 0) {
+    read_terminal();
+    outcome.err = terminal_text_;
+    std::erase(outcome.err, '\r');
+  }
   return outcome;
 }
 

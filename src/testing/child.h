@@ -1,8 +1,9 @@
 // Child processes for the tests: a program started with its arguments, its
 // environment, a working folder and a text as standard input, its standard output
-// and error kept; or a copy of the test process running a function. A child is
-// waited for with a time limit: one still running then is killed and the test
-// fails. A child not waited for is killed when its handle goes.
+// and error kept (standard error on a pseudo-terminal on request); or a copy of
+// the test process running a function. A child is waited for with a time limit:
+// one still running then is killed and the test fails. A child not waited for is
+// killed when its handle goes.
 #pragma once
 
 #include <sys/resource.h>
@@ -26,6 +27,7 @@ struct Spawn {
   std::string input{};          // standard input
   std::filesystem::path in_file{};  // standard input from this file (a FIFO, say) instead
   bool merge_err = false;       // standard error into standard output
+  bool err_on_terminal = false;  // standard error on a new pseudo-terminal (its text kept, CR dropped)
   // As user and group 65534 (through setpriv) when the tests run as root, so that
   // permissions bind; a user other than root is unprivileged already.
   bool unprivileged = false;
@@ -57,10 +59,14 @@ class Child {
   Outcome wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
 
  private:
-  Child(pid_t pid, std::filesystem::path streams);
+  Child(pid_t pid, std::filesystem::path streams, int terminal = -1);
+  // Takes what the child wrote on its terminal so far.
+  void read_terminal();
 
   pid_t pid_ = -1;
   std::filesystem::path streams_;  // the folder of the standard streams' files
+  int terminal_ = -1;              // the master side of its standard error's terminal
+  std::string terminal_text_;
 };
 
 // Starts the program and waits for it.
