@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -38,14 +37,14 @@ struct StreamFiles {
       : in(in_file.empty() ? (streams / "in").string() : in_file.string()),
         out((streams / "out").string()),
         err((streams / "err").string()) {}
-  // In the new child: the standard streams from and into the files.
-  void wire(bool merge_err) const {
+  // In the new child: the standard streams from and into the files; false when
+  // one cannot be opened.
+  bool wire(bool merge_err) const {
     const int in_fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
     const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err_fd = merge_err ? out_fd : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||
-        ::dup2(err_fd, 2) < 0)
-      ::_exit(126);
+    return in_fd >= 0 && out_fd >= 0 && err_fd >= 0 && ::dup2(in_fd, 0) >= 0 && ::dup2(out_fd, 1) >= 0 &&
+           ::dup2(err_fd, 2) >= 0;
   }
   std::string in, out, err;
 };
@@ -100,19 +99,20 @@ Child Child::start(const Spawn& spawn) {
   int terminal = -1, terminal_side = -1;
   if (spawn.err_on_terminal && ::openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("no pseudo-terminal");
+  for (const int fd : {terminal, terminal_side})
+    if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   int ready[2];  // closed on a successful exec; carries errno when it fails
   if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(ready[0]);
-    files.wire(spawn.merge_err);
-    if (terminal_side >= 0 && (::dup2(terminal_side, 2) < 0 || ::close(terminal) != 0 || ::close(terminal_side) != 0))
-      ::_exit(126);
     const rlimit limit{spawn.file_limit, spawn.file_limit};
-    if ((!spawn.cwd.empty() && ::chdir(spawn.cwd.c_str()) != 0) || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-    ::execvpe(argv[0], argv.data(), child_env);
+    if (files.wire(spawn.merge_err) && (terminal_side < 0 || ::dup2(terminal_side, 2) >= 0) &&
+        (spawn.cwd.empty() || ::chdir(spawn.cwd.c_str()) == 0) &&
+        (spawn.file_limit == RLIM_INFINITY || ::setrlimit(RLIMIT_FSIZE, &limit) == 0))
+      ::execvpe(argv[0], argv.data(), child_env);
     const int error = errno;
-    if (::write(ready[1], &error, sizeof error) < 0) ::_exit(127);
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], &error, sizeof error);
     ::_exit(127);
   }
   ::close(ready[1]);
@@ -130,10 +130,7 @@ Child Child::fork(const std::function<int()>& body) {
   fs::path streams = stream_folder("");
   const StreamFiles files(streams, {});
   const pid_t pid = ::fork();
-  if (pid == 0) {
-    files.wire(false);
-    ::_exit(body());
-  }
+  if (pid == 0) ::_exit(files.wire(false) ? body() : 126);
   if (pid < 0) throw std::runtime_error("fork failed");
   return Child(pid, std::move(streams));
 }
