@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,8 +31,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return list;
 }
 
-// The files of a child's standard streams, named before the fork so that the
-// child only opens them.
+// The files of a child's standard streams, named before the child starts so that
+// it only opens them.
 struct StreamFiles {
   StreamFiles(const fs::path& streams, const fs::path& in_file)
       : in(in_file.empty() ? (streams / "in").string() : in_file.string()),
@@ -87,13 +88,13 @@ void Child::read_terminal() {
 
 Child Child::start(const Spawn& spawn) {
   std::vector<std::string> line;
+  if (spawn.file_limit != RLIM_INFINITY) line = {"/usr/bin/prlimit", "--fsize=" + std::to_string(spawn.file_limit)};
   if (spawn.unprivileged && ::geteuid() == 0)
-    line = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    line.insert(line.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   line.push_back(spawn.program);
   line.insert(line.end(), spawn.args.begin(), spawn.args.end());
   std::vector<std::string> env = spawn.env.value_or(std::vector<std::string>{});
   std::vector<char*> argv = pointers(line), envp = pointers(env);
-  char** child_env = spawn.env ? envp.data() : environ;
   fs::path streams = stream_folder(spawn.input);
   const StreamFiles files(streams, spawn.in_file);
   int terminal = -1, terminal_side = -1;
@@ -101,27 +102,24 @@ Child Child::start(const Spawn& spawn) {
     throw std::runtime_error("no pseudo-terminal");
   for (const int fd : {terminal, terminal_side})
     if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  int ready[2];  // closed on a successful exec; carries errno when it fails
-  if (::pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ready[0]);
-    const rlimit limit{spawn.file_limit, spawn.file_limit};
-    if (files.wire(spawn.merge_err) && (terminal_side < 0 || ::dup2(terminal_side, 2) >= 0) &&
-        (spawn.cwd.empty() || ::chdir(spawn.cwd.c_str()) == 0) &&
-        (spawn.file_limit == RLIM_INFINITY || ::setrlimit(RLIMIT_FSIZE, &limit) == 0))
-      ::execvpe(argv[0], argv.data(), child_env);
-    const int error = errno;
-    [[maybe_unused]] const ssize_t told = ::write(ready[1], &error, sizeof error);
-    ::_exit(127);
-  }
-  ::close(ready[1]);
+  // posix_spawn, not fork: copying the test process's mappings is slow under the
+  // sanitizers, and a failed exec is reported here.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, files.in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, files.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (spawn.merge_err)
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, files.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (terminal_side >= 0) posix_spawn_file_actions_adddup2(&actions, terminal_side, 2);
+  if (!spawn.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, spawn.cwd.c_str());
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), spawn.env ? envp.data() : environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (terminal_side >= 0) ::close(terminal_side);
   if (terminal >= 0) ::fcntl(terminal, F_SETFL, O_NONBLOCK);
-  int error = 0;
-  const bool failed = pid < 0 || ::read(ready[0], &error, sizeof error) > 0;
-  ::close(ready[0]);
-  Child child(pid, std::move(streams), terminal);
+  Child child(failed ? -1 : pid, std::move(streams), terminal);
   if (failed) throw std::runtime_error("cannot start " + spawn.program);
   return child;
 }

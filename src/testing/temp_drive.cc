@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -32,7 +32,9 @@ std::optional<std::string> read_file(const fs::path& host) {
   std::error_code ec;
   std::ifstream in(host, std::ios::binary);
   if (!in || fs::is_directory(host, ec)) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream bytes;  // in one bulk copy: the drives' files run to megabytes
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void write_file(const fs::path& host, std::string_view bytes) {

@@ -34,7 +34,7 @@ class TempDrive {
   std::filesystem::path write_lines(std::string_view relative, const std::vector<std::string>& lines) const;
   // Makes the folder and returns its host path.
   std::filesystem::path make_dir(std::string_view relative) const;
-  // The whole file; nothing when it cannot be read.
+  // The whole file; nothing when it cannot be read or is a folder.
   std::optional<std::string> read(std::string_view relative) const;
   bool exists(std::string_view relative) const;
   // The file's lstat(2); a missing file fails the test.
