@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "starter/screens_testing.h"
+#include "starter/starter_testing.h"
 #include "tmux_session.h"
 
 namespace starter {

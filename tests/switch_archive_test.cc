@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "starter/screens_testing.h"
+#include "starter/starter_testing.h"
 #include "testing/child.h"
 
 namespace starter {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "starter/screens_testing.h"
+#include "starter/starter_testing.h"
 
 namespace starter {
 namespace {
