@@ -7,7 +7,6 @@
 // starter can catch is held until the save or the restore under way has ended,
 // so it never leaves a mixed Windows directory even before the rerun.
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>

@@ -1,11 +1,7 @@
 // Saves on a drive with symbolic links that lead out of it, run whole in-process
 // in line mode: nothing outside the drive's folder is deleted, written or saved.
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 #include <zip.h>
