@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <map>
 #include <utility>
 
 #include "setup/setup_fixture.h"
@@ -42,15 +41,6 @@ void saved_setup(SetupDrive& d, bool archived) {
   d.write("SWAPDESK/FILES3.INI",
           "[Copy_Files]\r\nS1=A.TXT\r\nD1=C:\\DATA\\A.TXT\r\nS2=WIN.INI\r\nD2=C:\\WINDOWS\\WIN.INI\r\n"
           "S3=SYSTEM.INI\r\nD3=C:\\WINDOWS\\SYSTEM.INI\r\nNumber=3\r\n");
-}
-
-// Every file of the drive with its bytes and modification time.
-std::map<std::string, std::pair<std::string, fs::file_time_type>> drive_state(const SetupDrive& d) {
-  std::map<std::string, std::pair<std::string, fs::file_time_type>> state;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(d.host("")))
-    state[e.path().string()] = {e.is_regular_file() ? d.read(fs::relative(e.path(), d.host("")).string()).value_or("") : "",
-                                e.last_write_time()};
-  return state;
 }
 
 TEST(SetupDiff, TellsEachKindOfDifferenceForPlainAndArchivedCopies) {
@@ -190,10 +180,10 @@ TEST(SetupDiff, WritesNothing) {
     saved_setup(d, archived);
     d.write("WINDOWS/WIN.INI", "[windows]\r\nload=sol.exe\r\n");
     d.write("DATA/B.TXT", "b");
-    const auto before = drive_state(d);
+    const auto before = d.state();
     EXPECT_EQ(d.run({"diff", "3"}), kRefused);
     EXPECT_EQ(d.run({"diff", "3", "--stat"}), kRefused);
-    EXPECT_EQ(drive_state(d), before);
+    EXPECT_EQ(d.state(), before);
   }
 }
 

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "setup/setup_fixture.h"
 
 namespace setup {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Configurations 3 and 5, both saving C:\WINDOWS\*.INI (two files now). The
 // file list of 5 takes one file back into C:\WINDOWS\, where it is present now,
@@ -36,17 +32,6 @@ void current_3(SetupDrive& d) {
 
 void set(SetupDrive& d, const char* n, const char* key, const char* value) {
   ASSERT_EQ(d.run({"set", n, key, value}), kOk);
-}
-
-// Every file of the drive with its bytes and modification time.
-std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(const SetupDrive& d) {
-  std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
-  for (const auto& entry : fs::recursive_directory_iterator(d.host("")))
-    if (entry.is_regular_file()) {
-      const std::string relative = fs::relative(entry.path(), d.host("")).string();
-      files[relative] = {d.read(relative).value_or(""), entry.last_write_time()};
-    }
-  return files;
 }
 
 TEST(SetupPlan, TellsWhatTheSwitchWouldDoAndWritesNothing) {
@@ -123,10 +108,10 @@ TEST(SetupPlan, TellsWhatTheSwitchWouldDoAndWritesNothing) {
     SCOPED_TRACE(c.what);
     SetupDrive d;
     c.arrange(d);
-    const auto before = snapshot(d);
+    const auto before = d.state();
     EXPECT_EQ(d.run({"plan", c.target}), c.status);
     for (const std::string& line : c.lines) EXPECT_NE(d.out().find(line), std::string::npos) << d.out();
-    EXPECT_EQ(snapshot(d), before);
+    EXPECT_EQ(d.state(), before);
   }
 }
 

@@ -26,4 +26,12 @@ int SetupDrive::run(const std::vector<std::string>& args, const std::string& inp
   return setup::run(ctx, args);
 }
 
+std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> SetupDrive::state() const {
+  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> entries;
+  for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(root()))
+    entries[std::filesystem::relative(e.path(), root()).string()] = {
+        e.is_regular_file() ? testkit::read_file(e.path()).value_or("") : "", e.last_write_time()};
+  return entries;
+}
+
 }  // namespace setup

@@ -3,8 +3,11 @@
 // of swdsetup command lines on it, in process.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/temp_drive.h"
@@ -19,6 +22,10 @@ class SetupDrive : public testkit::TempDrive {
   int run(const std::vector<std::string>& args, const std::string& input = "");
   std::string out() const { return out_.str(); }
   std::string err() const { return err_.str(); }
+
+  // Every file and folder of the drive with its bytes (none for a folder) and
+  // modification time, to show that a command changed nothing.
+  std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> state() const;
 
  private:
   std::ostringstream out_, err_;
