@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     d.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=2", "backout1=C:\\WIN.X01"});
                   },
                   "There are no backout files available.  Unable to backout 'Tweakpad' changes.\n"}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<StartCase>& tested) { return std::string(tested.param.what); });
 
 // A Tweakpad folder C:\TWPD3 whose TWPD.INI holds the given lines.
 class BackoutRun : public ::testing::Test {
@@ -93,11 +93,11 @@ TEST_P(BackoutPath, NamesTheSameFolder) {
 }
 
 // Named by the arguments, joined by "_", with ":" left out and "\\" as "_".
-std::string arguments_name(const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+std::string arguments_name(const ::testing::TestParamInfo<std::vector<std::string>>& tested) {
   std::string name;
-  for (std::size_t i = 0; i < info.param.size(); ++i) {
+  for (std::size_t i = 0; i < tested.param.size(); ++i) {
     if (i > 0) name += '_';
-    for (const char c : info.param[i]) {
+    for (const char c : tested.param[i]) {
       if (c != ':') name += c == '\\' ? '_' : c;
     }
   }
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"UpToAMissingEntry",
                  {"[CHG]", "BACKOUTNUM=3", "backout0=C:\\WIN.X01", "backout2=C:\\A.X01"},
                  "C:\\WIN.X01\n"}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<ListCase>& tested) { return std::string(tested.param.what); });
 
 TEST_F(BackoutRun, RestoresEveryLineOverItsTargetAsOftenAsAsked) {
   tweakpad({"[CHG]", "BACKOUTNUM=3", "backout0=C:\\WINDOWS\\WIN.X01 --> any remark",

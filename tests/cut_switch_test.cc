@@ -134,8 +134,8 @@ TEST_P(CutSwitch, ACutSwitchIsCompletedByTheSameCommandAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, CutSwitch, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Compressed" : "Plain";
+                         [](const ::testing::TestParamInfo<bool>& tested) {
+                           return tested.param ? "Compressed" : "Plain";
                          });
 
 }  // namespace

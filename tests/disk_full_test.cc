@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
                        EXPECT_TRUE(drive.read("SWD/SWDJRNL.INI"));
                      }}),
-    [](const ::testing::TestParamInfo<DiskFullCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DiskFullCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace starter

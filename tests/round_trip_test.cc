@@ -159,6 +159,6 @@ TEST_P(RoundTrip, EverySavedFileComesBackToItsOwnPlaceAndNothingOutsideIsTouched
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, RoundTrip, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Compressed" : "Plain"; });
+                         [](const auto& tested) { return tested.param ? "Compressed" : "Plain"; });
 
 }  // namespace

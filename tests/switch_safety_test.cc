@@ -70,9 +70,9 @@ std::map<std::string, std::string> files_below(const Drive& drive, std::string_v
 // The saved copies of configuration 3 and the Windows files, which a failed
 // switch must leave as they were.
 struct Kept {
-  explicit Kept(const Drive& drive)
-      : drive(drive), saved(files_below(drive, "SWD/SWD3")), list(drive.read("SWD/FILES3.INI")),
-        windows(files_below(drive, "WINDOWS")) {}
+  explicit Kept(const Drive& on)
+      : drive(on), saved(files_below(on, "SWD/SWD3")), list(on.read("SWD/FILES3.INI")),
+        windows(files_below(on, "WINDOWS")) {}
   void check() const {
     EXPECT_EQ(files_below(drive, "SWD/SWD3"), saved) << "configuration 3's saved copies";
     EXPECT_EQ(drive.read("SWD/FILES3.INI"), list);

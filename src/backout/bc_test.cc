@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"[CHG]", "BACKOUTNUM=-1", "backout0=C:\\A.X01"},
                  {},
                  true}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<LoadCase>& tested) { return std::string(tested.param.what); });
 
 // The form with a list that takes two lines.
 class BcWithShortList : public Bc {

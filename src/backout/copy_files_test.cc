@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       });
                     },
                     57, "Unable to access file: C:\\WINDOWS\\WIN.X01\nDevice I/O error\n"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<FailureCase>& tested) { return std::string(tested.param.what); });
 
 }  // namespace
 }  // namespace backout

@@ -73,8 +73,8 @@ TEST_P(BinaryCopy, CopiesWholeBlocksThenTheRest) {
 INSTANTIATE_TEST_SUITE_P(Sizes, BinaryCopy,
                          testing::Values(SizeCase{0, 0}, SizeCase{30000, 2}, SizeCase{30001, 3},
                                          SizeCase{65000, 4}),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                           return "Bytes" + std::to_string(info.param.size);
+                         [](const testing::TestParamInfo<SizeCase>& tested) {
+                           return "Bytes" + std::to_string(tested.param.size);
                          });
 
 // A block the system fails to copy (here a read that fails once, as where the

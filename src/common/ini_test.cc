@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond what a 16-bit length holds.
         LookupCase{"ValueBeyond32767", "[S]\r\nK=" + std::string(40000, 'v') + "\r\n", "S", "K",
                    std::string(40000, 'v')}),
-    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LookupCase>& tested) { return std::string(tested.param.name); });
 
 struct NumberCase {
   const char* name;
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"BelowRangeClamps", "[Swapdesk_Setup]\r\nV=-1e9\r\n", -32768},
                     NumberCase{"HugeExponentClamps", "[Swapdesk_Setup]\r\nV=1e999\r\n", 32767},
                     NumberCase{"TinyExponentIsZero", "[Swapdesk_Setup]\r\nV=-1e-999\r\n", 0}),
-    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NumberCase>& tested) { return std::string(tested.param.name); });
 
 struct WriteCase {
   const char* name;
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[S]\r\nK=Main\r\n"},
         WriteCase{"OnlyFirstSectionRewritten", "[S]\r\nK=1\r\n[S]\r\nK=2\r\n", "S", "K", "3",
                   "[S]\r\nK=3\r\n[S]\r\nK=2\r\n"}),
-    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WriteCase>& tested) { return std::string(tested.param.name); });
 
 TEST(IniWrite, GrowingFileListKeepsEveryKey) {
   testkit::TempDrive drive;

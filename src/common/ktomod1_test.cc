@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  Please contact KTO Enterprises and report this error message."
                     "  Do you wish to ABORT 'DSW START 7.2',  RETRY the program statement that failed,"
                     " or IGNORE the error and continue?"}),
-    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MessageCase>& tested) { return std::string(tested.param.name); });
 
 TEST(FileErrorMessage, NamesThePathAndTheErrorText) {
   EXPECT_EQ(file_error_message(53, "C:\\WINDOWS\\WIN.INI"),

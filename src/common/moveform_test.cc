@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{"TopBeyondScreen", "DOSSTRTL=5\r\nDOSSTRTT=26\r\n", 51, 12, 14, 6},
                     PlaceCase{"TopMissing", "DOSSTRTL=5\r\n", 51, 12, 14, 6},
                     PlaceCase{"NotNumericIsZero", "DOSSTRTL=left\r\nDOSSTRTT=top\r\n", 51, 12, 0, 0}),
-    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PlaceCase>& tested) { return std::string(tested.param.name); });
 
 TEST(WriteformPos, StoresLeftThenTopInACreatedSection) {
   testkit::TempDrive drive;
