@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,18 @@ std::string caught_fault(const SwitchDrive& drive) {
   return "the Windows files are mixed: " + drive.windows_hold(1) + "; " + drive.windows_hold(2);
 }
 
-class CutSwitch : public ::testing::TestWithParam<bool> {};
+// One way of cutting a run: plain or compressed, by one signal. Each is a test
+// of its own, so that they run side by side.
+struct Cut {
+  bool compressed;
+  int signal;
+};
+
+class CutSwitch : public ::testing::TestWithParam<Cut> {};
 
 TEST_P(CutSwitch, ACutSwitchIsCompletedByTheSameCommandAgain) {
-  SwitchDrive drive(large_files(GetParam()));
+  const int signal = GetParam().signal;
+  SwitchDrive drive(large_files(GetParam().compressed));
   const std::string settings = testkit::read_file(drive.data("KTOSWD.INI")).value();
   // The cuts are spread over the time a whole run takes: the shortest of a few
   // runs, since the first one, with cold caches, is slower than the rest.
@@ -100,42 +109,47 @@ TEST_P(CutSwitch, ACutSwitchIsCompletedByTheSameCommandAgain) {
   // before its signal shows that runs have become quicker than `whole` (other
   // tests share the machine), so the points are spread over less time from then on.
   constexpr int kPoints = 16;
-  for (const int signal : {SIGKILL, SIGINT, SIGHUP, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal));
-    int cuts = 0;
-    for (int point = 0, attempt = 0; point < kPoints && attempt < 4 * kPoints; ++attempt) {
-      const auto delay = whole * point / kPoints;
-      drive.reset();
-      testkit::Child child = testkit::Child::start(
-          {.program = DSWSTRT_PATH, .args = {"/2P"}, .env = drive.environment(), .cwd = drive.root()});
-      std::this_thread::sleep_for(delay);
-      child.kill(signal);
-      const testkit::Outcome end = child.wait();
-      const bool cut = end.signal != 0 || end.status != 0;
-      if (cut) {
-        ++cuts;
-        ++point;
-        if (signal != SIGKILL && end.signal == 0) {
-          EXPECT_EQ(end.status, 1) << "held until the step ended";
-        }
-      } else {
-        whole = whole * 9 / 10;
+  int cuts = 0;
+  for (int point = 0, attempt = 0; point < kPoints && attempt < 4 * kPoints; ++attempt) {
+    const auto delay = whole * point / kPoints;
+    drive.reset();
+    testkit::Child child = testkit::Child::start(
+        {.program = DSWSTRT_PATH, .args = {"/2P"}, .env = drive.environment(), .cwd = drive.root()});
+    std::this_thread::sleep_for(delay);
+    child.kill(signal);
+    const testkit::Outcome end = child.wait();
+    const bool cut = end.signal != 0 || end.status != 0;
+    if (cut) {
+      ++cuts;
+      ++point;
+      if (signal != SIGKILL && end.signal == 0) {
+        EXPECT_EQ(end.status, 1) << "held until the step ended";
       }
-      const std::string when = "cut after " + std::to_string(delay.count()) + " us";
-      ASSERT_EQ(torn(drive, settings), "") << when;
-      if (signal != SIGKILL) {
-        ASSERT_EQ(caught_fault(drive), "") << when;
-      }
-      ASSERT_EQ(drive.dswstrt({"/2P"}).status, 0) << "the rerun, " << when;
-      ASSERT_EQ(drive.switched(), "") << "after the rerun, " << when;
+    } else {
+      whole = whole * 9 / 10;
     }
-    EXPECT_GE(cuts, kPoints * 3 / 4) << "a whole run took " << whole.count() << " us";
+    const std::string when = "cut after " + std::to_string(delay.count()) + " us";
+    ASSERT_EQ(torn(drive, settings), "") << when;
+    if (signal != SIGKILL) {
+      ASSERT_EQ(caught_fault(drive), "") << when;
+    }
+    ASSERT_EQ(drive.dswstrt({"/2P"}).status, 0) << "the rerun, " << when;
+    ASSERT_EQ(drive.switched(), "") << "after the rerun, " << when;
   }
+  EXPECT_GE(cuts, kPoints * 3 / 4) << "a whole run took " << whole.count() << " us";
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, CutSwitch, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& tested) {
-                           return tested.param ? "Compressed" : "Plain";
+std::vector<Cut> every_cut() {
+  std::vector<Cut> cuts;
+  for (const bool compressed : {false, true})
+    for (const int signal : {SIGKILL, SIGINT, SIGHUP, SIGTERM}) cuts.push_back({compressed, signal});
+  return cuts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, CutSwitch, ::testing::ValuesIn(every_cut()),
+                         [](const ::testing::TestParamInfo<Cut>& tested) {
+                           return std::string(tested.param.compressed ? "Compressed" : "Plain") +
+                                  sigabbrev_np(tested.param.signal);
                          });
 
 }  // namespace
