@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,6 +63,10 @@ void expect_saved(Drive& drive, const std::vector<Entry>& entries,
   }
   file_list += "NUMBER=" + std::to_string(k) + "\r\n";
 
+  // Every folder has stood unchanged for an hour: listings kept from one entry
+  // serve the next ones.
+  for (const auto& e : fs::recursive_directory_iterator(drive.root()))
+    if (e.is_directory() && !e.is_symlink()) drive.set_mtime(fs::relative(e.path(), drive.root()).string(), {::time(nullptr) - 3600, 0});
   RecordingRunner runner;
   Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3S").status, 0) << run.err();

@@ -131,22 +131,21 @@ bool is_ordinary(const fs::path& host) {
   return !name.empty() && name[0] != '.' && fs::is_regular_file(fs::status(host, ec));
 }
 
-// The host names (UTF-8) of the ordinary files in a host folder of the drive
-// whose real folder is `root`; a link among them counts only where it leads
-// into the drive.
-std::vector<std::string> ordinary_host_names(const fs::path& root, const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& host = it->path();
-    std::error_code link_ec;
-    if (it->is_symlink(link_ec)) {
-      const auto real = real_path(host);
-      if (!real || !lies_in(root, *real)) continue;
-    }
-    if (is_ordinary(host)) names.push_back(host.filename().string());
+// Whether the entry `host` of a folder of the drive whose real folder is `root`,
+// of the type `type` its folder entry gives (d_type), is a regular file; a link
+// counts only where it leads into the drive. The system is asked only where the
+// type cannot tell.
+bool is_ordinary_entry(const fs::path& root, const fs::path& host, unsigned char type) {
+  if (type == DT_REG) return true;
+  struct stat st;
+  if (type == DT_UNKNOWN) {
+    if (::lstat(host.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) return S_ISREG(st.st_mode);
+  } else if (type != DT_LNK) {
+    return false;
   }
-  return names;
+  const auto real = real_path(host);
+  return real && lies_in(root, *real) && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The directory part of a DOS path with wildcards (up to its last "\\", "/" or
@@ -193,6 +192,14 @@ std::pair<std::string_view, std::string_view> split_extension(std::string_view n
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) return {name, {}};
   return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// The upper-cased leading part that every name a DOS wildcard pattern matches
+// begins with: its name part up to the first wildcard.
+std::string pattern_prefix(std::string_view pattern) {
+  if (pattern == "*.*") return {};
+  const std::string_view base = split_extension(pattern).first;
+  return upper(base.substr(0, base.find_first_of("*?")));
 }
 
 // Removes the name `host` at once, like unlink(2); the file's blocks, freed when
@@ -383,41 +390,48 @@ std::optional<std::string> FileSystem::dos_path(const fs::path& host) const {
 std::vector<std::string> FileSystem::find_files(std::string_view pattern) const {
   const auto [dir, name] = split_directory(pattern);
   if (name.empty()) return {};
-  std::vector<std::string> found;
-  for (const auto& host_name : ordinary_host_names_in(dir)) {
-    auto candidate = exact_from_utf8(host_name);
-    if (candidate && wildcard_match(name, *candidate)) found.push_back(std::move(*candidate));
-  }
-  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = upper(a), ub = upper(b);
-    return ua != ub ? ua < ub : a < b;
-  });
-  return found;
+  return ordinary_files_in(dir, pattern_prefix(name),
+                           [name = name](std::string_view file) { return wildcard_match(name, file); });
 }
 
-std::vector<std::string> FileSystem::ordinary_host_names_in(std::string_view dir) const {
+std::vector<std::string> FileSystem::ordinary_files_in(std::string_view dir, std::string_view upper_prefix,
+                                                       const std::function<bool(std::string_view)>& keep) const {
+  std::vector<std::string> names;
   try {
     const Resolved r = resolve(dir);
-    if (r.leads_out) return {};
-    return ordinary_host_names(roots_.at(r.drive), r.host);
+    struct stat st;
+    if (r.leads_out || !r.stat(st) || !S_ISDIR(st.st_mode)) return {};
+    const auto listing = listings_.get(r.host, st);
+    if (!listing) return {};
+    listing->each_beginning(upper_prefix, [&](const FolderListing::Entry& e) {
+      if (keep(e.name) && is_ordinary_entry(roots_.at(r.drive), r.host / to_utf8(e.name), e.type))
+        names.emplace_back(e.name);
+    });
   } catch (const Error&) {
     return {};
   }
+  return names;
 }
 
 bool FileSystem::has_ordinary_file(std::string_view dir) const {
-  const auto names = ordinary_host_names_in(dir);
-  return std::any_of(names.begin(), names.end(),
-                     [](const std::string& name) { return exact_from_utf8(name).has_value(); });
+  return !ordinary_files_in(dir, "", [](std::string_view) { return true; }).empty();
 }
 
 std::vector<std::string> FileSystem::files_without_dos_name(std::string_view pattern) const {
   const auto [dir, name] = split_directory(pattern);
   if (name.empty()) return {};
-  std::vector<std::string> found = ordinary_host_names_in(dir);
-  std::erase_if(found, [name = name](const std::string& host_name) {
-    return exact_from_utf8(host_name).has_value() || !wildcard_match(name, from_utf8(host_name));
-  });
+  std::vector<std::string> found;
+  try {
+    const Resolved r = resolve(dir);
+    if (r.leads_out) return {};
+    read_folder_entries(r.host, [&, name = name](std::string_view host_name, unsigned char type) {
+      if (host_name.starts_with('.') || exact_from_utf8(host_name) || !wildcard_match(name, from_utf8(host_name)))
+        return;
+      if (is_ordinary_entry(roots_.at(r.drive), r.host / host_name, type)) found.emplace_back(host_name);
+    });
+  } catch (const Error&) {
+    return {};
+  }
   std::sort(found.begin(), found.end());
   return found;
 }

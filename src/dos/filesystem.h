@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "dos/environment.h"
+#include "dos/folder_listing.h"
 #include "dos/folder_names.h"
 
 namespace dos {
@@ -166,9 +167,12 @@ class FileSystem {
   // Marks the entry found in the folder whose real path is `folder_real` as
   // leading out when it is a link (as far as `maybe_link` knows) that does.
   void mark_leading_out(Resolved& r, const std::filesystem::path& folder_real, bool maybe_link) const;
-  // The host names (UTF-8) of the ordinary files in a directory; none where it
-  // leads out of the drive.
-  std::vector<std::string> ordinary_host_names_in(std::string_view dir) const;
+  // The names (code page 850) of the ordinary files in a directory whose
+  // upper-cased names begin with `upper_prefix` and that `keep` accepts, in the
+  // order of find_files; `keep` sees each name before the system is asked
+  // anything about its entry. None where the directory leads out of the drive.
+  std::vector<std::string> ordinary_files_in(std::string_view dir, std::string_view upper_prefix,
+                                             const std::function<bool(std::string_view)>& keep) const;
 
   std::map<char, std::filesystem::path> drives_;
   std::map<char, std::filesystem::path> roots_;  // each drive's folder with its links resolved
@@ -176,6 +180,7 @@ class FileSystem {
   char current_drive_ = 0;
   FaultHook fault_;
   mutable FolderNames names_;
+  mutable FolderListings listings_;
 };
 
 // The host entry of `folder` that the DOS name (code page 850) designates: the

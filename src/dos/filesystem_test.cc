@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,10 @@ TEST_F(FindFilesTest, OrdinaryFilesByPatternInUpperCaseOrder) {
       {"C:\\FILES\\readme", {"README"}},
       {"C:\\FILES\\*.GZ", {"x.tar.gz"}},
       {"C:\\FILES\\B.INI", {"B.INI"}},
+      {"C:\\FILES\\F*.INI", {"filelink.ini"}},
+      {"C:\\FILES\\x.t*.*", {"x.tar.gz"}},
+      {"C:\\FILES\\REA?ME", {"README"}},
+      {"C:\\FILES\\A*", {}},
       {"C:\\FILES\\*.BAK", {}},
       {"C:\\FILES\\", {}},
       {"C:\\EMPTY\\*.*", {}},
@@ -165,6 +170,11 @@ TEST_F(FindFilesTest, OrdinaryFilesByPatternInUpperCaseOrder) {
   };
   const FileSystem fsys = in_windows();
   for (const auto& [pattern, names] : cases) EXPECT_EQ(fsys.find_files(pattern), names) << pattern;
+  // A folder that has stood unchanged for a while is listed from what a listing
+  // before kept, with the same results.
+  dir.set_mtime("c/Files", {::time(nullptr) - 3600, 0});
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& [pattern, names] : cases) EXPECT_EQ(fsys.find_files(pattern), names) << pattern << " kept";
 
   FileSystem in_files(env, c() / "Files");
   EXPECT_EQ(in_files.find_files("?.TXT"), Names{"C.TXT"});
@@ -207,6 +217,7 @@ TEST_F(FileSystemTest, HostNamesWithoutAnExactFormAreNoDosNames) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(fsys.find_files("C:\\LOSSY\\*.INI"), Names{"CAF\x90.INI"});
   EXPECT_EQ(fsys.find_files("C:\\LOSSY\\*.*"), Names{"CAF\x90.INI"});
+  EXPECT_EQ(fsys.find_files("C:\\LOSSY\\caf\x82*.*"), Names{"CAF\x90.INI"}) << "upper-cased in code page 850";
   for (const char* pattern : {"C:\\LOSSY\\??.INI", "C:\\LOSSY\\?.INI", "C:\\ONLYLOSSY\\*.*", "C:\\?\\*.*"})
     EXPECT_EQ(fsys.find_files(pattern), Names{}) << pattern;
   for (const char* path : {"C:\\LOSSY\\??.INI", "C:\\LOSSY\\?.INI", "C:\\?\\WIN.INI"}) {

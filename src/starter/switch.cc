@@ -36,12 +36,12 @@ struct Listing {
 
 // A P value that designates no existing directory lists nothing: setting the
 // control's file name then fails and leaves the previous entry's listing in it.
-// An empty P value designates nothing either.
+// An empty P value designates nothing either. Setting the file name lists the
+// files once.
 Listing list_files(Starter& s, std::string_view p_value) {
   if (p_value.empty()) return {};
   forms::FileListBox& files = s.ktomain->file1();
   if (common::ignore_errors([&] { files.set_file_name(p_value); }) != 0) return {};
-  if (common::ignore_errors([&] { files.refresh_list(); }) != 0) return {};
   Listing listing{files.path(), {}};
   for (int i = 0; i < files.count(); ++i) listing.names.push_back(files.item(i));
   return listing;
