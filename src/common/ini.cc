@@ -107,12 +107,12 @@ class SettingsReader {
   }
 
   std::optional<SettingsLines> read_lines() {
-    std::vector<std::string> lines;
+    SettingsLines lines;
     const int code = ignore_errors([&] {
       dos::LineReader reader(*file_, kBufferSize);
-      for (std::string line; reader.read_line(line);) lines.push_back(std::move(line));
+      for (std::string line; reader.read_line(line);) lines.add(line);
     });
-    if (code == 0) return SettingsLines(std::move(lines));
+    if (code == 0) return lines;
     report(code);
     return std::nullopt;
   }
@@ -166,7 +166,7 @@ std::optional<Failure> rewrite(Runtime& rt, std::string_view path, SettingsLines
   code = ignore_errors([&] {
     temp.create();
     dos::LineWriter out(temp.file(), kWriteBufferSize);
-    for (const std::string& line : lines.lines()) out.write_line(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) out.write_line(lines.line(i));
     out.flush();
   });
   if (code != 0) return Failure{code, temp.path()};

@@ -8,14 +8,17 @@
 // line at the end of the file; every other line keeps its bytes.
 //
 // Key lines are indexed by name, so a lookup or a rewrite of a key whose name
-// holds no "=" costs the same in a file of six lines or of six thousand.
+// holds no "=" costs the same in a file of six lines or of six thousand. The
+// lines are kept compact, in one text with the place of each line and an index
+// of line numbers, so that the lines of a file list of tens of thousands of
+// lines take little more memory than the file.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace common {
@@ -23,29 +26,59 @@ namespace common {
 class SettingsLines {
  public:
   SettingsLines() = default;
-  explicit SettingsLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  explicit SettingsLines(const std::vector<std::string>& lines);
 
-  const std::vector<std::string>& lines() const { return lines_; }
+  // Adds a line at the end, as read from the file.
+  void add(std::string_view line);
+  std::size_t size() const { return spans_.size(); }
+  std::string_view line(std::size_t i) const { return std::string_view(text_).substr(spans_[i].at, spans_[i].size); }
+  std::vector<std::string> lines() const;
 
   std::optional<std::string> value(std::string_view section, std::string_view key) const;
   void set(std::string_view section, std::string_view key, std::string_view value);
 
  private:
+  struct Span {
+    std::uint32_t at, size;  // in text_
+  };
+  // The key lines by their text up to the first "=", upper-cased, "="
+  // included: an open-addressing table of line numbers with the hash of that
+  // name, every line of a name kept.
+  class KeyTable {
+   public:
+    void insert(std::uint32_t line, std::uint32_t hash);
+    // The lines named `name` (upper-cased, one "=" at its end), in order.
+    std::vector<std::size_t> find(const SettingsLines& lines, std::string_view name) const;
+
+   private:
+    struct Slot {
+      std::uint32_t line_plus_one = 0;  // 0: empty
+      std::uint32_t hash = 0;
+    };
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+  };
   struct Index {
     std::vector<std::size_t> headers;  // lines that begin with "["
-    // Other lines by their text up to the first "=", upper-cased, "=" included.
-    std::unordered_map<std::string, std::vector<std::size_t>> keys;
+    KeyTable keys;
   };
   struct Range {
     std::size_t begin, end;  // the section's lines after its header
   };
 
+  // Puts a line's text at the end of text_, dropping what no line holds any more
+  // once that is most of it.
+  Span store(std::string_view line);
+  void replace(std::size_t i, std::string_view line);
   const Index& index() const;
   std::optional<Range> section_range(std::string_view header) const;
   // The section's lines that begin with `prefix` (upper-cased, ending in "=").
   std::vector<std::size_t> key_lines(const Range& range, const std::string& prefix) const;
 
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<Span> spans_;
+  std::size_t unused_ = 0;  // bytes of text_ no line holds
   mutable std::optional<Index> index_;
 };
 

@@ -59,5 +59,17 @@ TEST(SettingsLines, AGrowingFileListKeepsEveryKey) {
   EXPECT_EQ(lines.lines().back(), "NUMBER=6000");
 }
 
+// A key rewritten over and over leaves its old texts behind, which are given up
+// as they pile up; every line keeps its bytes.
+TEST(SettingsLines, AKeyRewrittenOverAndOverLeavesTheOtherLinesAsTheyWere) {
+  SettingsLines lines = three_sections();
+  for (int n = 0; n < 20000; ++n) lines.set("B", "K", std::string(n % 50, 'v') + std::to_string(n));
+  EXPECT_EQ(lines.lines(), (std::vector<std::string>{"; head", "[A]", "K=a", "k=a2", "[B]",
+                                                     "K=" + std::string(19999 % 50, 'v') + "19999", "X=B=1", "[a]",
+                                                     "K=second A", "[D]", "K=d"}));
+  EXPECT_EQ(lines.value("D", "K"), "d");
+  EXPECT_EQ(lines.value("B", "X"), "B=1");
+}
+
 }  // namespace
 }  // namespace common
