@@ -75,7 +75,8 @@ void SettingsLines::replace(std::size_t i, std::string_view line) {
 }
 
 void SettingsLines::KeyTable::insert(std::uint32_t line, std::uint32_t hash) {
-  if (2 * (count_ + 1) > slots_.size()) grow();
+  // At most three slots in four are taken: a look-up probes a few slots.
+  if (4 * (count_ + 1) > 3 * slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
   while (slots_[at].line_plus_one != 0) at = (at + 1) & mask;
