@@ -1,82 +1,215 @@
 #include "archiver/parallel_deflate.h"
 
-#include "archiver/function_source.h"
-
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <system_error>
+#include <utility>
+
+#include "archiver/block_deflate.h"
+#include "archiver/function_source.h"
+#include "dos/error.h"
 
 namespace archiver {
 
 namespace {
 
-// Deflated data that libzip has not read yet stays under this many bytes (one
-// file always fits), a file being deflated counted as its first buffer; with at
-// most one file of at most kLargestFile per thread being deflated, that bounds
-// the memory. Larger files are left to libzip.
-constexpr std::uint64_t kBudget = 3 << 18;
-constexpr std::uint64_t kLargestFile = 1 << 20;
-constexpr unsigned kMostThreads = 3;
-constexpr std::uint64_t kRunning = 2 * ParallelDeflate::kBlock;
+constexpr std::size_t kDictionary = BlockDeflater::kDictionary;
+// What the heap adds to each deflated block it holds, counted in the budget.
+constexpr std::uint64_t kHeapOverhead = 32;
 
-// Deflates the file into job.blocks with its CRC and size; sets job.error when
-// the file cannot be read. Blocks of a fixed size keep the memory at what the
-// deflated data needs, without the copies a growing buffer makes.
-void deflate_file(ParallelDeflate::Job& job, int level) {
-  constexpr std::size_t kBlock = ParallelDeflate::kBlock;
-  const int fd = ::open(job.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    job.error = ZIP_ER_OPEN;
-    return;
-  }
-  z_stream zs{};
-  if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    ::close(fd);
-    job.error = ZIP_ER_MEMORY;
-    return;
-  }
-  std::vector<unsigned char> in(kBlock);
-  uLong crc = crc32(0, Z_NULL, 0);
-  std::uint64_t size = 0;
-  int flush = Z_NO_FLUSH;
-  int result = Z_OK;
-  while (result != Z_STREAM_END) {
-    if (flush == Z_NO_FLUSH && zs.avail_in == 0) {
-      const ssize_t got = ::read(fd, in.data(), in.size());
-      if (got < 0) {
-        job.error = ZIP_ER_READ;
-        break;
-      }
-      if (got == 0) flush = Z_FINISH;
-      crc = crc32(crc, in.data(), static_cast<uInt>(got));
-      size += static_cast<std::uint64_t>(got);
-      zs.next_in = in.data();
-      zs.avail_in = static_cast<uInt>(got);
-    }
-    if (zs.total_out == job.blocks.size() * kBlock) job.blocks.emplace_back(new char[kBlock]);
-    const std::size_t used = zs.total_out % kBlock;
-    zs.next_out = reinterpret_cast<Bytef*>(job.blocks.back().get() + used);
-    zs.avail_out = static_cast<uInt>(kBlock - used);
-    result = deflate(&zs, flush);
-  }
-  job.compressed_size = zs.total_out;
-  deflateEnd(&zs);
-  ::close(fd);
-  job.size = size;
-  job.crc = static_cast<std::uint32_t>(crc);
+unsigned processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The libzip source of one job.
+// Opens the file for reading, non-blocking so that a fifo cannot hang the open
+// (reading a regular file does not heed the flag), or -1 with errno set.
+int open_file(const char* host) {
+  int fd;
+  do {
+    fd = ::open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens the file, as reading it will, and looks at it.
+ParallelDeflate::Look look_at(const char* host) {
+  ParallelDeflate::Look look;
+  const int fd = open_file(host);
+  if (fd < 0) {
+    const int err = errno;
+    std::error_code ec;
+    const bool missing_dir = err == ENOENT && !std::filesystem::is_directory(std::filesystem::path(host).parent_path(), ec);
+    look.error = dos::map_errno(err, false, missing_dir);
+    return look;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    look.error = dos::map_errno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    look.error = S_ISDIR(st.st_mode) ? dos::kPathFileAccessError : dos::kFileNotFound;
+  } else {
+    look.mode = st.st_mode;
+    look.mtime = st.st_mtime;
+    look.size = static_cast<std::uint64_t>(st.st_size);
+  }
+  ::close(fd);
+  return look;
+}
+
+// Reads up to `want` bytes, fewer only at the end of the file; -1 on failure.
+std::int64_t read_fully(int fd, unsigned char* data, std::size_t want) {
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::read(fd, data + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+}  // namespace
+
+struct ParallelDeflate::Job {
+  struct Deflated {
+    const char* data = nullptr;
+    std::unique_ptr<char[]> owned;  // the memory of this block and of those deflated with it before
+    std::uint32_t size = 0;
+    std::uint32_t input = 0;
+    std::uint32_t crc = 0;
+    bool done = false;
+  };
+
+  explicit Job(std::uint32_t host_at) : host(host_at) {}
+  Deflated& block(std::size_t k);
+
+  std::uint32_t host;         // where its host path starts in hosts_
+  std::uint32_t blocks = 0;   // once looked: one for each kBlock of its size, at least one; none for an error
+  bool looked = false;
+  Look look;
+  Deflated first;
+  std::unique_ptr<Reading> reading;  // for a file of more than one block
+  int error = 0;                     // a ZIP_ER_* code once reading it failed
+  int sys_error = 0;
+};
+
+// A large file's reading, shared by the threads of its blocks: each reads in
+// its block's turn, after the block before it.
+struct ParallelDeflate::Reading {
+  Reading() = default;
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  ~Reading() {
+    if (fd >= 0) ::close(fd);
+  }
+  std::vector<Job::Deflated> rest;  // the blocks after the first
+  int fd = -1;
+  std::size_t read_blocks = 0;            // the blocks whose input was read: the next one's turn
+  std::unique_ptr<unsigned char[]> tail;  // the last input read: the next block's dictionary
+  std::size_t tail_size = 0;
+  int error = 0;  // a ZIP_ER_* code once reading failed
+  int sys_error = 0;
+};
+
+ParallelDeflate::Job::Deflated& ParallelDeflate::Job::block(std::size_t k) { return k == 0 ? first : reading->rest[k - 1]; }
+
+const char* ParallelDeflate::host(const Job& job) const { return hosts_.data() + job.host; }
+
+struct ParallelDeflate::Worker {
+  explicit Worker(int level) : deflater(level), input(new unsigned char[kDictionary + kBlock]) {}
+  // One block deflated into `out`, from its offset on.
+  struct Made {
+    std::size_t job;
+    std::size_t block;
+    std::size_t offset;
+    std::uint32_t size;
+    Input input;
+  };
+  BlockDeflater deflater;
+  std::unique_ptr<unsigned char[]> input;  // a block's dictionary, then its input
+  std::vector<char> out;                   // the blocks of one step, deflated
+  std::vector<Made> made;
+};
+
+struct ParallelDeflate::Step {
+  bool look = false;      // else deflate
+  std::size_t job = 0;    // the first job
+  std::size_t count = 1;  // the jobs from it to look at, or to deflate whole (each of one block)
+  std::size_t block = 0;  // else the block of the one job to deflate
+};
+
+namespace {
+
+// The libzip source of one file.
 struct Source {
+  // While libzip reads it: the block being read, from `offset` on.
+  struct Reading {
+    ParallelDeflate::Block current;
+    std::size_t block = 0;
+    std::size_t offset = 0;
+  };
   ParallelDeflate* pool;
-  ParallelDeflate::Job* job;
-  std::uint64_t read = 0;
+  std::size_t file;
+  std::unique_ptr<Reading> reading;
+  std::uint64_t size = 0;  // of the blocks read to their end
+  std::uint32_t crc = 0;
+  bool opened = false;
+  bool ended = false;
   zip_error_t error;
 };
+
+zip_int64_t stat_source(Source& s, void* data, zip_uint64_t length) {
+  zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s.error);
+  if (st == nullptr) return -1;
+  const ParallelDeflate::Look& look = s.pool->look(s.file);
+  zip_stat_init(st);
+  st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+  st->comp_method = ZIP_CM_DEFLATE;
+  st->mtime = look.mtime;
+  st->size = look.size;
+  // Read to its end, the stream gives its CRC and the size it holds.
+  if (s.ended) {
+    st->valid |= ZIP_STAT_CRC;
+    st->crc = s.crc;
+    st->size = s.size;
+  }
+  return sizeof(zip_stat_t);
+}
+
+zip_int64_t read_source(Source& s, void* data, zip_uint64_t length) {
+  Source::Reading& r = *s.reading;
+  while (!r.current.end) {
+    if (r.current.error != 0) {
+      zip_error_set(&s.error, r.current.error, r.current.sys_error);
+      return -1;
+    }
+    if (r.offset < r.current.size) {
+      const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, r.current.size - r.offset));
+      std::memcpy(data, r.current.data + r.offset, n);
+      r.offset += n;
+      return static_cast<zip_int64_t>(n);
+    }
+    s.crc = static_cast<std::uint32_t>(crc32_combine(s.crc, r.current.crc, static_cast<z_off_t>(r.current.input)));
+    s.size += r.current.input;
+    r.current = s.pool->next(s.file, ++r.block);
+    r.offset = 0;
+  }
+  s.ended = true;
+  return 0;
+}
 
 zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   Source& s = *static_cast<Source*>(userdata);
@@ -84,41 +217,22 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    case ZIP_SOURCE_STAT: {
-      const ParallelDeflate::Job& job = s.pool->finished(*s.job);
-      if (job.error != 0) {
-        zip_error_set(&s.error, job.error, 0);
-        return -1;
-      }
-      zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s.error);
-      if (st == nullptr) return -1;
-      zip_stat_init(st);
-      st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
-      st->size = job.size;
-      st->comp_size = job.compressed_size;
-      st->comp_method = ZIP_CM_DEFLATE;
-      st->crc = job.crc;
-      st->mtime = job.mtime;
-      return sizeof(zip_stat_t);
-    }
+    case ZIP_SOURCE_STAT:
+      return stat_source(s, data, length);
     case ZIP_SOURCE_OPEN:
-      if (s.pool->readable(*s.job).error != 0) {
-        zip_error_set(&s.error, s.job->error, 0);
+      // The blocks are freed as they are read: the data can be read once.
+      if (s.opened) {
+        zip_error_set(&s.error, ZIP_ER_INUSE, 0);
         return -1;
       }
-      s.read = 0;
+      s.opened = true;
+      s.reading = std::make_unique<Source::Reading>();
+      s.reading->current = s.pool->next(s.file, 0);
       return 0;
-    case ZIP_SOURCE_READ: {
-      // Up to the end of the block the next byte lies in; libzip asks again.
-      constexpr std::size_t kBlock = ParallelDeflate::kBlock;
-      const std::uint64_t left = s.job->compressed_size - s.read;
-      const std::uint64_t n = std::min<std::uint64_t>({length, left, kBlock - s.read % kBlock});
-      if (n > 0) std::memcpy(data, s.job->blocks[s.read / kBlock].get() + s.read % kBlock, n);
-      s.read += n;
-      return static_cast<zip_int64_t>(n);
-    }
+    case ZIP_SOURCE_READ:
+      return read_source(s, data, length);
     case ZIP_SOURCE_CLOSE:
-      if (s.read == s.job->compressed_size) s.pool->release(*s.job);
+      s.reading.reset();
       return 0;
     default:
       return common_command(&s, data, length, command);
@@ -127,8 +241,17 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
 
 }  // namespace
 
-ParallelDeflate::ParallelDeflate(int level) : level_(level) {
-  const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+ParallelDeflate::ParallelDeflate(int level, std::vector<std::string> hosts, unsigned threads) : level_(level) {
+  jobs_.reserve(hosts.size());
+  // The host paths in one piece of text, each ended by a null character.
+  std::size_t length = 0;
+  for (const std::string& host : hosts) length += host.size() + 1;
+  hosts_.reserve(length);
+  for (const std::string& host : hosts) {
+    jobs_.emplace_back(static_cast<std::uint32_t>(hosts_.size()));
+    hosts_.append(host.c_str(), host.size() + 1);
+  }
+  const unsigned count = threads != 0 ? threads : processors();
   for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -137,86 +260,220 @@ ParallelDeflate::~ParallelDeflate() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_changed_.notify_all();
+  turn_changed_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
-zip_source_t* ParallelDeflate::add(const std::filesystem::path& host, zip_error_t* error) {
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    zip_error_set(error, ZIP_ER_OPEN, errno);
-    return nullptr;
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > kLargestFile) return nullptr;
-  Job* job;
-  {
-    std::lock_guard lock(mutex_);
-    job = &jobs_.emplace_back();
-    job->host = host.string();
-    job->mtime = st.st_mtime;
-  }
-  changed_.notify_one();
-  return make_function_source(new Source{this, job, 0, {}}, source_callback, error);
-}
-
-ParallelDeflate::Job& ParallelDeflate::finished(Job& job) {
+const ParallelDeflate::Look& ParallelDeflate::look(std::size_t file) {
+  Job& job = jobs_[file];
   std::unique_lock lock(mutex_);
-  if (job.state == Job::State::Waiting) run(job, lock);
-  changed_.wait(lock, [&] { return job.state == Job::State::Done; });
-  return job;
+  done_.wait(lock, [&] { return job.looked; });
+  return job.look;
 }
 
-ParallelDeflate::Job& ParallelDeflate::readable(Job& job) {
-  {
-    std::lock_guard lock(mutex_);
-    if (job.released) {
-      // To be read once more after its data was freed: deflated again.
-      job.released = false;
-      job.state = Job::State::Waiting;
-      job.compressed_size = 0;
-    }
-  }
-  return finished(job);
+zip_source_t* ParallelDeflate::source(std::size_t file, zip_error_t* error) {
+  return make_function_source(new Source{this, file, nullptr, 0, 0, false, false, {}}, source_callback, error);
 }
 
-void ParallelDeflate::release(Job& job) {
-  {
-    std::lock_guard lock(mutex_);
-    if (job.released) return;
-    job.released = true;
-    job.blocks.clear();
-    job.blocks.shrink_to_fit();
-    held_bytes_ -= job.compressed_size;
+ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block) {
+  Job& job = jobs_[file];
+  std::unique_ptr<char[]> freed;  // once the lock is let go
+  std::unique_lock lock(mutex_);
+  if (block > 0) {
+    Job::Deflated& read = job.block(block - 1);
+    held_bytes_ -= read.size + kHeapOverhead;
+    freed = std::move(read.owned);
+    // Back under the budget, a waiting thread may deflate again.
+    if (held_bytes_ < kBudget && held_bytes_ + read.size + kHeapOverhead >= kBudget) wake_one();
   }
-  changed_.notify_all();
+  if (block >= job.blocks) return {.end = true};
+  done_.wait(lock, [&] { return job.block(block).done; });
+  const Job::Deflated& b = job.block(block);
+  return {b.data, b.size, b.input, b.crc, false, job.error, job.sys_error};
 }
 
 void ParallelDeflate::work() {
+  Worker worker(level_);
   std::unique_lock lock(mutex_);
   for (;;) {
-    Job* job = nullptr;
-    changed_.wait(lock, [&] { return stopping_ || (job = next_job()) != nullptr; });
+    Step step;
+    ++idle_;
+    work_changed_.wait(lock, [&] { return stopping_ || next_step(step); });
+    --idle_;
     if (stopping_) return;
-    run(*job, lock);
+    // A look done or the budget freed can make several steps, for one thread
+    // after the other.
+    wake_one();
+    if (step.look) {
+      look_at_files(step, lock);
+    } else if (step.count == 1 && jobs_[step.job].blocks > 1) {
+      deflate_block(jobs_[step.job], step.block, worker, lock);
+    } else {
+      deflate_files(step, worker, lock);
+    }
   }
 }
 
-ParallelDeflate::Job* ParallelDeflate::next_job() {
-  while (next_ < jobs_.size() && jobs_[next_].state != Job::State::Waiting) ++next_;
-  if (next_ == jobs_.size()) return nullptr;
-  Job& job = jobs_[next_];
-  return held_bytes_ == 0 || held_bytes_ + kRunning <= kBudget ? &job : nullptr;
+// Looks come first, in order: they cost no memory and little time, and libzip's
+// thread needs each file's look when it adds the file. Deflating follows, in
+// order and within the budget: one block of a large file, or small files up to
+// a block's worth of input, so that the lock is taken once for many of them.
+bool ParallelDeflate::can_step() {
+  if (next_look_ < jobs_.size()) return true;
+  while (next_job_ < jobs_.size() && jobs_[next_job_].looked && next_block_ >= jobs_[next_job_].blocks) {
+    ++next_job_;
+    next_block_ = 0;
+  }
+  return next_job_ < jobs_.size() && held_bytes_ < kBudget && jobs_[next_job_].looked;
 }
 
-void ParallelDeflate::run(Job& job, std::unique_lock<std::mutex>& lock) {
-  job.state = Job::State::Running;
-  held_bytes_ += kRunning;
+void ParallelDeflate::wake_one() {
+  if (idle_ > 0 && can_step()) work_changed_.notify_one();
+}
+
+bool ParallelDeflate::next_step(Step& step) {
+  constexpr std::size_t kMostFiles = 64;
+  if (!can_step()) return false;
+  if (next_look_ < jobs_.size()) {
+    step = {true, next_look_, std::min(kMostFiles, jobs_.size() - next_look_), 0};
+    next_look_ += step.count;
+    return true;
+  }
+  if (jobs_[next_job_].blocks > 1) {
+    step = {false, next_job_, 1, next_block_++};
+    return true;
+  }
+  std::size_t end = next_job_;
+  std::uint64_t input = 0;
+  for (; end < jobs_.size() && end - next_job_ < kMostFiles && jobs_[end].looked && jobs_[end].blocks <= 1; ++end) {
+    if (end > next_job_ && input + jobs_[end].look.size > kBlock) break;
+    if (jobs_[end].blocks == 1) input += jobs_[end].look.size;
+  }
+  step = {false, next_job_, end - next_job_, 0};
+  next_job_ = end;
+  next_block_ = 0;
+  return true;
+}
+
+// The looks open each file and close it again: it is opened once more when its
+// turn to be deflated comes, so that no more files are open than are read.
+void ParallelDeflate::look_at_files(const Step& step, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  deflate_file(job, level_);
+  std::vector<Look> looks(step.count);
+  std::vector<std::unique_ptr<Reading>> readings(step.count);
+  for (std::size_t i = 0; i < step.count; ++i) {
+    looks[i] = look_at(host(jobs_[step.job + i]));
+    if (looks[i].error == 0 && looks[i].size > kBlock) {
+      readings[i] = std::make_unique<Reading>();
+      readings[i]->rest.resize((looks[i].size - 1) / kBlock);
+    }
+  }
   lock.lock();
-  held_bytes_ = held_bytes_ - kRunning + job.compressed_size;
-  job.state = Job::State::Done;
-  changed_.notify_all();
+  for (std::size_t i = 0; i < step.count; ++i) {
+    Job& job = jobs_[step.job + i];
+    job.look = looks[i];
+    job.blocks = looks[i].error != 0 ? 0 : static_cast<std::uint32_t>(readings[i] ? readings[i]->rest.size() + 1 : 1);
+    job.reading = std::move(readings[i]);
+    job.looked = true;
+  }
+  done_.notify_one();
+  wake_one();
+}
+
+ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, unsigned char* data) {
+  Reading alone;  // a file of one block is read at once
+  Reading& r = job.reading ? *job.reading : alone;
+  const bool last = block + 1 == job.blocks;
+  Input in;
+  if (block == 0 && (r.fd = open_file(host(job))) < 0) {
+    r.error = ZIP_ER_OPEN;
+    r.sys_error = errno;
+  }
+  if (r.error == 0) {
+    in.dictionary = r.tail_size;
+    if (in.dictionary > 0) std::memcpy(data - in.dictionary, r.tail.get(), in.dictionary);
+    const std::int64_t n = read_fully(r.fd, data, last ? job.look.size - block * kBlock : kBlock);
+    if (n < 0) {
+      r.error = ZIP_ER_READ;
+      r.sys_error = errno;
+    } else {
+      in.size = static_cast<std::size_t>(n);
+    }
+  }
+  if (last || r.error != 0) {
+    if (r.fd >= 0) ::close(std::exchange(r.fd, -1));
+    r.tail.reset();
+    r.tail_size = 0;
+  } else {
+    if (!r.tail) r.tail.reset(new unsigned char[kDictionary]);
+    r.tail_size = std::min(kDictionary, in.dictionary + in.size);
+    std::memcpy(r.tail.get(), data + in.size - r.tail_size, r.tail_size);
+  }
+  in.error = r.error;
+  in.sys_error = r.sys_error;
+  return in;
+}
+
+void ParallelDeflate::deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in) {
+  const unsigned char* data = worker.input.get() + kDictionary;
+  const std::span<const unsigned char> out =
+      worker.deflater.deflate({data - in.dictionary, in.dictionary}, {data, in.size}, block + 1 == jobs_[job].blocks);
+  Input input = in;
+  input.crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(in.size)));
+  worker.made.push_back({job, block, worker.out.size(), static_cast<std::uint32_t>(out.size()), input});
+  worker.out.insert(worker.out.end(), out.begin(), out.end());
+}
+
+// The deflated blocks of the step go to their jobs in one piece of memory, freed
+// with the last of them.
+void ParallelDeflate::publish(Worker& worker, std::unique_lock<std::mutex>& lock) {
+  std::unique_ptr<char[]> piece(new char[worker.out.size()]);
+  std::memcpy(piece.get(), worker.out.data(), worker.out.size());
+  lock.lock();
+  for (const Worker::Made& m : worker.made) {
+    Job& job = jobs_[m.job];
+    Job::Deflated& d = job.block(m.block);
+    d.data = piece.get() + m.offset;
+    d.size = m.size;
+    d.input = static_cast<std::uint32_t>(m.input.size);
+    d.crc = m.input.crc;
+    d.done = true;
+    if (m.input.error != 0 && job.error == 0) {
+      job.error = m.input.error;
+      job.sys_error = m.input.sys_error;
+    }
+    held_bytes_ += m.size + kHeapOverhead;
+  }
+  const Worker::Made& last = worker.made.back();
+  jobs_[last.job].block(last.block).owned = std::move(piece);
+  worker.out.clear();
+  worker.made.clear();
+  done_.notify_one();
+}
+
+void ParallelDeflate::deflate_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  unsigned char* const data = worker.input.get() + kDictionary;
+  for (std::size_t job = step.job; job < step.job + step.count; ++job) {
+    if (jobs_[job].blocks == 1) deflate_into(worker, job, 0, read_input(jobs_[job], 0, data));
+  }
+  publish(worker, lock);
+}
+
+void ParallelDeflate::deflate_block(Job& job, std::size_t block, Worker& worker, std::unique_lock<std::mutex>& lock) {
+  turn_changed_.wait(lock, [&] { return stopping_ || job.reading->read_blocks == block; });
+  if (stopping_) return;
+  lock.unlock();
+  const Input in = read_input(job, block, worker.input.get() + kDictionary);
+  if (block + 1 < job.blocks) {
+    lock.lock();
+    ++job.reading->read_blocks;
+    lock.unlock();
+    turn_changed_.notify_all();
+  }
+  deflate_into(worker, static_cast<std::size_t>(&job - jobs_.data()), block, in);
+  publish(worker, lock);
 }
 
 }  // namespace archiver

@@ -1,22 +1,31 @@
-// Deflates the files of an archive on several threads at once. Each file added
-// gets a libzip source that hands libzip the file already deflated (raw deflate
-// at the given level, with its CRC and sizes), which libzip then writes as it is;
-// libzip still writes the archive itself, in one pass and in its own order.
-// Threads deflate the files in the order they were added, ahead of libzip, while
-// the deflated data not yet written stays within a memory budget; a file that
-// libzip asks for before any thread took it is deflated on libzip's own thread.
+// Deflates the files of an archive on several threads, ahead of libzip, which
+// writes the archive itself in one pass and in its own order. The files are
+// given up front; threads look at them (open and fstat) and deflate them in that
+// order, each file in blocks of kBlock input bytes (block_deflate.h) that
+// different threads deflate at once, so that one large file keeps every thread
+// busy as well as many small ones do. A file's source hands libzip its deflated
+// stream, block by block, with its CRC and size, which libzip writes as it is;
+// each block is freed once libzip has read it.
+//
+// Memory stays bounded whatever the number and the size of the files: deflated
+// blocks not yet read stay within kBudget bytes, counted as the bytes they hold
+// (a block of a 100-byte file holds about 100), and each thread keeps one
+// deflater and one block's buffers for all its work. The file looked at is read
+// from one open descriptor, block after block, so that the stream, its CRC and
+// its size describe one reading of it; a file's size is taken when it is looked
+// at, and only that many bytes are read.
+//
 // The pool must outlive every source it made (and so the archive that holds
 // them); its destructor stops the threads.
 #pragma once
 
+#include <sys/types.h>
 #include <zip.h>
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <deque>
-#include <filesystem>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,51 +35,86 @@ namespace archiver {
 
 class ParallelDeflate {
  public:
-  static constexpr std::size_t kBlock = 1 << 16;
+  static constexpr std::size_t kBlock = std::size_t{1} << 17;
+  static constexpr std::uint64_t kBudget = std::uint64_t{4} << 20;
 
-  explicit ParallelDeflate(int level);
+  // What a thread found when it opened a file: 0 or the DOS error code of the
+  // failure (the file missing, unreadable or not a regular file), and the file's
+  // permission bits, modification time and size.
+  struct Look {
+    int error = 0;
+    mode_t mode = 0;
+    std::time_t mtime = 0;
+    std::uint64_t size = 0;
+  };
+
+  // Deflates the host files, in this order, at the deflate level on `threads`
+  // threads (0: one for each processor the process may run on).
+  ParallelDeflate(int level, std::vector<std::string> hosts, unsigned threads = 0);
   ParallelDeflate(const ParallelDeflate&) = delete;
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
   ~ParallelDeflate();
 
-  // A source for the regular host file, or nullptr with `error` set when the
-  // file cannot be looked at, and nullptr with no error for a file too large to
-  // hold deflated in memory (the caller adds it the ordinary way).
-  zip_source_t* add(const std::filesystem::path& host, zip_error_t* error);
+  // The look at file number `file`, once a thread took it.
+  const Look& look(std::size_t file);
+  // A source of the file's deflated data, for a file whose look found no error;
+  // nullptr with `error` set when none can be made. libzip reads it once.
+  zip_source_t* source(std::size_t file, zip_error_t* error);
 
-  // One file to deflate; for the sources.
-  struct Job {
-    enum class State { Waiting, Running, Done };
-    std::string host;  // kept as text: a path object costs far more memory
-    std::time_t mtime = 0;
-    State state = State::Waiting;
-    // The deflated bytes, in blocks of kBlock, until libzip has read them.
-    std::vector<std::unique_ptr<char[]>> blocks;
-    std::uint64_t compressed_size = 0;
-    std::uint64_t size = 0;
-    std::uint32_t crc = 0;
-    int error = 0;  // a ZIP_ER_* code when the file could not be read
-    bool released = false;  // the data was read to its end and freed
+  // One deflated block, for the sources.
+  struct Block {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t input = 0;  // the bytes of the file it holds
+    std::uint32_t crc = 0;  // theirs
+    bool end = false;       // no block is left: the stream ended before
+    int error = 0;          // the ZIP_ER_* code when the file could not be read
+    int sys_error = 0;
   };
-  // The job deflated, by a thread or now on the caller's; its sizes and CRC stay
-  // after its data was released.
-  Job& finished(Job& job);
-  // The same with its data, deflated again if it was released.
-  Job& readable(Job& job);
-  // libzip read the job's data to its end: its memory goes back to the budget.
-  void release(Job& job);
+  // Frees block number `block` - 1 of the file (libzip read it) and gives block
+  // number `block` once a thread deflated it.
+  Block next(std::size_t file, std::size_t block);
 
  private:
+  struct Reading;
+  struct Job;
+  struct Worker;
+  struct Step;
+  // One block's input as read, after its dictionary.
+  struct Input {
+    std::size_t dictionary = 0;
+    std::size_t size = 0;
+    std::uint32_t crc = 0;
+    int error = 0;  // a ZIP_ER_* code once reading the file failed
+    int sys_error = 0;
+  };
+
+  const char* host(const Job& job) const;
   void work();
-  Job* next_job();  // with the lock held: the next waiting job within the budget
-  void run(Job& job, std::unique_lock<std::mutex>& lock);
+  // With the lock held, as the steps below take it.
+  bool can_step();
+  void wake_one();  // a waiting thread, when there is a step for it
+  bool next_step(Step& step);
+  void look_at_files(const Step& step, std::unique_lock<std::mutex>& lock);
+  void deflate_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock);
+  void deflate_block(Job& job, std::size_t block, Worker& worker, std::unique_lock<std::mutex>& lock);
+  // In the block's turn: reads its input into `data`, its dictionary before it.
+  Input read_input(Job& job, std::size_t block, unsigned char* data);
+  void deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in);
+  void publish(Worker& worker, std::unique_lock<std::mutex>& lock);
 
   const int level_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job> jobs_;
-  std::size_t next_ = 0;          // no job before this one is waiting
-  std::uint64_t held_bytes_ = 0;  // what the jobs taken and not released hold
+  std::condition_variable work_changed_;  // for the threads: a step to take
+  std::condition_variable turn_changed_;  // for the threads: a block's input was read
+  std::condition_variable done_;          // for libzip's thread: a look or a block is done
+  std::string hosts_;  // their host paths, each ended by a null character
+  std::vector<Job> jobs_;
+  unsigned idle_ = 0;             // threads waiting for a step
+  std::size_t next_look_ = 0;     // the job to look at next
+  std::size_t next_job_ = 0;      // the job and block to deflate next
+  std::size_t next_block_ = 0;
+  std::uint64_t held_bytes_ = 0;  // what the deflated blocks not yet read hold
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -3,14 +3,14 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dos/error.h"
 #include "testing/child.h"
 #include "testing/temp_drive.h"
 
@@ -18,6 +18,8 @@ namespace archiver {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kBlock = ParallelDeflate::kBlock;
 
 class ParallelDeflateTest : public ::testing::Test {
  protected:
@@ -37,88 +39,124 @@ std::string text(std::size_t n) {
   return t.substr(0, n);
 }
 
-// Files of every kind the pool meets, packed through its sources into a real
-// archive: each entry reads back whole with its CRC; the file too large for the
-// pool is left to libzip (no source).
+// The size of the bytes deflated in one piece by one thread.
+std::size_t deflated_whole(const std::string& bytes) {
+  z_stream zs{};
+  deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&zs, static_cast<uLong>(bytes.size())), '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  zs.avail_in = static_cast<uInt>(bytes.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  const std::size_t size = zs.total_out;
+  deflateEnd(&zs);
+  return size;
+}
+
+std::string read_entry(zip_t* za, const std::string& name, std::size_t size) {
+  std::string back(size, '\0');
+  zip_file_t* zf = zip_fopen(za, name.c_str(), 0);
+  if (zf == nullptr) return "cannot open";
+  const zip_int64_t n = zip_fread(zf, back.data(), back.size() + 1);
+  if (zip_fclose(zf) != 0) return "bad CRC";
+  return n == static_cast<zip_int64_t>(size) ? back : "wrong size";
+}
+
+// Files of every size the pool meets, small, empty, exactly one block and of
+// many blocks deflated in parallel, packed through its sources into a real
+// archive on one thread and on several: Info-ZIP finds the archive clean and
+// each entry reads back whole, with its CRC, as one deflate stream.
 TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
   const std::map<std::string, std::string> files{{"EMPTY.INI", ""},
                                                  {"ONE.INI", "x"},
                                                  {"TEXT.INI", text(300000)},
                                                  {"RANDOM.BIN", random_bytes(700000)},
-                                                 {"EXACT.BIN", text(1 << 20)}};
-  const fs::path archive = top_.root() / "A.ZIP";
-  {
-    ParallelDeflate pool(6);
-    int code = 0;
-    zip_t* za = zip_open(archive.c_str(), ZIP_CREATE, &code);
+                                                 {"BLOCK.BIN", text(kBlock)},
+                                                 {"BLOCKS.BIN", random_bytes(3 * kBlock)},
+                                                 {"LARGE.BIN", text(5 * kBlock + 7) + random_bytes(kBlock / 3)}};
+  std::vector<std::string> hosts;
+  for (const auto& [name, bytes] : files) hosts.push_back(top_.write(name, bytes).string());
+  for (const unsigned threads : {1u, 4u}) {
+    const fs::path archive = top_.root() / ("A" + std::to_string(threads) + ".ZIP");
+    {
+      ParallelDeflate pool(6, hosts, threads);
+      zip_t* za = zip_open(archive.c_str(), ZIP_CREATE, nullptr);
+      ASSERT_NE(za, nullptr);
+      std::size_t file = 0;
+      for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(pool.look(file).error, 0) << name;
+        EXPECT_EQ(pool.look(file).size, bytes.size()) << name;
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* src = pool.source(file++, &error);
+        ASSERT_NE(src, nullptr) << name;
+        const zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 6), 0);
+      }
+      ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+    }
+    EXPECT_EQ(testkit::run({.program = "unzip", .args = {"-tq", archive.string()}}).status, 0) << threads;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
     ASSERT_NE(za, nullptr);
     for (const auto& [name, bytes] : files) {
-      zip_error_t error;
-      zip_error_init(&error);
-      zip_source_t* src = pool.add(top_.write(name, bytes), &error);
-      ASSERT_NE(src, nullptr) << name;
-      const zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
-      ASSERT_GE(index, 0);
-      ASSERT_EQ(zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 6), 0);
+      zip_stat_t st;
+      ASSERT_EQ(zip_stat(za, name.c_str(), 0, &st), 0) << name;
+      EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << name;
+      // Each block reaches back into the one before: the stream is hardly
+      // larger than that of the file deflated whole.
+      const std::size_t whole = deflated_whole(bytes);
+      EXPECT_LE(st.comp_size, whole + whole / 100 + 16 * (bytes.size() / kBlock + 1)) << name;
+      EXPECT_TRUE(read_entry(za, name, bytes.size()) == bytes) << name << " on " << threads << " threads";
     }
-    zip_error_t error;
-    zip_error_init(&error);
-    EXPECT_EQ(pool.add(top_.write("LARGE.BIN", text((1 << 20) + 1)), &error), nullptr);
-    EXPECT_EQ(zip_error_code_zip(&error), ZIP_ER_OK) << "too large is no error";
-    EXPECT_EQ(pool.add(top_.root() / "MISSING.INI", &error), nullptr);
-    EXPECT_EQ(zip_error_code_zip(&error), ZIP_ER_OPEN);
-    ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+    zip_discard(za);
   }
-  EXPECT_EQ(testkit::run({.program = "unzip", .args = {"-tq", archive.string()}}).status, 0);
-  int code = 0;
-  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  ASSERT_NE(za, nullptr);
-  for (const auto& [name, bytes] : files) {
-    zip_stat_t st;
-    ASSERT_EQ(zip_stat(za, name.c_str(), 0, &st), 0) << name;
-    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << name;
-    std::string back(bytes.size(), '\0');
-    zip_file_t* zf = zip_fopen(za, name.c_str(), 0);
-    ASSERT_NE(zf, nullptr);
-    EXPECT_EQ(zip_fread(zf, back.data(), back.size() + 1), static_cast<zip_int64_t>(bytes.size())) << name;
-    EXPECT_EQ(zip_fclose(zf), 0) << name << ": CRC";
-    EXPECT_EQ(back, bytes) << name;
-  }
-  zip_discard(za);
 }
 
-// A source read again after its data was freed deflates the file once more.
-TEST_F(ParallelDeflateTest, ASourceReadTwiceGivesTheSameDeflatedFile) {
-  const std::string bytes = text(200000);
-  ParallelDeflate pool(6);
+// A source read on its own: libzip's first look gives the size without a CRC,
+// the end of the data the CRC and size of what was read; a file that cannot be
+// read is told by its DOS error, and a source is read once.
+TEST_F(ParallelDeflateTest, SourceGivesItsStreamCrcAndSizeOnce) {
+  const std::string bytes = text(2 * kBlock + 100);
+  fs::create_directories(top_.root() / "DIR");
+  ParallelDeflate pool(6, {top_.write("AGAIN.INI", bytes).string(), (top_.root() / "MISSING.INI").string(),
+                           (top_.root() / "DIR").string()},
+                       3);
+  EXPECT_EQ(pool.look(1).error, dos::kFileNotFound);
+  EXPECT_EQ(pool.look(2).error, dos::kPathFileAccessError);
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src = pool.add(top_.write("AGAIN.INI", bytes), &error);
+  zip_source_t* src = pool.source(0, &error);
   ASSERT_NE(src, nullptr);
-  std::string first, second;
-  for (std::string* out : {&first, &second}) {
-    ASSERT_EQ(zip_source_open(src), 0);
-    char buffer[4096];
-    zip_int64_t n;
-    while ((n = zip_source_read(src, buffer, sizeof buffer)) > 0) out->append(buffer, static_cast<std::size_t>(n));
-    EXPECT_EQ(n, 0);
-    EXPECT_EQ(zip_source_close(src), 0);
-  }
-  EXPECT_EQ(first, second);
-  std::string inflated(bytes.size(), '\0');
-  z_stream zs{};
-  ASSERT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
-  zs.next_in = reinterpret_cast<Bytef*>(first.data());
-  zs.avail_in = static_cast<uInt>(first.size());
-  zs.next_out = reinterpret_cast<Bytef*>(inflated.data());
-  zs.avail_out = static_cast<uInt>(inflated.size());
-  EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
-  inflateEnd(&zs);
-  EXPECT_EQ(inflated, bytes);
   zip_stat_t st;
   ASSERT_EQ(zip_source_stat(src, &st), 0);
   EXPECT_EQ(st.size, bytes.size());
+  EXPECT_EQ(st.valid & ZIP_STAT_CRC, 0u);
+  ASSERT_EQ(zip_source_open(src), 0);
+  std::string deflated;
+  char buffer[4096];
+  zip_int64_t n;
+  while ((n = zip_source_read(src, buffer, sizeof buffer)) > 0) deflated.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(zip_source_close(src), 0);
+  ASSERT_EQ(zip_source_stat(src, &st), 0);
+  EXPECT_EQ(st.size, bytes.size());
+  ASSERT_NE(st.valid & ZIP_STAT_CRC, 0u);
   EXPECT_EQ(st.crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  EXPECT_NE(zip_source_open(src), 0) << "read once";
+
+  std::string inflated(bytes.size(), '\0');
+  z_stream zs{};
+  ASSERT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
+  zs.next_in = reinterpret_cast<Bytef*>(deflated.data());
+  zs.avail_in = static_cast<uInt>(deflated.size());
+  zs.next_out = reinterpret_cast<Bytef*>(inflated.data());
+  zs.avail_out = static_cast<uInt>(inflated.size());
+  EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(zs.avail_in, 0u);
+  inflateEnd(&zs);
+  EXPECT_TRUE(inflated == bytes);
   zip_source_free(src);
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "archiver/parallel_deflate.h"
 #include "archiver/usage.h"
 #include "archiver/zip_archive.h"
 #include "common/help.h"
@@ -26,11 +25,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: PKZIP.EXE archive pattern...\n";
     return 2;
   }
-  // One heap for the deflating threads too, and their blocks of deflated data
-  // mapped on their own: freed blocks go back to the system instead of staying
-  // between the small allocations of later entries.
+  // One heap for the deflating threads too: the blocks they deflate are freed
+  // by libzip's thread, and a heap per thread would keep what each one freed.
   mallopt(M_ARENA_MAX, 1);
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(archiver::ParallelDeflate::kBlock));
   std::vector<std::string> patterns;
   for (int i = 2; i < argc; ++i) patterns.push_back(dos::from_utf8(argv[i]));
   try {

@@ -98,24 +98,39 @@ struct Member {
   std::string name;  // its bare name
 };
 
+// The files to pack, and their host paths for the pool that deflates them.
+struct Members {
+  std::vector<Member> files;
+  std::vector<std::string> hosts;
+};
+
 // Every file the patterns designate, the archive and its temporaries left out;
 // a file whose name PKUNZIP would refuse fails the pack before anything is
-// written, rather than making an archive that cannot be unpacked whole.
-std::vector<Member> members(const dos::FileSystem& fs, const std::filesystem::path& archive_host,
-                            const std::vector<std::string>& patterns) {
-  std::vector<Member> found;
+// written, rather than making an archive that cannot be unpacked whole. The
+// names a pattern lists are their host names' exact forms, in one folder: the
+// first one's host path gives the folder of all.
+Members members(const dos::FileSystem& fs, const std::filesystem::path& archive_host,
+                const std::vector<std::string>& patterns) {
+  const std::string archive_name = archive_host.filename().string();
+  Members found;
   for (const std::string& pattern : patterns) {
     const std::string dir = dir_part(pattern);
-    for (const std::string& name : fs.find_files(pattern)) {
+    std::filesystem::path host_dir;
+    bool archive_dir = false;
+    const std::vector<std::string> names = fs.find_files(pattern);
+    found.files.reserve(found.files.size() + names.size());
+    found.hosts.reserve(found.hosts.size() + names.size());
+    for (const std::string& name : names) {
       std::string path = dir + name;
-      const std::filesystem::path host = fs.host_path(path);
-      if (host == archive_host || (host.parent_path() == archive_host.parent_path() &&
-                                   is_archive_temp(archive_host, host.filename().string()))) {
-        continue;
-      }
       const std::string shown = dos::to_utf8(name);
+      if (host_dir.empty()) {
+        host_dir = fs.host_path(path).parent_path();
+        archive_dir = host_dir == archive_host.parent_path();
+      }
+      if (archive_dir && (shown == archive_name || is_archive_temp(archive_host, shown))) continue;
       if (auto why = name_refusal(shown)) throw Failure{"cannot add " + printable(shown) + ": " + *why};
-      found.push_back({std::move(path), name});
+      found.files.push_back({std::move(path), name});
+      found.hosts.push_back((host_dir / shown).string());
     }
   }
   return found;
@@ -178,43 +193,33 @@ class EntryIndex {
 // may not write), and the time in an extended timestamp field, local and
 // central, beside the DOS date and time that libzip takes from the source.
 // libzip writes no such field itself; one that a replaced entry had goes first.
-bool record_mode_and_time(zip_t* za, zip_uint64_t index, const struct stat& st) {
-  const zip_uint32_t mode = S_IFREG | (st.st_mode & 0777);
-  const zip_uint32_t attributes = mode << 16 | ((st.st_mode & S_IWUSR) != 0 ? 0 : kDosReadOnly);
+bool record_mode_and_time(zip_t* za, zip_uint64_t index, const ParallelDeflate::Look& look) {
+  const zip_uint32_t mode = S_IFREG | (look.mode & 0777);
+  const zip_uint32_t attributes = mode << 16 | ((look.mode & S_IWUSR) != 0 ? 0 : kDosReadOnly);
   constexpr zip_flags_t kBoth = ZIP_FL_LOCAL | ZIP_FL_CENTRAL;
   if (zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX, attributes) != 0 ||
       zip_file_extra_field_delete_by_id(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL, kBoth) != 0) {
     return false;
   }
   using Limits = std::numeric_limits<std::int32_t>;
-  if (st.st_mtime < Limits::min() || st.st_mtime > Limits::max()) return true;  // the DOS time alone
-  const auto t = static_cast<std::uint32_t>(st.st_mtime);
+  if (look.mtime < Limits::min() || look.mtime > Limits::max()) return true;  // the DOS time alone
+  const auto t = static_cast<std::uint32_t>(look.mtime);
   const zip_uint8_t field[kTimestampLength] = {kHasMtime, static_cast<zip_uint8_t>(t), static_cast<zip_uint8_t>(t >> 8),
                                                static_cast<zip_uint8_t>(t >> 16), static_cast<zip_uint8_t>(t >> 24)};
   return zip_file_extra_field_set(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, kTimestampLength,
                                   kBoth) == 0;
 }
 
-// Adds one file, or replaces the entry of the same name, deflated (on the pool's
-// threads when it takes the file), with its mode and modification time.
-void add_member(const dos::FileSystem& fs, zip_t* za, EntryIndex& entries, ParallelDeflate& pool,
-                const Member& member) {
+// Adds file number `file` of the pool, or replaces the entry of the same name,
+// deflated on the pool's threads, with its mode and modification time; a file
+// that cannot be read fails the pack before anything is written.
+void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, std::size_t file, const Member& member) {
   const std::string shown = dos::to_utf8(member.name);
-  try {
-    dos::File::open_read(fs, member.path).close();
-  } catch (const dos::Error& e) {
-    throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + dos_text(e)};
-  }
-  const std::filesystem::path host = fs.host_path(member.path);
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0) {
-    throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + std::strerror(errno)};
-  }
+  const ParallelDeflate::Look& look = pool.look(file);
+  if (look.error != 0) throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + dos_text(dos::Error(look.error))};
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src = pool.add(host, &error);
-  if (src == nullptr && zip_error_code_zip(&error) == ZIP_ER_OK)
-    src = zip_source_file_create(host.c_str(), 0, -1, &error);
+  zip_source_t* src = pool.source(file, &error);
   if (src == nullptr) {
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
@@ -233,7 +238,7 @@ void add_member(const dos::FileSystem& fs, zip_t* za, EntryIndex& entries, Paral
     if (ok) entries.added(shown, index);
   }
   if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(kDeflateLevel)) != 0 ||
-      !record_mode_and_time(za, static_cast<zip_uint64_t>(index), st)) {
+      !record_mode_and_time(za, static_cast<zip_uint64_t>(index), look)) {
     if (!ok) zip_source_free(src);
     throw Failure{"cannot add " + shown + ": " + zip_strerror(za)};
   }
@@ -430,16 +435,16 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err) {
   const bool ok = run_reported(err, "PKZIP: " + printable(dos::to_utf8(archive)), [&] {
     const std::filesystem::path archive_host = fs.host_path(archive);
-    const std::vector<Member> found = members(fs, archive_host, patterns);
-    if (found.empty()) throw Failure{"nothing to add"};
+    Members found = members(fs, archive_host, patterns);
+    if (found.files.empty()) throw Failure{"nothing to add"};
     remove_stale_temps(archive_host);
     // The pool outlives the archive, whose sources it feeds.
-    ParallelDeflate pool(kDeflateLevel);
+    ParallelDeflate pool(kDeflateLevel, std::move(found.hosts));
     ZipPtr za = open_for_update(archive_host);
     EntryIndex entries(za.get());
-    for (const Member& member : found) {
-      out << "  adding: " << dos::to_utf8(member.name) << '\n';
-      add_member(fs, za.get(), entries, pool, member);
+    for (std::size_t i = 0; i < found.files.size(); ++i) {
+      out << "  adding: " << dos::to_utf8(found.files[i].name) << '\n';
+      add_member(za.get(), entries, pool, i, found.files[i]);
     }
     if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
     za.release();

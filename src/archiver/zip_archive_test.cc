@@ -186,6 +186,35 @@ TEST_F(ArchiverTest, PackedArchiveIsCleanForInfoZipAndUnpacksToTheSameFiles) {
   EXPECT_EQ(read_text(drive_ / "OUT" / "MAIN.GRP"), binary);
 }
 
+// Files deflated in parallel blocks, and those at the edges of a block, pack on
+// one processor and on several into archives that Info-ZIP finds clean, that
+// libzip reads back byte for byte and that PKUNZIP unpacks to the same files.
+TEST_F(ArchiverTest, LargeAndBlockSizedFilesPackWholeOnOneProcessorAndOnMany) {
+  constexpr std::size_t kBlock = std::size_t{1} << 17;
+  const fs::path dir = drive_ / "SWD1";
+  std::string text;
+  while (text.size() < 9 * kBlock) text += "[386Enh]\r\ndevice=" + std::to_string(text.size()) + ".386\r\n";
+  const std::map<std::string, std::string> files{{"EMPTY.INI", ""},
+                                                 {"SMALL.INI", "[windows]\r\n"},
+                                                 {"BLOCK.DAT", text.substr(0, kBlock)},
+                                                 {"BLOCK1.DAT", text.substr(0, kBlock + 1)},
+                                                 {"LARGE.DAT", text.substr(0, 9 * kBlock - 3) + noise(2 * kBlock)}};
+  for (const auto& [name, content] : files) write_text(dir / name, content);
+  for (const std::string cpus : {"0", "0-7"}) {
+    const fs::path out = drive_ / ("OUT" + cpus);
+    fs::create_directories(out);
+    testkit::Outcome r = spawn("taskset", {"-c", cpus, program("PKZIP.EXE"), "C:\\X.ZIP", "C:\\SWD1\\*.*"}, drive_);
+    ASSERT_EQ(r.status, 0) << cpus << ": " << r.out;
+    testkit::Outcome tested = spawn("unzip", {"-t", (drive_ / "X.ZIP").string()}, drive_);
+    EXPECT_EQ(tested.status, 0) << cpus << ": " << tested.out;
+    EXPECT_TRUE(entries(drive_ / "X.ZIP") == files) << cpus;
+    r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\X.ZIP"}, out);
+    ASSERT_EQ(r.status, 0) << cpus << ": " << r.out;
+    for (const auto& [name, content] : files) EXPECT_TRUE(read_text(out / name) == content) << cpus << " " << name;
+    fs::remove(drive_ / "X.ZIP");
+  }
+}
+
 TEST_F(ArchiverTest, RepackingReplacesTheEntryOfTheSameNameAndKeepsTheOthers) {
   const fs::path dir = drive_ / "SWD1";
   write_text(dir / "A.INI", "old");

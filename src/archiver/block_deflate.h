@@ -1,0 +1,43 @@
+// One block of a raw deflate stream that threads make in parallel: each block is
+// deflated on its own, primed with up to the 32 KB of input before it as the
+// dictionary, and ends with a sync flush (on a byte boundary, the stream open),
+// the last block with the end of the stream. Concatenated in order, the blocks
+// are one standard raw deflate stream of the whole input, which any inflater
+// reads; the CRC of the whole is that of the blocks combined (crc32_combine).
+#pragma once
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+namespace archiver {
+
+class BlockDeflater {
+ public:
+  // The most input before a block that its matches may reach back into.
+  static constexpr std::size_t kDictionary = std::size_t{1} << 15;
+
+  explicit BlockDeflater(int level);  // throws std::bad_alloc when zlib has no memory
+  BlockDeflater(const BlockDeflater&) = delete;
+  BlockDeflater& operator=(const BlockDeflater&) = delete;
+  ~BlockDeflater();
+
+  // The deflated block of `data`, after `dictionary` (at most kDictionary bytes,
+  // empty for the first block); `last` ends the stream. The bytes stay valid
+  // until the next call.
+  std::span<const unsigned char> deflate(std::span<const unsigned char> dictionary,
+                                         std::span<const unsigned char> data, bool last);
+
+ private:
+  void grow(std::size_t size, std::size_t used);
+
+  z_stream zs_{};
+  // Kept from block to block; left uninitialised, so that what no block
+  // reached costs no memory.
+  std::unique_ptr<unsigned char[]> out_;
+  std::size_t out_size_ = 0;
+};
+
+}  // namespace archiver
