@@ -55,8 +55,11 @@ demo: build
 demo-backout: build
 	@BUILD=$(BUILD) scripts/run-demo backout
 
-# The switch benchmark (minutes; not part of make test): the starter against cp and
-# Info-ZIP on drives of 200, 2000 and 4000 files. Results: bench/RESULTS.md.
+# The switch benchmark (about 20 minutes; not part of make test): the starter against
+# cp, rsync, Info-ZIP and tar | pigz on drives of six shapes, plain and compressed.
+# BENCH_ARGS picks shapes, counts and runs (switch_bench's --shapes, --counts,
+# --modes, --runs). Results: bench/RESULTS.md.
+BENCH_ARGS ?=
 .PHONY: bench
 bench: build
-	$(BUILD)/bin/switch_bench $(BUILD)/bin/DSWSTRT
+	$(BUILD)/bin/switch_bench $(BUILD)/bin/DSWSTRT $(BENCH_ARGS)

@@ -1,99 +1,22 @@
 // make_group FILE TITLE [NAME=COMMAND]...
 //
-// Writes a Windows 3.x Program Manager group file for the demo drive: the header
-// ("PMCC", checksum, size, window placement, the offset of the title at byte 22,
-// the item table), one item record per NAME=COMMAND (the command doubles as the
-// icon path; no icon data is stored), then the NUL-ended texts. The checksum word
-// makes the 16-bit little-endian words of the whole file add up to 0, and the file
-// is padded to an even size so that every byte belongs to a word. Texts are taken
-// as UTF-8 and stored in code page 850.
-#include <cstdint>
+// Writes a Windows 3.x Program Manager group file for the demo drive, one item per
+// NAME=COMMAND (demo/tools/group_file.h). Texts are taken as UTF-8 and stored in
+// code page 850.
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "dos/cp850.h"
-
-namespace {
-
-constexpr std::size_t kHeaderSize = 34;  // up to and with the item count
-constexpr std::size_t kItemSize = 24;
-constexpr std::size_t kChecksumAt = 4;
-constexpr std::size_t kTitleOffsetAt = 22;
-
-struct Item {
-  std::string name, command;
-};
-
-void put_word(std::string& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-// Appends a NUL-ended text and returns its offset.
-std::uint16_t put_text(std::string& bytes, const std::string& text) {
-  const std::size_t at = bytes.size();
-  bytes += text;
-  bytes += '\0';
-  return static_cast<std::uint16_t>(at);
-}
-
-std::uint16_t word_sum(const std::string& bytes) {
-  std::uint16_t sum = 0;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    sum += static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-  }
-  return sum;
-}
-
-// The header fields that describe the group window: shown normally, its normal
-// rectangle, its icon position, and the icon metrics (32 by 32, one plane, 1 bit).
-void put_window(std::string& bytes) {
-  const std::uint16_t fields[] = {1, 20, 20, 420, 260, 0, 0};
-  for (std::size_t i = 0; i < std::size(fields); ++i) put_word(bytes, 8 + 2 * i, fields[i]);
-  put_word(bytes, 24, 32);
-  put_word(bytes, 26, 32);
-  bytes[28] = 1;
-  bytes[29] = 1;
-}
-
-// Icons stand in rows of four, 75 pixels apart.
-void put_item(std::string& bytes, std::size_t at, std::size_t index, const Item& item) {
-  put_word(bytes, at, static_cast<std::uint16_t>(30 + 75 * (index % 4)));
-  put_word(bytes, at + 2, static_cast<std::uint16_t>(30 + 70 * (index / 4)));
-  put_word(bytes, at + 18, put_text(bytes, item.name));
-  const std::uint16_t command = put_text(bytes, item.command);
-  put_word(bytes, at + 20, command);
-  put_word(bytes, at + 22, command);
-}
-
-std::string group_file(const std::string& title, const std::vector<Item>& items) {
-  const std::size_t items_at = kHeaderSize + 2 * items.size();
-  std::string bytes(items_at + kItemSize * items.size(), '\0');
-  bytes.replace(0, 4, "PMCC");
-  put_window(bytes);
-  put_word(bytes, kTitleOffsetAt, put_text(bytes, title));
-  put_word(bytes, 32, static_cast<std::uint16_t>(items.size()));
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::size_t at = items_at + kItemSize * i;
-    put_word(bytes, kHeaderSize + 2 * i, static_cast<std::uint16_t>(at));
-    put_item(bytes, at, i, items[i]);
-  }
-  if (bytes.size() % 2 != 0) bytes += '\0';
-  put_word(bytes, 6, static_cast<std::uint16_t>(bytes.size()));
-  put_word(bytes, kChecksumAt, static_cast<std::uint16_t>(-word_sum(bytes)));
-  return bytes;
-}
-
-}  // namespace
+#include "group_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: make_group FILE TITLE [NAME=COMMAND]...\n";
     return 2;
   }
-  std::vector<Item> items;
+  std::vector<demo::GroupItem> items;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = dos::from_utf8(argv[i]);
     const std::size_t eq = arg.find('=');
@@ -103,7 +26,7 @@ int main(int argc, char** argv) {
     }
     items.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
   }
-  const std::string bytes = group_file(dos::from_utf8(argv[2]), items);
+  const std::string bytes = demo::group_file(dos::from_utf8(argv[2]), items);
   if (bytes.size() > 0xFFFF) {
     std::cerr << "make_group: a group file holds at most 65535 bytes\n";
     return 1;
