@@ -5,12 +5,15 @@
 // rerun completes the switch with configuration 1 saved as it was before the cut
 // run, never with what the cut left in the Windows directory. A signal the
 // starter can catch is held until the save or the restore under way has ended,
-// so it never leaves a mixed Windows directory even before the rerun.
+// so it never leaves a mixed Windows directory even before the rerun. A run
+// killed while its restore moves the copies unpacked from the archive into
+// place is completed from the archive.
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +140,53 @@ TEST_P(CutSwitch, ACutSwitchIsCompletedByTheSameCommandAgain) {
     ASSERT_EQ(drive.switched(), "") << "after the rerun, " << when;
   }
   EXPECT_GE(cuts, kPoints * 3 / 4) << "a whole run took " << whole.count() << " us";
+}
+
+// Seconds since `begin`.
+double since(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// The restore from the archive moves the unpacked copies into place. A run
+// killed once the first, half or nearly all of them were moved leaves every
+// Windows file whole with its old or its new content and the archive whole,
+// and the same command again unpacks it anew and completes the switch.
+TEST(CutMovingRestore, ARunKilledWhileTheRestoreMovesIsCompletedFromTheArchive) {
+  constexpr std::size_t kFiles = 1000;
+  SwitchDrive::Layout layout{.compressed = true, .names = {}, .size = 100, .settings = {}};
+  for (std::size_t i = 0; i < kFiles; ++i) layout.names.push_back("F" + std::to_string(i) + ".DAT");
+  SwitchDrive drive(layout);
+  const std::string settings = testkit::read_file(drive.data("KTOSWD.INI")).value();
+  int mixed = 0;
+  for (const std::size_t moved : {std::size_t{1}, kFiles / 2, kFiles * 9 / 10}) {
+    SCOPED_TRACE(::testing::Message() << "killed after " << moved << " moves");
+    drive.reset();
+    testkit::Child child = testkit::Child::start(
+        {.program = DSWSTRT_PATH, .args = {"/2P"}, .env = drive.environment(), .cwd = drive.root()});
+    // The restore's journal is written once every copy is unpacked beside the
+    // archive; each move takes one away.
+    const auto begin = std::chrono::steady_clock::now();
+    bool restoring = false;
+    while (since(begin) < 60) {
+      const std::optional<std::string> journal = testkit::read_file(drive.data("SWDJRNL.INI"));
+      if (journal && journal->find("Step=Restore") != std::string::npos) restoring = true;
+      if (restoring && !journal) break;  // the restore ended before the count was reached
+      if (!restoring) continue;
+      std::size_t left = 0;
+      for (const auto& e : fs::directory_iterator(drive.data("SWD2"))) left += e.path().extension() == ".DAT";
+      if (left <= kFiles - moved) {
+        child.kill(SIGKILL);
+        break;
+      }
+    }
+    child.wait();
+    ASSERT_EQ(torn(drive, settings), "");
+    mixed += !drive.windows_hold(1).empty() && !drive.windows_hold(2).empty();
+    const testkit::Outcome rerun = drive.dswstrt({"/2P"});
+    ASSERT_EQ(rerun.status, 0) << rerun.err;
+    ASSERT_EQ(drive.switched(), "");
+  }
+  EXPECT_GE(mixed, 1) << "no kill came while the restore moved files";
 }
 
 std::vector<Cut> every_cut() {

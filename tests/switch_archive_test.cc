@@ -2,7 +2,11 @@
 // beside the test as beside the installed starter: compression on and off in
 // each direction, archives of Info-ZIP zip, and an archiver that fails or leaves
 // files out.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/error.h"
 #include "starter/starter_testing.h"
 #include "testing/child.h"
 
@@ -154,6 +159,158 @@ TEST(SwitchArchiveFailure, AFailedPackKeepsThePreviousCopies) {
   EXPECT_FALSE(drive.read("SWD/FILES3.INI"));
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWinIni);
   EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
+}
+
+// Every file below a host folder with its bytes, mode and, where it is one the
+// saved copies carry (before 2001), its modification time.
+std::map<std::string, std::string> files_below(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st;
+    if (::lstat(e.path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    const bool saved_time = st.st_mtim.tv_sec < 978307200;
+    files[std::filesystem::relative(e.path(), root)] =
+        testkit::read_file(e.path()).value_or("(unreadable)") + " mode " + std::to_string(st.st_mode & 07777) +
+        " time " + (saved_time ? std::to_string(st.st_mtim.tv_sec) : "of the run");
+  }
+  return files;
+}
+
+constexpr timespec kWinTime{946684800, 0}, kSystemTime{946771200, 0};  // 2000-01-01 and the day after
+
+// Compression on, no save of configuration 3, and configuration 5 kept as its
+// archive (packed by Info-ZIP zip from copies with modes and times of their own).
+void lay_out_packed(const Drive& drive) {
+  lay_out(drive, true);
+  drive.write("SWD/KTOSWD.INI",
+              "[Swapdesk_Setup]\r\nActive3=-1\r\nActive5=-1\r\nSWD_CURRENT=3\r\nsos3=0\r\nCompress_Configs=1\r\n");
+  std::filesystem::permissions(drive.host("SWD/SWD5/WIN.INI"), std::filesystem::perms(0640));
+  std::filesystem::permissions(drive.host("SWD/SWD5/SYSTEM.INI"), std::filesystem::perms(0600));
+  drive.set_mtime("SWD/SWD5/WIN.INI", kWinTime);
+  drive.set_mtime("SWD/SWD5/SYSTEM.INI", kSystemTime);
+  zip_with_info_zip(drive, "SWD/SWD5", "SWD5.ZIP", {"WIN.INI", "SYSTEM.INI"});
+  for (const char* f : {"WIN.INI", "SYSTEM.INI"}) std::filesystem::remove(drive.host("SWD/SWD5/") / f);
+}
+
+// Whether a rename's host path is that of a file in configuration 5's directory.
+bool from_config5(const Drive& drive, dos::Op op, const std::string& host) {
+  return op == dos::Op::Rename && std::filesystem::path(host).parent_path() == drive.host("SWD/SWD5");
+}
+
+// The restore of a packed configuration moves the copies it unpacked into place,
+// as it deletes them right afterwards. Each case ends as the copying restore
+// ends it (here the copy that follows each move the system refuses as across
+// file systems): the Windows files with their bytes, modes and times, the
+// configuration directory and its archive, the file list, SWD_CURRENT, the
+// reports and the exit status.
+TEST(SwitchArchiveMove, ARestoreThatMovesEndsAsTheCopyingRestore) {
+  const std::filesystem::path tmpfs = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "";
+  struct Case {
+    const char* name;
+    std::vector<std::string> targets;  // of WIN.INI, SYSTEM.INI and then WIN.INI again, as many as given
+    std::function<void(const Drive&)> arrange;
+    int status;
+    int tried;  // the moves the restore tries
+    std::filesystem::path d_parent = {};  // the folder that holds drive D:'s
+  } cases[] = {
+      {"over the Windows files", {"C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI"}, {}, 0, 2},
+      {"over a Windows file spelt otherwise", {"C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI"},
+       [](const Drive& d) { std::filesystem::rename(d.host("WINDOWS/SYSTEM.INI"), d.host("WINDOWS/system.ini")); }, 0,
+       2},
+      {"over a read-only Windows file", {"C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI"},
+       [](const Drive& d) { std::filesystem::permissions(d.host("WINDOWS/SYSTEM.INI"), std::filesystem::perms(0444)); },
+       1, 1},
+      {"into a missing folder", {"C:\\WINDOWS\\WIN.INI", "C:\\NONE\\SYSTEM.INI"}, {}, 1, 2},
+      {"onto drive D: of another file system", {"C:\\WINDOWS\\WIN.INI", "D:\\SYSTEM.INI"}, {}, 0, 1, tmpfs},
+      {"onto drive D: of the same file system", {"C:\\WINDOWS\\WIN.INI", "D:\\SYSTEM.INI"}, {}, 0, 1},
+      {"with a name given twice", {"C:\\WINDOWS\\WIN.INI", "C:\\WINDOWS\\SYSTEM.INI", "C:\\WINDOWS\\WIN2.INI"}, {},
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct End {
+      int status, tried;
+      std::string err;
+      std::map<std::string, std::string> c, d;
+    };
+    const auto restore = [&](bool refuse_moves) {
+      Drive drive;
+      const testkit::TempDrive d = c.d_parent.empty() ? testkit::TempDrive() : testkit::TempDrive(c.d_parent);
+      drive.env().set("SWD_DRIVE_D", d.root().string());
+      lay_out_packed(drive);
+      std::string list = "[Copy_Files]\r\nNumber=" + std::to_string(c.targets.size()) + "\r\n";
+      for (std::size_t k = 0; k < c.targets.size(); ++k) {
+        const std::string n = std::to_string(k + 1);
+        list += "S" + n + "=" + (k == 1 ? "SYSTEM.INI" : "WIN.INI") + "\r\nD" + n + "=" + c.targets[k] + "\r\n";
+      }
+      drive.write("SWD/FILES5.INI", list);
+      if (c.arrange) c.arrange(drive);
+      dos::HostCommandRunner runner;
+      Session run(drive, "y\ny\n", &runner);
+      int tried = 0;
+      run.fs().set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+        if (!from_config5(drive, op, host)) return std::nullopt;
+        ++tried;
+        return refuse_moves ? std::optional<int>(dos::map_errno(EXDEV)) : std::nullopt;
+      });
+      const int status = run.run("/5P").status;
+      return End{status, tried, run.err(), files_below(drive.root()), files_below(d.root())};
+    };
+    const End copied = restore(true), moved = restore(false);
+    EXPECT_EQ(moved.status, c.status) << moved.err;
+    EXPECT_EQ(moved.tried, c.tried);
+    EXPECT_EQ(moved.c.at("WINDOWS/WIN.INI"), std::string(kSavedWinIni) + " mode 416 time 946684800");
+    EXPECT_EQ(moved.c, copied.c);
+    EXPECT_EQ(moved.d, copied.d);
+    EXPECT_EQ(moved.status, copied.status);
+    EXPECT_EQ(moved.err, copied.err);
+  }
+}
+
+// The restore that moves records so in the journal (Packed) before its first
+// move. Cut off after one, the next run unpacks the whole archive again and
+// completes the switch; without the archive it puts nothing more in place and
+// the record stands.
+TEST(SwitchArchiveMove, ACutMovingRestoreIsCompletedFromTheArchiveAlone) {
+  const std::string journal = "[Switch_Journal]\r\nStep=Restore\r\nConfig=5\r\nSource=3\r\nPacked=1\r\n";
+  dos::HostCommandRunner runner;
+  {
+    Drive drive;
+    lay_out_packed(drive);
+    Session run(drive, "", &runner);
+    std::vector<std::optional<std::string>> journals;
+    run.fs().set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+      if (from_config5(drive, op, host)) journals.push_back(drive.read("SWD/SWDJRNL.INI"));
+      return std::nullopt;
+    });
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+    EXPECT_EQ(journals, (std::vector<std::optional<std::string>>(2, journal)));
+  }
+  for (const bool archive_kept : {true, false}) {
+    SCOPED_TRACE(archive_kept ? "archive kept" : "archive gone");
+    Drive drive;
+    lay_out_packed(drive);
+    // The cut run moved WIN.INI into place and left SYSTEM.INI unpacked.
+    drive.write("WINDOWS/WIN.INI", kSavedWinIni);
+    drive.write("SWD/SWD5/SYSTEM.INI", kSavedSystemIni);
+    drive.write("SWD/SWDJRNL.INI", journal);
+    if (!archive_kept) std::filesystem::remove(drive.host("SWD/SWD5/SWD5.ZIP"));
+    Session run(drive, "", &runner);
+    EXPECT_EQ(run.run("/5P").status, archive_kept ? 0 : 1) << run.err();
+    if (archive_kept) {
+      EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), kSavedSystemIni);
+      EXPECT_EQ(files_below(drive.host("SWD/SWD5")).size(), 1u) << "the archive alone";
+      EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
+      EXPECT_FALSE(drive.exists("SWD/SWDJRNL.INI"));
+    } else {
+      EXPECT_EQ(run.err(), testing::file_error_text("C:\\SWD\\SWD5\\SWD5.ZIP", "Device I/O error"));
+      EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "[boot]\r\n");
+      EXPECT_EQ(drive.read("SWD/SWD5/SYSTEM.INI"), kSavedSystemIni);
+      EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
+      EXPECT_EQ(drive.read("SWD/SWDJRNL.INI"), journal);
+    }
+    EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+  }
 }
 
 }  // namespace

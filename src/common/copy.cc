@@ -1,5 +1,8 @@
 #include "common/copy.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <vector>
 
@@ -109,7 +112,42 @@ class Copier {
   std::optional<dos::File> in_;
 };
 
+// lstat(2) of a path found on the host; false when no entry is there.
+bool entry_stat(const dos::FoundPath& found, struct stat& st) {
+  if (found.absent || found.leads_out) return false;
+  if (found.exact) {
+    st = *found.exact;
+    return true;
+  }
+  return ::lstat(found.host.c_str(), &st) == 0;
+}
+
+// Run by root, the file about to be moved takes the owner and group of the
+// regular file it replaces, as a copy keeps them.
+void keep_owner(const dos::FoundPath& from, const struct stat& from_stat, const dos::FoundPath& to) {
+  struct stat st;
+  if (::geteuid() != 0 || !to.stat(st) || !S_ISREG(st.st_mode)) return;
+  if (st.st_uid == from_stat.st_uid && st.st_gid == from_stat.st_gid) return;
+  if (::lchown(from.host.c_str(), st.st_uid, st.st_gid) != 0) dos::throw_errno();
+}
+
 }  // namespace
+
+bool move_file(Runtime& rt, std::string_view source, std::string_view destination) {
+  bool moved = false;
+  ignore_errors([&] {
+    if (rt.fs.full_path(source).front() != rt.fs.full_path(destination).front()) return;
+    const dos::FoundPath from = rt.fs.find(source);
+    struct stat st;
+    if (!entry_stat(from, st) || !S_ISREG(st.st_mode) || (st.st_mode & ~(S_IFMT | 0777)) != 0) return;
+    const dos::FoundPath to = rt.fs.find(destination);
+    if (!rt.fs.writable(to)) return;
+    keep_owner(from, st, to);
+    rt.fs.replace_file(from.host, to);
+    moved = true;
+  });
+  return moved;
+}
 
 int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind) {
   Copier copier(rt, source, destination);

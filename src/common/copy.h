@@ -7,6 +7,10 @@
 // bytes; run by root, it keeps the owner and group of the destination it
 // replaces. A read-only destination fails (70) and is left untouched. Failures
 // are reported through ktomod1_file_error with the path concerned.
+//
+// A file that is not needed any more after its copy can be moved instead
+// (move_file): renamed into the destination's place where that leaves what the
+// binary copy would.
 #pragma once
 
 #include <string_view>
@@ -22,6 +26,15 @@ enum class CopyKind {
 
 // Returns 0, or the error code of the failure.
 int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind);
+
+// Puts `source` in the place of `destination` by renaming it, on one drive and
+// one host file system only, and only where the copy would have succeeded and
+// left the same: `source` an ordinary file (no link) with no mode bits beyond
+// the permission bits that the copy carries, `destination` writable. Run by
+// root, the file first takes the owner and group of the regular file it
+// replaces. Returns false, having changed and reported nothing, wherever it
+// does not move (the system refusing the rename included): the caller copies.
+bool move_file(Runtime& rt, std::string_view source, std::string_view destination);
 
 // Whether a line is a group line of Program Manager's settings file.
 bool is_group_line(std::string_view line);

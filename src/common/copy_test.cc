@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/replacement_testing.h"
+#include "dos/error.h"
 #include "dos/file.h"
 #include "testing/program_run.h"
 #include "testing/temp_drive.h"
@@ -273,6 +276,109 @@ TEST(CopyFailure, TemporaryFilesOfOtherWritersAreNeitherRemovedNorInTheWay) {
   EXPECT_EQ(drive.read("DST.BIN"), "new");
   for (const std::string& name : others) EXPECT_EQ(drive.read(name), "another writer's") << name;
   EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw").size(), others.size());
+}
+
+// What a folder holds, entry by entry: the kind, bytes or link target, mode,
+// modification time and owner.
+std::map<std::string, std::string> entries(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    struct stat st;
+    EXPECT_EQ(::lstat(e.path().c_str(), &st), 0);
+    if (S_ISLNK(st.st_mode)) {
+      found[e.path().filename()] = "link to " + std::filesystem::read_symlink(e.path()).string();
+      continue;
+    }
+    found[e.path().filename()] = testkit::read_file(e.path()).value_or("(unreadable)") + " mode " +
+                                 std::to_string(st.st_mode) + " time " + std::to_string(st.st_mtim.tv_sec) + "." +
+                                 std::to_string(st.st_mtim.tv_nsec) + " owner " + std::to_string(st.st_uid) + ":" +
+                                 std::to_string(st.st_gid);
+  }
+  return found;
+}
+
+// A move leaves what the copy followed by the removal of the source leaves, as
+// a restore deletes its unpacked copies; where it cannot, it declines, changing
+// nothing, and the copy that follows leaves the same.
+TEST(MoveFile, LeavesWhatTheCopyAndTheRemovalLeaveOrDeclines) {
+  constexpr timespec kPast{946684800, 123456789};
+  struct Case {
+    const char* name;
+    std::function<void(const testkit::TempDrive&)> arrange;  // beyond SRC.BIN and DST.BIN
+    const char* destination;
+    bool moves;
+  } cases[] = {
+      {"over a file", {}, "C:\\DST.BIN", true},
+      {"a new file", {}, "C:\\NEW.BIN", true},
+      {"over a file spelt otherwise",
+       [](const testkit::TempDrive& d) { std::filesystem::rename(d.host("DST.BIN"), d.host("dst.bin")); },
+       "C:\\DST.BIN", true},
+      {"over a file of another owner",  // run by root, the owner and group are kept
+       [](const testkit::TempDrive& d) {
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(d.host("DST.BIN").c_str(), 65534, 65534), 0);
+         }
+       },
+       "C:\\DST.BIN", true},
+      {"over a link", [](const testkit::TempDrive& d) { std::filesystem::create_symlink("OTHER.BIN", d.host("LINK.BIN")); },
+       "C:\\LINK.BIN", true},
+      {"over a read-only file",
+       [](const testkit::TempDrive& d) { std::filesystem::permissions(d.host("DST.BIN"), std::filesystem::perms(0444)); },
+       "C:\\DST.BIN", false},
+      {"from a link",
+       [](const testkit::TempDrive& d) {
+         std::filesystem::rename(d.host("SRC.BIN"), d.host("REAL.BIN"));
+         std::filesystem::create_symlink("REAL.BIN", d.host("SRC.BIN"));
+       },
+       "C:\\DST.BIN", false},
+      {"from a file with its set-group-id bit",  // bits the copy does not carry
+       [](const testkit::TempDrive& d) { ASSERT_EQ(::chmod(d.host("SRC.BIN").c_str(), 02750), 0); }, "C:\\DST.BIN",
+       false},
+      {"from a missing file", [](const testkit::TempDrive& d) { std::filesystem::remove(d.host("SRC.BIN")); },
+       "C:\\DST.BIN", false},
+      {"into a missing folder", {}, "C:\\NONE\\DST.BIN", false},
+      {"onto another drive", {}, "D:\\DST.BIN", false},
+      {"refused by the system as across file systems", {}, "C:\\DST.BIN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Outcome {
+      std::map<std::string, std::string> c, d;
+      int code;
+      std::string err;
+    };
+    const auto put = [&](bool move) {
+      testkit::TempDrive drive, other;
+      drive.env().set("SWD_DRIVE_D", other.root().string());
+      drive.write("SRC.BIN", "saved copy");
+      EXPECT_EQ(::chmod(drive.host("SRC.BIN").c_str(), 0640), 0);
+      drive.write("DST.BIN", "old");
+      drive.write("OTHER.BIN", "other");
+      for (const char* name : {"SRC.BIN", "DST.BIN", "OTHER.BIN"}) drive.set_mtime(name, kPast);
+      if (c.arrange) c.arrange(drive);
+      testkit::ProgramRun run(drive, starter_flavor(), "y\ny\n");
+      if (std::string_view(c.name).starts_with("refused")) {
+        run.fs().set_fault_hook([](dos::Op op, const std::string& host) -> std::optional<int> {
+          return op == dos::Op::Rename && host.ends_with("/SRC.BIN") ? std::optional<int>(dos::map_errno(EXDEV))
+                                                                      : std::nullopt;
+        });
+      }
+      int code = 0;
+      if (move) {
+        EXPECT_EQ(move_file(run.rt(), "C:\\SRC.BIN", c.destination), c.moves);
+        if (!c.moves) code = copy_file(run.rt(), "C:\\SRC.BIN", c.destination, CopyKind::Binary);
+      } else {
+        code = copy_file(run.rt(), "C:\\SRC.BIN", c.destination, CopyKind::Binary);
+      }
+      std::filesystem::remove(drive.host("SRC.BIN"));
+      return Outcome{entries(drive.root()), entries(other.root()), code, run.err()};
+    };
+    const Outcome copied = put(false), moved = put(true);
+    EXPECT_EQ(moved.c, copied.c);
+    EXPECT_EQ(moved.d, copied.d);
+    EXPECT_EQ(moved.code, copied.code);
+    EXPECT_EQ(moved.err, copied.err);
+  }
 }
 
 }  // namespace

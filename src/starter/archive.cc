@@ -1,5 +1,6 @@
 #include "starter/archive.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -114,9 +115,13 @@ bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w) 
   });
 }
 
-bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& w) {
+bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& w, bool archive_required) {
   bool packed = false;
-  if (!trap.step(71, [&] { packed = s.rt.fs.file_exists(w.archive); })) return false;
+  if (!trap.step(71, [&] {
+        packed = s.rt.fs.file_exists(w.archive);
+        if (!packed && archive_required) archiver_failed(s, w);
+      }))
+    return false;
   if (!packed) return true;
   // The archiver unpacks into the current directory of the current drive.
   if (!trap.step(72, [&] {
@@ -133,6 +138,15 @@ bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
       }))
     return false;
   return trap.step(75, [&] { s.rt.fs.change_dir(current_dir_text(s.state.swd_path)); });
+}
+
+bool restore_may_move(common::Runtime& rt, const StarterState& st, const WorkingConfig& w) {
+  if (!st.compress_configs) return false;
+  std::vector<std::string> names = saved_names(rt, w);
+  if (!archive_holds(rt.fs, w.archive, names)) return false;
+  for (std::string& name : names) name = dos::upper(name);
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) == names.end();
 }
 
 bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w) {

@@ -66,8 +66,17 @@ bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const st
 
 // At the end of every save, in the staged configuration w.
 bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w);
-// At the start of every restore, before its file list is read.
-bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& w);
+// At the start of every restore, before its file list is read. With
+// `archive_required` (a restore cut off after it moved unpacked copies away, so
+// that only the archive still holds them all), a missing archive is reported as
+// a failed unpack.
+bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& w, bool archive_required);
+// Whether the restore may move w's saved copies into place instead of copying
+// them: compression is on and the archive, which stays, holds every name of the
+// file list, so that archive_after_restore deletes the unpacked copies right
+// after the restore; and no name is given twice (its second entry would find it
+// moved away).
+bool restore_may_move(common::Runtime& rt, const StarterState& st, const WorkingConfig& w);
 // After the files of a restore are copied back.
 bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w);
 

@@ -24,6 +24,21 @@ void show_file_line(Starter& s, std::string_view label, std::string_view heading
   });
 }
 
+// Shows both paths, then moves the file when asked and it can, or copies it.
+int put_file(Starter& s, std::string_view source, std::string_view destination, bool move) {
+  // The whole routine runs with errors ignored: an unexpected error is the
+  // status of the copy like any reported one.
+  show_file_line(s, "Label4", "Source file: ", source);
+  show_file_line(s, "Label5", "Destination file: ", destination);
+  const common::CopyKind kind = drops_group_lines(s.state.strip_groups, source)
+                                    ? common::CopyKind::DropGroupLines
+                                    : common::CopyKind::Binary;
+  if (move && kind == common::CopyKind::Binary && common::move_file(s.rt, source, destination)) return 0;
+  int status = 0;
+  const int error = common::ignore_errors([&] { status = common::copy_file(s.rt, source, destination, kind); });
+  return error != 0 ? error : status;
+}
+
 }  // namespace
 
 bool drops_group_lines(bool strip_groups, std::string_view source) {
@@ -32,16 +47,11 @@ bool drops_group_lines(bool strip_groups, std::string_view source) {
 }
 
 int ktomod1_copy_files(Starter& s, std::string_view source, std::string_view destination) {
-  // The whole routine runs with errors ignored: an unexpected error is the
-  // status of the copy like any reported one.
-  show_file_line(s, "Label4", "Source file: ", source);
-  show_file_line(s, "Label5", "Destination file: ", destination);
-  const common::CopyKind kind = drops_group_lines(s.state.strip_groups, source)
-                                    ? common::CopyKind::DropGroupLines
-                                    : common::CopyKind::Binary;
-  int status = 0;
-  const int error = common::ignore_errors([&] { status = common::copy_file(s.rt, source, destination, kind); });
-  return error != 0 ? error : status;
+  return put_file(s, source, destination, false);
+}
+
+int ktomod1_move_files(Starter& s, std::string_view source, std::string_view destination) {
+  return put_file(s, source, destination, true);
 }
 
 }  // namespace starter

@@ -4,6 +4,11 @@
 // strip_groups is set, a source whose name ends in "progman.ini" is copied as
 // text without its group lines; every other file byte for byte. Failures are
 // reported by the file-error report (a missing source silently).
+//
+// A file that is deleted right after it was put in place (a copy unpacked from
+// a configuration's archive) can be moved there instead: shown the same, and
+// renamed where that leaves what the copy would (common::move_file), copied
+// otherwise.
 #pragma once
 
 #include <string_view>
@@ -14,6 +19,9 @@ namespace starter {
 
 // Returns 0 when the file was copied, otherwise the error code of the failure.
 int ktomod1_copy_files(Starter& s, std::string_view source, std::string_view destination);
+
+// The same, moving `source` where it can; `source` may be gone afterwards.
+int ktomod1_move_files(Starter& s, std::string_view source, std::string_view destination);
 
 // Whether the copy of `source` drops group lines (strip_groups and the last
 // eleven characters, lower-cased, are "progman.ini").

@@ -62,5 +62,21 @@ TEST_F(StarterCopy, MissingSourceIsNotReportedAndLeavesTheDestination) {
   EXPECT_EQ(caption("Label4"), "Source file: \n\rC:\\WINDOWS\\A.INI");
 }
 
+TEST_F(StarterCopy, AMoveShowsBothPathsAsTheCopyAndCopiesProgmanIniItFilters) {
+  drive.write("SWD/SWD3/A.INI", "saved");
+  drive.write("WINDOWS/a.ini", "old");
+  EXPECT_EQ(ktomod1_move_files(run.starter(), "C:\\SWD\\SWD3\\A.INI", "C:\\windows\\a.ini"), 0);
+  EXPECT_EQ(caption("Label4"), "Source file: \n\rC:\\SWD\\SWD3\\A.INI");
+  EXPECT_EQ(caption("Label5"), "Destination file: \n\rC:\\WINDOWS\\A.INI");
+  EXPECT_EQ(drive.read("WINDOWS/a.ini"), "saved");
+  EXPECT_FALSE(drive.exists("SWD/SWD3/A.INI")) << "moved";
+
+  drive.write("SWD/SWD3/PROGMAN.INI", "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\nStartup=Main\r\n");
+  run.state().strip_groups = true;
+  EXPECT_EQ(ktomod1_move_files(run.starter(), "C:\\SWD\\SWD3\\PROGMAN.INI", "C:\\WINDOWS\\PROGMAN.INI"), 0);
+  EXPECT_EQ(drive.read("WINDOWS/PROGMAN.INI"), "[Groups]\r\nStartup=Main\r\n");
+  EXPECT_TRUE(drive.exists("SWD/SWD3/PROGMAN.INI")) << "copied without its group lines";
+}
+
 }  // namespace
 }  // namespace starter

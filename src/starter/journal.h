@@ -9,7 +9,10 @@
 // switch whose restore has begun, and the source it left (empty for none). The
 // record is written whole through one atomic rename and flushed to the disk
 // before the step it guards changes anything; it is removed once the step is
-// done (for a restore: once SWD_CURRENT names the target).
+// done (for a restore: once SWD_CURRENT names the target). A restore that moves
+// the copies unpacked from the target's archive into place, instead of copying
+// them, says so: after a cut, only the archive holds every file, and the next
+// run unpacks it again.
 #pragma once
 
 #include <string>
@@ -24,7 +27,8 @@ struct JournalRecord {
   Step step = Step::None;
   std::string config;  // the configuration the step works on
   std::string source;  // Restore: the configuration switched away from
-  bool packed = false; // Commit: the staged save is one archive
+  bool packed = false; // Commit: the staged save is one archive; Restore: it
+                       // moves the copies unpacked from the archive into place
   bool operator==(const JournalRecord&) const = default;
 };
 

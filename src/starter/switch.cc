@@ -80,6 +80,7 @@ class Switch {
       source_ = record.source;
       st_.selected_text = record.config;
       showing_status_ = false;
+      needs_archive_ = record.packed;
       return restore();
     }
     return held([&] {
@@ -303,7 +304,9 @@ class Switch {
   // Restores the selected configuration and records it as current; false when
   // the switch is left. The journal records the restore from before its first
   // file is put in place until the target is recorded, so that a run cut off in
-  // between is completed by the next one.
+  // between is completed by the next one. A restore that moves the copies
+  // unpacked from the archive into place records that (Packed): the next run
+  // then needs the archive to unpack them again.
   bool restore() {
     return held([&] { return restore_files(); });
   }
@@ -312,12 +315,13 @@ class Switch {
     const WorkingConfig w = working_config(st_, st_.selected_text);
     st_.strip_groups = false;
     if (!trap_.step(50, [&] { require_readable(s_, w.file_list); })) return false;
-    if (!unpack_before_restore(s_, trap_, w)) return false;
+    if (!unpack_before_restore(s_, trap_, w, needs_archive_)) return false;
     std::int16_t count = 0;
     if (!must(52, [&] {
           count = common::ini_getini_val(s_.rt, catalog::kCopyFilesSection, catalog::kNumber,
                                          catalog::kNumberDefault, w.file_list);
-          write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Restore, st_.selected_text, source_, false});
+          moving_ = restore_may_move(s_.rt, st_, w);
+          write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Restore, st_.selected_text, source_, moving_});
         }))
       return false;
     if (count > 0 && showing_status_ &&
@@ -349,7 +353,7 @@ class Switch {
     });
   }
 
-  // Copies the saved files of the file list back to their places.
+  // Copies (or moves) the saved files of the file list back to their places.
   bool copy_back(const WorkingConfig& w, int count) {
     for (int k = 1; k <= count; ++k) {
       std::string name, to;
@@ -361,7 +365,8 @@ class Switch {
       if (!above_blank(name) || !above_blank(to)) continue;
       // A failure the user chose to pass over goes on with the next entry; the
       // run still ends with status 1.
-      if (ktomod1_copy_files(s_, w.dir + name, to) == 0) {
+      const std::string from = w.dir + name;
+      if ((moving_ ? ktomod1_move_files(s_, from, to) : ktomod1_copy_files(s_, from, to)) == 0) {
         ++placed_;
       } else {
         ++failed_;
@@ -382,6 +387,8 @@ class Switch {
   int failed_ = 0;              // the files it could not
   bool staged_ = false;         // the save builds its copies in a staging folder
   bool committing_ = false;     // the save's commit has begun
+  bool moving_ = false;         // the restore moves the unpacked copies into place
+  bool needs_archive_ = false;  // it completes a restore that moved them away
 };
 
 }  // namespace
