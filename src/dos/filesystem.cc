@@ -88,17 +88,6 @@ std::optional<fs::path> real_path(const fs::path& host) {
   return fs::path(real.get());
 }
 
-// The real path of the entry `name` of the folder whose real path is `folder`:
-// the entry's own path unless it is a symbolic link. Nothing, with errno set,
-// when it cannot be resolved.
-std::optional<fs::path> real_entry(const fs::path& folder, const fs::path& name) {
-  const fs::path entry = folder / name;
-  char byte;
-  if (::readlink(entry.c_str(), &byte, 1) >= 0) return real_path(entry);
-  if (errno == EINVAL) return entry;
-  return std::nullopt;
-}
-
 bool lies_in(const fs::path& root, const fs::path& real) { return components_below(root, real).has_value(); }
 
 struct Location {
@@ -300,58 +289,81 @@ FileSystem::Resolved FileSystem::parse(std::string_view path) const {
   return r;
 }
 
+// An entry of a folder as a look-up found it: its lstat(2), or the errno of the
+// lstat that failed for a name its folder lists.
+struct FileSystem::Entry {
+  fs::path host;
+  struct stat st{};
+  int error = 0;
+};
+
 FileSystem::Resolved FileSystem::resolve(std::string_view path) const {
   Resolved r = parse(path);
-  // The exact spelling wins at every level, so the longest leading part of the
-  // path that exists spelt as given is taken as it is; only the rest is matched.
-  std::size_t exact = r.parts.size();
-  fs::path host = drives_.at(r.drive);
-  for (const auto& part : r.parts) host /= to_utf8(part);
-  struct stat st;
-  bool found = false;
-  while (exact > 0 && !(found = ::lstat(host.c_str(), &st) == 0)) {
-    --exact;
-    host = host.parent_path();
+  // Each part is looked up in the folder found for the one before, whose real
+  // path and stat(2) the walk carries on, so that every folder whose names are
+  // read lies in the drive and nothing is asked of the system twice.
+  r.host = drives_.at(r.drive);
+  fs::path real = roots_.at(r.drive);
+  std::optional<struct stat> folder;  // of r.host, known to be a directory
+  bool may_be_folder = true;
+  for (std::size_t i = 0; i < r.parts.size(); ++i) {
+    std::optional<Entry> found = may_be_folder ? look_up(r.host, folder ? &*folder : nullptr, r.parts[i]) : std::nullopt;
+    if (!found) {
+      for (; i < r.parts.size(); ++i) r.host /= to_utf8(r.parts[i]);
+      r.absent = true;
+      break;
+    }
+    const bool last = i + 1 == r.parts.size();
+    const int error = real_step(r.drive, real, *found);
+    if (error != 0 && !last) throw Error(error < 0 ? kPathNotFound : map_errno(error, false, true));
+    r.host = std::move(found->host);
+    r.leads_out = error != 0;
+    const bool listed = found->error == 0;
+    if (listed && last) r.exact = found->st;
+    const bool is_dir = listed && S_ISDIR(found->st.st_mode);
+    folder = is_dir ? std::optional(found->st) : std::nullopt;
+    may_be_folder = is_dir || (listed && S_ISLNK(found->st.st_mode));
   }
-  r.host = host;
-  if (exact == r.parts.size()) {
-    if (found) r.exact = st;
-    if (exact > 0) mark_leading_out(r, real_folder(r.drive, host.parent_path()), found && S_ISLNK(st.st_mode));
-    return r;
-  }
-  // The first missing part lies in a folder looked at just now. Each folder
-  // whose names are read must lie in the drive.
-  fs::path real = real_folder(r.drive, r.host);
-  for (std::size_t i = exact; i < r.parts.size(); ++i) {
-    if (i > exact && !r.absent) real = real_step(r.drive, real, r.host.filename());
-    const bool looked_at = i == exact && found && S_ISDIR(st.st_mode);
-    const std::optional<fs::path> match =
-        looked_at ? names_.match_other_spelling(r.host, r.parts[i], st) : names_.match(r.host, r.parts[i]);
-    r.host = match.value_or(r.host / to_utf8(r.parts[i]));
-    r.absent = !match;
-  }
-  if (!r.absent) mark_leading_out(r, real, true);
   return r;
 }
 
-fs::path FileSystem::real_step(char drive, const fs::path& real, const fs::path& name) const {
-  const auto next = real_entry(real, name);
-  if (!next) throw Error(map_errno(errno, false, true));
-  if (!lies_in(roots_.at(drive), *next)) throw Error(kPathNotFound);
-  return *next;
+int FileSystem::real_step(char drive, fs::path& real, const Entry& entry) const {
+  if (entry.error != 0) return entry.error;
+  if (!S_ISLNK(entry.st.st_mode)) {
+    real /= entry.host.filename();
+    return 0;
+  }
+  auto target = real_path(real / entry.host.filename());
+  if (!target) return errno;
+  if (!lies_in(roots_.at(drive), *target)) return -1;
+  real = std::move(*target);
+  return 0;
 }
 
-fs::path FileSystem::real_folder(char drive, const fs::path& folder) const {
-  fs::path real = roots_.at(drive);
-  const auto below = components_below(drives_.at(drive), folder);
-  for (const auto& name : below.value()) real = real_step(drive, real, name);
-  return real;
-}
-
-void FileSystem::mark_leading_out(Resolved& r, const fs::path& folder_real, bool maybe_link) const {
-  if (!maybe_link) return;
-  const auto real = real_entry(folder_real, r.host.filename());
-  r.leads_out = !real || !lies_in(roots_.at(r.drive), *real);
+std::optional<FileSystem::Entry> FileSystem::look_up(const fs::path& folder, const struct stat* folder_stat,
+                                                     std::string_view name) const {
+  struct stat own;
+  const auto stat_own = [&] {
+    if (!folder_stat && ::stat(folder.c_str(), &own) == 0 && S_ISDIR(own.st_mode)) folder_stat = &own;
+  };
+  const auto listed = [](fs::path host) {
+    Entry e{std::move(host)};
+    if (::lstat(e.host.c_str(), &e.st) != 0) e.error = errno;
+    return e;
+  };
+  if (names_.kept(folder)) stat_own();
+  if (folder_stat) {
+    if (const auto known = names_.settled_match(folder, name, *folder_stat)) {
+      if (known->empty()) return std::nullopt;
+      return listed(folder / *known);
+    }
+  }
+  Entry exact{folder / to_utf8(name)};
+  if (::lstat(exact.host.c_str(), &exact.st) == 0) return exact;
+  stat_own();
+  auto other = folder_stat ? names_.match_other_spelling(folder, name, *folder_stat) : std::nullopt;
+  if (!other) return std::nullopt;
+  return listed(std::move(*other));
 }
 
 void FileSystem::change_dir(std::string_view path) {

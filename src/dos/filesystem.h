@@ -61,7 +61,7 @@ FileIdentity identity_of(const struct stat& st);
 // several things of the same path.
 struct FoundPath {
   std::filesystem::path host;
-  std::optional<struct stat> exact;  // lstat(2) of the host path when it exists spelt as given
+  std::optional<struct stat> exact;  // lstat(2) of the host path when the entry exists
   bool absent = false;               // no entry matches the last part
   bool leads_out = false;            // the entry is a link that leads out of the drive or nowhere
   // stat(2) of the host path, asking the system only when the look-up did not;
@@ -157,16 +157,15 @@ class FileSystem {
   // The drive and DOS components of a path, without looking at the host.
   Resolved parse(std::string_view path) const;
   Resolved resolve(std::string_view path) const;
-  // The real path of the existing host folder `folder` of a drive, resolved a
-  // component at a time from the drive's real folder; 76 when one of them leads
-  // out of the drive.
-  std::filesystem::path real_folder(char drive, const std::filesystem::path& folder) const;
-  // The real path of the entry `name` of the drive's folder whose real path is `real`.
-  std::filesystem::path real_step(char drive, const std::filesystem::path& real,
-                                  const std::filesystem::path& name) const;
-  // Marks the entry found in the folder whose real path is `folder_real` as
-  // leading out when it is a link (as far as `maybe_link` knows) that does.
-  void mark_leading_out(Resolved& r, const std::filesystem::path& folder_real, bool maybe_link) const;
+  struct Entry;
+  // The entry of the host folder `folder` (whose stat(2) is `folder_stat` where
+  // the caller holds it) that the DOS name designates; nothing when none does.
+  std::optional<Entry> look_up(const std::filesystem::path& folder, const struct stat* folder_stat,
+                               std::string_view name) const;
+  // Moves `real`, the real path of the folder that holds `entry`, on to the
+  // entry's own: 0 where it lies in the drive, else the errno of a look-up or
+  // link that failed, or -1 for a link that leads out of the drive.
+  int real_step(char drive, std::filesystem::path& real, const Entry& entry) const;
   // The names (code page 850) of the ordinary files in a directory whose
   // upper-cased names begin with `upper_prefix` and that `keep` accepts, in the
   // order of find_files; `keep` sees each name before the system is asked

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <map>
 
@@ -480,6 +481,71 @@ TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
   fsys.remove_file("C:\\LINKS\\OLDDIR");
   for (const char* name : {"GONE.INI", "OUTDIR", "OLDDIR"})
     EXPECT_FALSE(fs::exists(fs::symlink_status(c() / "Links" / name))) << name;
+  EXPECT_EQ(outside_now(), before);
+}
+
+// Look-ups through several levels spelt otherwise than on the host: mixed case,
+// two folders whose names differ only in case, names without a code page 850
+// form, links in and out of the drive, missing parts and a file on the way. Each
+// is looked up twice (the second time from the names kept), with the folders
+// just made and again once every folder has kept still, as the names read are
+// then trusted without asking for the exact spelling.
+TEST_F(LinksTest, LookUpsThroughSeveralLevels) {
+  dir.write("c/apps/Mixed/deep/File.Txt");
+  dir.write("c/Twin/Only.ini");
+  dir.make_dir("c/TWIN");
+  dir.write("c/\xC3\xBC" "ber/Stra\xC3\x9F" "e.txt");  // über/Straße.txt
+  dir.write("c/\xE4\xB8\xAD/WIN.INI");
+  link("../Windows", "apps/ToWin");
+  enum State { kFound, kAbsent, kLeadsOut };
+  struct Case {
+    const char* dos;
+    const char* host;  // below the drive folder; nothing where the look-up fails
+    State state;
+    int code = 0;
+  };
+  const Case cases[] = {
+      {"C:\\APPS\\MIXED\\DEEP\\FILE.TXT", "apps/Mixed/deep/File.Txt", kFound},
+      {"c:\\Apps\\mixed\\Deep\\file.txt", "apps/Mixed/deep/File.Txt", kFound},
+      {"C:\\APPS\\MIXED\\DEEP\\NEW.TXT", "apps/Mixed/deep/NEW.TXT", kAbsent},
+      {"C:\\APPS\\NONE\\DEEP\\FILE.TXT", "apps/NONE/DEEP/FILE.TXT", kAbsent},
+      {"C:\\APPS\\MIXED\\DEEP\\FILE.TXT\\X", "apps/Mixed/deep/File.Txt/X", kAbsent},
+      {"C:\\APPS\\MIXED\\DEEP\\..\\..\\MIXED\\.\\DEEP", "apps/Mixed/deep", kFound},
+      {"C:\\Twin\\ONLY.INI", "Twin/Only.ini", kFound},
+      {"C:\\twin\\ONLY.INI", "TWIN/ONLY.INI", kAbsent},  // the first in byte order, though the other holds it
+      {"C:\\TWIN\\ONLY.INI", "TWIN/ONLY.INI", kAbsent},
+      {"C:\\\x9A" "BER\\STRA\xE1" "E.TXT", "\xC3\xBC" "ber/Stra\xC3\x9F" "e.txt", kFound},
+      {"C:\\?\\WIN.INI", "?/WIN.INI", kAbsent},
+      {"C:\\APPS\\TOWIN\\win.ini", "apps/ToWin/WIN.INI", kFound},
+      {"C:\\apps\\towin\\Win.ini", "apps/ToWin/Win.ini", kFound},
+      {"C:\\LINKS\\INDIR\\SYSTEM\\X.INI", "Links/INDIR/SYSTEM/X.INI", kAbsent},
+      {"C:\\links\\gone.ini", "Links/GONE.INI", kLeadsOut},
+      {"C:\\Links\\Up.Ini", "Links/UP.INI", kLeadsOut},
+      {"C:\\links\\outdir\\SECRET.INI", nullptr, kAbsent, 76},
+      {"C:\\LINKS\\CHAIN\\NONE\\X.INI", nullptr, kAbsent, 76},
+      {"C:\\links\\gone.ini\\X.INI", nullptr, kAbsent, 76},
+      {"C:\\LINKS\\OUT.INI\\X.INI", nullptr, kAbsent, 76},
+  };
+  const auto check_all = [&] {
+    const FileSystem fsys = in_windows();
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& t : cases) {
+        SCOPED_TRACE(t.dos);
+        FoundPath found;
+        EXPECT_EQ(testkit::thrown_code([&] { found = fsys.find(t.dos); }), t.code);
+        if (t.code != 0) continue;
+        EXPECT_EQ(found.host, c() / t.host);
+        EXPECT_EQ(found.absent, t.state == kAbsent);
+        EXPECT_EQ(found.leads_out, t.state == kLeadsOut);
+        struct stat st;
+        EXPECT_EQ(found.stat(st), t.state == kFound);
+      }
+  };
+  check_all();
+  for (const auto& e : fs::recursive_directory_iterator(dir.root()))
+    if (e.is_directory() && !e.is_symlink())
+      fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  check_all();
   EXPECT_EQ(outside_now(), before);
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <system_error>
 
 #include "dos/cp850.h"
@@ -12,14 +13,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Folders whose names are kept at a time; more are read again when needed.
-constexpr std::size_t kFolders = 64;
+// How long a folder must keep still before its names are trusted to show every
+// later change by another program in its modification time: the coarsest steps
+// of the host file systems' clocks (FAT keeps times to 2 s) and a margin.
+constexpr std::int64_t kSettleNs = 2'500'000'000;
+// What keeping a folder costs beyond its names: its list node and index entry.
+constexpr std::size_t kFolderOverhead = 96;
 
 bool stat_folder(const fs::path& folder, struct stat& st) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// Whether a folder last changed at `mtime` has kept still long enough by now.
+bool settled_since(const timespec& mtime) {
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now) - nanoseconds(mtime) >= kSettleNs;
+}
 
 }  // namespace
 
@@ -49,31 +63,57 @@ std::optional<fs::path> FolderNames::match_other_spelling(const fs::path& folder
   if (!valid_entry_name(name)) return std::nullopt;
   const Folder* names = current(folder, folder_stat);
   if (!names) return std::nullopt;
-  const auto found = names->names.find(upper(name));
-  if (found == names->names.end() || found->second.empty()) return std::nullopt;
-  return folder / *found->second.begin();
+  const std::string_view found = names->names.find(upper(name), {});
+  if (found.empty()) return std::nullopt;
+  return folder / found;
 }
 
-FolderNames::Folder* FolderNames::current(const fs::path& folder, const struct stat& st) {
-  auto it = folders_.find(folder.string());
-  if (it != folders_.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
-      same_time(it->second.mtime, st.st_mtim))
-    return &it->second;
-  if (it == folders_.end() && folders_.size() >= kFolders) folders_.clear();
-  Folder& entry = folders_[folder.string()];
-  entry = Folder{st.st_dev, st.st_ino, st.st_mtim, {}};
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
-    folders_.erase(folder.string());
-    return nullptr;
+std::optional<std::string> FolderNames::settled_match(const fs::path& folder, std::string_view name,
+                                                      const struct stat& folder_stat) {
+  if (!valid_entry_name(name)) return std::nullopt;
+  const Folder* names = current(folder, folder_stat, true);
+  if (!names || !names->settled) return std::nullopt;
+  return std::string(names->names.find(upper(name), to_utf8(name)));
+}
+
+FolderNames::Folder* FolderNames::current(const fs::path& folder, const struct stat& st, bool only_kept) {
+  auto it = folders_.find(folder.native());
+  if (it == folders_.end()) {
+    if (only_kept) return nullptr;
+    lru_.emplace_front();
+    lru_.front().path = folder.native();
+    it = folders_.emplace(lru_.front().path, lru_.begin()).first;
+  } else {
+    lru_.splice(lru_.begin(), lru_, it->second);
   }
+  Folder& entry = *it->second;
+  const bool same = entry.device == st.st_dev && entry.inode == st.st_ino && same_time(entry.mtime, st.st_mtim);
+  if (same && (entry.settled || !settled_since(entry.mtime))) return &entry;
+  read(entry, st);
+  return folders_.count(folder.native()) ? &entry : nullptr;
+}
+
+void FolderNames::read(Folder& entry, const struct stat& st) {
+  // Whether the names are settled depends on the time they are taken from.
+  const bool settled = settled_since(st.st_mtim);
+  DIR* dir = ::opendir(entry.path.c_str());
+  if (dir == nullptr) {
+    drop(folders_.at(entry.path));
+    return;
+  }
+  entry.device = st.st_dev;
+  entry.inode = st.st_ino;
+  entry.mtime = st.st_mtim;
+  entry.settled = settled;
+  entry.names = NameTable();
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view host_name = e->d_name;
     if (host_name == "." || host_name == "..") continue;
-    if (const auto key = upper_dos_name(host_name)) entry.names[*key].insert(std::string(host_name));
+    if (const auto key = upper_dos_name(host_name)) entry.names.insert(*key, host_name);
   }
   ::closedir(dir);
-  return &entry;
+  entry.names.shrink();
+  account(entry);
 }
 
 void FolderNames::added(const fs::path& host) { update(host.parent_path(), {{host.filename().string(), true}}); }
@@ -92,26 +132,42 @@ void FolderNames::renamed(const fs::path& from, const fs::path& to) {
 }
 
 void FolderNames::update(const fs::path& folder, const std::vector<std::pair<std::string, bool>>& changes) {
-  auto it = folders_.find(folder.string());
+  auto it = folders_.find(folder.native());
   if (it == folders_.end()) return;
   struct stat st;
   if (!stat_folder(folder, st)) {
-    folders_.erase(it);
+    drop(it->second);
     return;
   }
-  Folder& entry = it->second;
+  Folder& entry = *it->second;
   for (const auto& [name, present] : changes) {
     const auto key = upper_dos_name(name);
     if (!key) continue;
-    std::set<std::string>& names = entry.names[*key];
     if (present)
-      names.insert(name);
+      entry.names.insert(*key, name);
     else
-      names.erase(name);
+      entry.names.erase(*key, name);
   }
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
   entry.mtime = st.st_mtim;
+  // Names that were not settled may lack a change that left no trace; they stay
+  // so until read again.
+  entry.settled = entry.settled && settled_since(st.st_mtim);
+  account(entry);
+}
+
+void FolderNames::account(Folder& keep) {
+  bytes_ -= keep.bytes;
+  keep.bytes = kFolderOverhead + sizeof(Folder) + keep.path.capacity() + keep.names.bytes();
+  bytes_ += keep.bytes;
+  while (bytes_ > budget_ && &lru_.back() != &keep) drop(std::prev(lru_.end()));
+}
+
+void FolderNames::drop(Entry it) {
+  bytes_ -= it->bytes;
+  folders_.erase(it->path);
+  lru_.erase(it);
 }
 
 }  // namespace dos

@@ -24,6 +24,11 @@ class FolderNamesTest : public ::testing::Test {
   fs::path host(const char* relative) const { return dir.root() / "c" / relative; }
   // Lets the folder's modification time move on, as it does between two programs.
   static void next_tick() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+  // Dates the folder's last change an hour back, so that names read from it now
+  // are settled.
+  void age(const char* relative) const {
+    fs::last_write_time(host(relative), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
 
   testkit::TempDrive dir;
   MapEnvironment env;
@@ -54,6 +59,54 @@ TEST_F(FolderNamesTest, AnotherProgramsChangesAreSeen) {
   fs::rename(host("SWD1/Win.Ini"), host("SWD1/Other.Ini"));
   EXPECT_FALSE(fs.file_exists("C:\\SWD1\\WIN.INI"));
   EXPECT_TRUE(fs.file_exists("C:\\SWD1\\OTHER.INI"));
+}
+
+// Names read in the same tick as a change may lack a change that follows in
+// that tick, and so may names the file system updated after its own change:
+// neither hides an exact spelling that another program makes right after.
+TEST_F(FolderNamesTest, AnExactSpellingMadeByAnotherProgramIsSeenAtOnce) {
+  FileSystem fs(env, dir.root() / "c");
+  EXPECT_FALSE(fs.file_exists("C:\\SWD1\\WIN.INI"));
+  dir.write("c/SWD1/WIN.INI");
+  EXPECT_TRUE(fs.file_exists("C:\\SWD1\\WIN.INI"));
+
+  age("SWD1");
+  EXPECT_FALSE(fs.file_exists("C:\\SWD1\\SYSTEM.INI"));  // settled names
+  File::create(fs, "C:\\SWD1\\OWN.INI").close();
+  dir.write("c/SWD1/SYSTEM.INI");
+  EXPECT_TRUE(fs.file_exists("C:\\SWD1\\SYSTEM.INI"));
+  EXPECT_EQ(fs.host_path("C:\\SWD1\\own.ini"), host("SWD1/OWN.INI"));
+}
+
+// Thirty folders whose names take far more than the budget: the names kept stay
+// within it, the folders used longest ago are dropped, and every answer stays
+// right, also after the file system's own changes in a kept and a dropped folder.
+TEST_F(FolderNamesTest, KeptWithinTheBudgetAndRightAfterFoldersAreDropped) {
+  constexpr int kFolders = 30;
+  const auto folder = [&](int f) { return host("SWD1") / ("dir" + std::to_string(f)); };
+  for (int f = 0; f < kFolders; ++f)
+    for (int n = 0; n < 40; ++n) dir.write("c/SWD1/dir" + std::to_string(f) + "/file" + std::to_string(n) + ".ini");
+  constexpr std::size_t kBudget = 16 * 1024;
+  FolderNames names(kBudget);
+  for (int round = 0; round < 2; ++round)
+    for (int f = 0; f < kFolders; ++f) {
+      EXPECT_EQ(names.match(folder(f), "FILE7.INI"), folder(f) / "file7.ini");
+      EXPECT_EQ(names.match(folder(f), "FILE40.INI"), std::nullopt);
+      EXPECT_LE(names.bytes(), kBudget);
+    }
+  EXPECT_GT(names.folders(), 1u);
+  EXPECT_LT(names.folders(), static_cast<std::size_t>(kFolders));
+
+  for (const int f : {0, kFolders - 1}) {  // dropped, kept
+    fs::rename(folder(f) / "file7.ini", folder(f) / "Moved.Ini");
+    names.renamed(folder(f) / "file7.ini", folder(f) / "Moved.Ini");
+    dir.write("c/SWD1/dir" + std::to_string(f) + "/New.ini");
+    names.added(folder(f) / "New.ini");
+    EXPECT_EQ(names.match(folder(f), "FILE7.INI"), std::nullopt) << f;
+    EXPECT_EQ(names.match(folder(f), "MOVED.INI"), folder(f) / "Moved.Ini") << f;
+    EXPECT_EQ(names.match(folder(f), "NEW.INI"), folder(f) / "New.ini") << f;
+    EXPECT_EQ(names.match(folder(f), "FILE8.INI"), folder(f) / "file8.ini") << f;
+  }
 }
 
 // 中国.INI and 日本.INI would both come to ??.INI through a lossy conversion, and
