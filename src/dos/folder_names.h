@@ -40,6 +40,11 @@ class FolderNames {
  public:
   static constexpr std::size_t kDefaultBudget = 4 << 20;
   explicit FolderNames(std::size_t budget = kDefaultBudget) : budget_(budget) {}
+  // The index refers into the list's nodes, which a move keeps and a copy would not.
+  FolderNames(const FolderNames&) = delete;
+  FolderNames& operator=(const FolderNames&) = delete;
+  FolderNames(FolderNames&&) = default;
+  FolderNames& operator=(FolderNames&&) = default;
 
   // The host entry of `folder` that the DOS name (code page 850) designates: the
   // exact spelling, else the first name in byte order that matches upper-cased;
