@@ -9,8 +9,8 @@
 #include <zlib.h>
 
 #include <cstddef>
-#include <memory>
 #include <span>
+#include <vector>
 
 namespace archiver {
 
@@ -24,20 +24,14 @@ class BlockDeflater {
   BlockDeflater& operator=(const BlockDeflater&) = delete;
   ~BlockDeflater();
 
-  // The deflated block of `data`, after `dictionary` (at most kDictionary bytes,
-  // empty for the first block); `last` ends the stream. The bytes stay valid
-  // until the next call.
-  std::span<const unsigned char> deflate(std::span<const unsigned char> dictionary,
-                                         std::span<const unsigned char> data, bool last);
+  // Appends to `out` the deflated block of `data`, after `dictionary` (at most
+  // kDictionary bytes, empty for the first block); `last` ends the stream.
+  // Returns the size of the block.
+  std::size_t deflate(std::span<const unsigned char> dictionary, std::span<const unsigned char> data, bool last,
+                      std::vector<unsigned char>& out);
 
  private:
-  void grow(std::size_t size, std::size_t used);
-
   z_stream zs_{};
-  // Kept from block to block; left uninitialised, so that what no block
-  // reached costs no memory.
-  std::unique_ptr<unsigned char[]> out_;
-  std::size_t out_size_ = 0;
 };
 
 }  // namespace archiver

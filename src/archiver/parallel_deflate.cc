@@ -140,7 +140,7 @@ struct ParallelDeflate::Worker {
   };
   BlockDeflater deflater;
   std::unique_ptr<unsigned char[]> input;  // a block's dictionary, then its input
-  std::vector<char> out;                   // the blocks of one step, deflated
+  std::vector<unsigned char> out;          // the blocks of one step, deflated
   std::vector<Made> made;
 };
 
@@ -417,12 +417,12 @@ ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, 
 
 void ParallelDeflate::deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in) {
   const unsigned char* data = worker.input.get() + kDictionary;
-  const std::span<const unsigned char> out =
-      worker.deflater.deflate({data - in.dictionary, in.dictionary}, {data, in.size}, block + 1 == jobs_[job].blocks);
+  const std::size_t offset = worker.out.size();
+  const std::size_t size = worker.deflater.deflate({data - in.dictionary, in.dictionary}, {data, in.size},
+                                                   block + 1 == jobs_[job].blocks, worker.out);
   Input input = in;
   input.crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(in.size)));
-  worker.made.push_back({job, block, worker.out.size(), static_cast<std::uint32_t>(out.size()), input});
-  worker.out.insert(worker.out.end(), out.begin(), out.end());
+  worker.made.push_back({job, block, offset, static_cast<std::uint32_t>(size), input});
 }
 
 // The deflated blocks of the step go to their jobs in one piece of memory, freed
