@@ -98,9 +98,8 @@ Layout groups(std::size_t count) {
 
 const std::vector<Shape>& shapes() {
   static const std::vector<Shape> all{
-      {"mixed", "files", 1000, mixed},      {"tiny", "files", 5000, tiny},
-      {"big", "files", 3, big},             {"deep", "entries", 100, deep},
-      {"entries", "entries", 500, entries}, {"groups", "groups", 200, groups},
+      {"mixed", "files", 1000, mixed},      {"tiny", "files", 5000, tiny},     {"deep", "entries", 100, deep},
+      {"entries", "entries", 500, entries}, {"groups", "groups", 200, groups}, {"big", "files", 3, big},
   };
   return all;
 }

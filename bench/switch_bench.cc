@@ -226,15 +226,25 @@ std::string mb(long kb) {
 // The results of every drive measured, and the targets judged on them.
 class Report {
  public:
-  void heading(bool compressed) {
-    const char* b1 = compressed ? "Info-ZIP" : "cp";
-    const char* b2 = compressed ? "tar \\| pigz" : "rsync";
-    std::printf("\n%s (times in s, medians; ratios starter/baseline per round: median (range))\n\n",
-                compressed ? "Compressed" : "Plain");
-    std::printf("| shape | count | files | rounds | starter | %s | /%s | %s | /%s | growth | starter MB | PKZIP MB | "
-                "PKUNZIP MB | first screen ms |\n",
-                b1, b1, b2, b2);
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  void heading() const {
+    std::printf("Times in s, medians; ratios starter/baseline within each round: median (range). Baselines: "
+                "cp and rsync -a (plain), Info-ZIP and tar \\| pigz (compressed).\n\n");
+    std::printf("| shape | mode | count | files | rounds | starter | baseline 1 | ratio 1 | baseline 2 | ratio 2 | "
+                "growth | starter MB | PKZIP MB | PKUNZIP MB | first screen ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  }
+
+  // A drive on which a run failed: what failed, and every target of its shape and mode fails.
+  void failed(const Shape& shape, bool compressed, std::size_t count, const std::string& what) {
+    std::string fault = what.substr(0, what.find('\n'));
+    std::printf("| %s | %s | %zu %s | failed: %s |\n", shape.name.c_str(), mode(compressed), count, shape.unit.c_str(),
+                fault.c_str());
+    std::fflush(stdout);
+    const std::string measured = std::string(mode(compressed)) + ", " + std::to_string(count) + " " + shape.unit +
+                                 ": a run failed";
+    for (const char* target : compressed ? std::vector<const char*>{kZip, kPigz, kGrowthText}
+                                         : std::vector<const char*>{kCp, kGrowthText})
+      judge(target, shape, measured, false);
   }
 
   void row(const Shape& shape, bool compressed, const Sample& s, const Sample* smaller) {
@@ -243,21 +253,24 @@ class Report {
       char text[32];
       std::snprintf(text, sizeof text, "%.2f", s.starter / smaller->starter);
       growth = text;
-      judge("growth at most 4.4x", shape, (compressed ? "compressed " : "plain ") + growth, s.starter / smaller->starter <= kGrowthTarget);
+      judge(kGrowthText, shape, (compressed ? "compressed " : "plain ") + growth, s.starter / smaller->starter <= kGrowthTarget);
     }
-    std::printf("| %s | %zu %s | %zu | %d | %.3f | %.3f | %s | %.3f | %s | %s | %s | %s | %s | %.1f |\n",
-                shape.name.c_str(), s.count, shape.unit.c_str(), s.files, s.rounds, s.starter, s.baseline[0],
-                ratio_text(s.ratio[0]).c_str(), s.baseline[1], ratio_text(s.ratio[1]).c_str(), growth.c_str(),
+    const char* b1 = compressed ? "Info-ZIP" : "cp";
+    const char* b2 = compressed ? "tar \\| pigz" : "rsync";
+    std::printf("| %s | %s | %zu %s | %zu | %d | %.3f | %s %.3f | %s | %s %.3f | %s | %s | %s | %s | %s | %.1f |\n",
+                shape.name.c_str(), mode(compressed), s.count, shape.unit.c_str(), s.files, s.rounds, s.starter, b1,
+                s.baseline[0], ratio_text(s.ratio[0]).c_str(), b2, s.baseline[1], ratio_text(s.ratio[1]).c_str(),
+                growth.c_str(),
                 mb(s.starter_kb).c_str(), mb(s.pkzip_kb).c_str(), mb(s.pkunzip_kb).c_str(), s.first_screen_ms);
     std::fflush(stdout);
     const std::string at = std::to_string(s.count) + " " + shape.unit + ": ";
     if (compressed) {
-      judge("compressed at most 0.7x Info-ZIP", shape, at + two(s.ratio[0].median),
+      judge(kZip, shape, at + two(s.ratio[0].median),
             s.ratio[0].median <= kZipTarget);
-      judge("compressed at most 1.5x tar \\| pigz", shape, at + two(s.ratio[1].median),
+      judge(kPigz, shape, at + two(s.ratio[1].median),
             s.ratio[1].median <= kPigzTarget);
     } else {
-      judge("plain at most 0.8x cp", shape, at + two(s.ratio[0].median), s.ratio[0].median <= kPlainTarget);
+      judge(kCp, shape, at + two(s.ratio[0].median), s.ratio[0].median <= kPlainTarget);
     }
     if (s.files >= kPeakFiles) {
       const long peak = std::max({s.starter_kb, s.pkzip_kb, s.pkunzip_kb});
@@ -283,6 +296,12 @@ class Report {
     bool holds = true;
   };
 
+  static constexpr const char* kCp = "plain at most 0.8x cp";
+  static constexpr const char* kZip = "compressed at most 0.7x Info-ZIP";
+  static constexpr const char* kPigz = "compressed at most 1.5x tar \\| pigz";
+  static constexpr const char* kGrowthText = "growth at most 4.4x";
+
+  static const char* mode(bool compressed) { return compressed ? "compressed" : "plain"; }
   static std::string two(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", v);
@@ -311,14 +330,22 @@ int main(int argc, char** argv) {
   try {
     const Options o = parse(argc, argv);
     Report report;
-    for (const bool compressed : o.modes) {
-      report.heading(compressed);
-      for (const Shape* shape : o.shapes) {
-        const auto given = o.counts.find(shape->name);
-        const std::size_t count = given == o.counts.end() ? shape->count : given->second;
-        const Sample smaller = measure(o, *shape, count, compressed, false);
-        report.row(*shape, compressed, smaller, nullptr);
-        report.row(*shape, compressed, measure(o, *shape, kGrowth * count, compressed, true), &smaller);
+    report.heading();
+    for (const Shape* shape : o.shapes) {
+      const auto given = o.counts.find(shape->name);
+      const std::size_t count = given == o.counts.end() ? shape->count : given->second;
+      for (const bool compressed : o.modes) {
+        try {
+          const Sample smaller = measure(o, *shape, count, compressed, false);
+          report.row(*shape, compressed, smaller, nullptr);
+          try {
+            report.row(*shape, compressed, measure(o, *shape, kGrowth * count, compressed, true), &smaller);
+          } catch (const std::runtime_error& e) {
+            report.failed(*shape, compressed, kGrowth * count, e.what());
+          }
+        } catch (const std::runtime_error& e) {
+          report.failed(*shape, compressed, count, e.what());
+        }
       }
     }
     report.targets();
