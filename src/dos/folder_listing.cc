@@ -5,27 +5,14 @@
 #include <algorithm>
 
 #include "dos/cp850.h"
+#include "dos/folder_time.h"
 
 namespace dos {
 namespace fs = std::filesystem;
 
 namespace {
 
-// How long a folder must have stood unchanged before its listing is kept: more
-// than the coarsest modification time a file system keeps (two seconds on FAT).
-constexpr std::time_t kSettledSeconds = 3;
-
 bool may_be_ordinary(unsigned char type) { return type == DT_REG || type == DT_LNK || type == DT_UNKNOWN; }
-
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-// Whether a folder last changed at `mtime` had stood unchanged long enough by now.
-bool settled(const timespec& mtime) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec - mtime.tv_sec > kSettledSeconds ||
-         (now.tv_sec - mtime.tv_sec == kSettledSeconds && now.tv_nsec >= mtime.tv_nsec);
-}
 
 }  // namespace
 
@@ -82,7 +69,7 @@ std::shared_ptr<const FolderListing> FolderListings::get(const fs::path& folder,
   }
   // The time is judged before the folder is read: a change while it is read
   // leaves the folder unsettled, or shows as a new identity next time.
-  const bool keeping = settled(st.st_mtim);
+  const bool keeping = settled_since(st.st_mtim);
   std::shared_ptr<const FolderListing> listing = FolderListing::read(folder);
   if (listing && keeping) {
     const std::size_t bytes = listing->bytes() + folder.native().size() + sizeof(Kept);

@@ -7,32 +7,18 @@
 #include <system_error>
 
 #include "dos/cp850.h"
+#include "dos/folder_time.h"
 
 namespace dos {
 namespace fs = std::filesystem;
 
 namespace {
 
-// How long a folder must keep still before its names are trusted to show every
-// later change by another program in its modification time: the coarsest steps
-// of the host file systems' clocks (FAT keeps times to 2 s) and a margin.
-constexpr std::int64_t kSettleNs = 2'500'000'000;
 // What keeping a folder costs beyond its names: its list node and index entry.
 constexpr std::size_t kFolderOverhead = 96;
 
 bool stat_folder(const fs::path& folder, struct stat& st) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-std::int64_t nanoseconds(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
-// Whether a folder last changed at `mtime` has kept still long enough by now.
-bool settled_since(const timespec& mtime) {
-  timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return nanoseconds(now) - nanoseconds(mtime) >= kSettleNs;
 }
 
 }  // namespace
