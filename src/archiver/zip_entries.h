@@ -6,9 +6,11 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace archiver {
@@ -26,5 +28,8 @@ ZipPtr open_zip(const std::filesystem::path& host, int flags, int* error = nullp
 // guess of the stored encoding (ZIP_FL_ENC_GUESS); nothing for an entry whose
 // name libzip cannot give.
 std::vector<std::optional<std::string>> entry_names(zip_t* za);
+// Calls `visit` with each entry's name as entry_names gives it, in index order,
+// without a list of them all.
+void each_entry_name(zip_t* za, const std::function<void(const std::optional<std::string_view>&)>& visit);
 
 }  // namespace archiver

@@ -45,14 +45,24 @@ class LineCache {
     return lines;
   }
 
+  // Keeps the lines as the newest entry. The older entries go, oldest first,
+  // while there are more than kEntries or they hold more than kBudget bytes: a
+  // file list of tens of thousands of lines stays only while it is the newest.
   void store(const std::filesystem::path& host, const dos::FileIdentity& id, SettingsLines lines) {
     std::erase_if(entries_, [&](const Entry& e) { return e.host == host; });
-    if (entries_.size() == kEntries) entries_.pop_back();
+    lines.shrink();
     entries_.push_front({host, id, std::move(lines)});
+    std::size_t older = 0;
+    for (std::size_t i = 1; i < entries_.size(); ++i) older += entries_[i].lines.bytes();
+    while (entries_.size() > kEntries || (entries_.size() > 1 && older > kBudget)) {
+      older -= entries_.back().lines.bytes();
+      entries_.pop_back();
+    }
   }
 
  private:
   static constexpr std::size_t kEntries = 8;
+  static constexpr std::size_t kBudget = 1 << 20;
   struct Entry {
     std::filesystem::path host;
     dos::FileIdentity id;
@@ -82,7 +92,7 @@ class SettingsReader {
     const std::optional<dos::FileIdentity> id = identity();
     if (!id) return nullptr;
     if (const auto* cached = line_cache().find(file_->host_path(), *id)) return cached;
-    std::optional<SettingsLines> read = read_lines();
+    std::optional<SettingsLines> read = read_lines(*id);
     if (!read) return nullptr;
     line_cache().store(file_->host_path(), *id, std::move(*read));
     return line_cache().find(file_->host_path(), *id);
@@ -94,7 +104,7 @@ class SettingsReader {
     const std::optional<dos::FileIdentity> id = identity();
     if (!id) return std::nullopt;
     if (auto cached = line_cache().take(file_->host_path(), *id)) return cached;
-    return read_lines();
+    return read_lines(*id);
   }
 
  private:
@@ -106,8 +116,10 @@ class SettingsReader {
     return id;
   }
 
-  std::optional<SettingsLines> read_lines() {
+  // The lines of the file with identity `id`; their text takes at most its size.
+  std::optional<SettingsLines> read_lines(const dos::FileIdentity& id) {
     SettingsLines lines;
+    lines.reserve(static_cast<std::size_t>(std::max<std::int64_t>(id.size, 0)));
     const int code = ignore_errors([&] {
       dos::LineReader reader(*file_, kBufferSize);
       for (std::string line; reader.read_line(line);) lines.add(line);

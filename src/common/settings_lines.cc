@@ -45,6 +45,17 @@ void SettingsLines::add(std::string_view line) {
   index_.reset();
 }
 
+void SettingsLines::shrink() {
+  text_.shrink_to_fit();
+  spans_.shrink_to_fit();
+}
+
+std::size_t SettingsLines::bytes() const {
+  std::size_t held = sizeof *this + text_.capacity() + spans_.capacity() * sizeof(Span);
+  if (index_) held += index_->headers.capacity() * sizeof(std::size_t) + index_->keys.bytes();
+  return held;
+}
+
 std::vector<std::string> SettingsLines::lines() const {
   std::vector<std::string> all;
   for (std::size_t i = 0; i < size(); ++i) all.emplace_back(line(i));
@@ -91,6 +102,8 @@ void SettingsLines::KeyTable::grow() {
   for (const Slot& slot : old)
     if (slot.line_plus_one != 0) insert(slot.line_plus_one - 1, slot.hash);
 }
+
+std::size_t SettingsLines::KeyTable::bytes() const { return slots_.capacity() * sizeof(Slot); }
 
 std::vector<std::size_t> SettingsLines::KeyTable::find(const SettingsLines& lines, std::string_view name) const {
   std::vector<std::size_t> found;

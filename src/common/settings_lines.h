@@ -28,8 +28,14 @@ class SettingsLines {
   SettingsLines() = default;
   explicit SettingsLines(const std::vector<std::string>& lines);
 
+  // Makes room for lines of `bytes` bytes in all, as a file of that size holds.
+  void reserve(std::size_t bytes) { text_.reserve(bytes); }
   // Adds a line at the end, as read from the file.
   void add(std::string_view line);
+  // Gives back the room that growing left unused, for lines kept a while.
+  void shrink();
+  // The memory the lines and their index hold.
+  std::size_t bytes() const;
   std::size_t size() const { return spans_.size(); }
   std::string_view line(std::size_t i) const { return std::string_view(text_).substr(spans_[i].at, spans_[i].size); }
   std::vector<std::string> lines() const;
@@ -49,6 +55,7 @@ class SettingsLines {
     void insert(std::uint32_t line, std::uint32_t hash);
     // The lines named `name` (upper-cased, one "=" at its end), in order.
     std::vector<std::size_t> find(const SettingsLines& lines, std::string_view name) const;
+    std::size_t bytes() const;
 
    private:
     struct Slot {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 
 #include "archiver/zip_entries.h"
 #include "common/catalog.h"
@@ -10,6 +9,7 @@
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/process.h"
+#include "starter/name_set.h"
 
 namespace starter {
 
@@ -82,6 +82,7 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
   const int count = common::ini_getini_val(rt, catalog::kCopyFilesSection, catalog::kNumber,
                                            catalog::kNumberDefault, w.file_list);
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int k = 1; k <= count; ++k) {
     std::string name = common::ini_getini_whole(rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
     if (above_blank(name)) names.push_back(std::move(name));
@@ -93,13 +94,11 @@ bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const st
   if (!fs.file_exists(archive)) return false;
   const archiver::ZipPtr zip = archiver::open_zip(fs.host_path(archive), ZIP_RDONLY);
   if (!zip) return false;
-  std::set<std::string> entries;
-  for (const std::optional<std::string>& entry : archiver::entry_names(zip.get()))
-    if (entry) entries.insert(dos::upper(dos::from_utf8(*entry)));
-  for (const std::string& name : names) {
-    if (!entries.contains(dos::upper(name))) return false;
-  }
-  return true;
+  NameSet entries;
+  archiver::each_entry_name(zip.get(), [&](const std::optional<std::string_view>& entry) {
+    if (entry) entries.add(dos::from_utf8(*entry));
+  });
+  return std::all_of(names.begin(), names.end(), [&](const std::string& name) { return entries.contains(name); });
 }
 
 bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w) {

@@ -1,11 +1,10 @@
 #include "starter/staged_save.h"
 
-#include <set>
 #include <string>
 
 #include "common/catalog.h"
 #include "common/ktomod1.h"
-#include "dos/cp850.h"
+#include "starter/name_set.h"
 
 namespace starter {
 
@@ -13,14 +12,14 @@ namespace catalog = common::catalog;
 
 namespace {
 
-// The upper-cased names that the staged set leaves in the configuration directory.
-std::set<std::string> staged_names(common::Runtime& rt, const WorkingConfig& stage, bool packed) {
-  std::set<std::string> names;
+// The names that the staged set leaves in the configuration directory.
+NameSet staged_names(common::Runtime& rt, const WorkingConfig& stage, bool packed) {
+  NameSet names;
   if (packed) {
-    names.insert(dos::upper(catalog::archive_name(stage.number)));
+    names.add(catalog::archive_name(stage.number));
     return names;
   }
-  for (const std::string& name : saved_names(rt, stage)) names.insert(dos::upper(name));
+  for (const std::string& name : saved_names(rt, stage)) names.add(name);
   return names;
 }
 
@@ -53,9 +52,9 @@ void discard_stage(common::Runtime& rt, const WorkingConfig& stage) {
 
 void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage, bool packed) {
   if (rt.fs.file_exists(stage.file_list)) {
-    const std::set<std::string> keep = staged_names(rt, stage, packed);
+    const NameSet keep = staged_names(rt, stage, packed);
     for (const std::string& name : rt.fs.find_files(saved.dir + "*.*")) {
-      if (!keep.contains(dos::upper(name))) rt.fs.remove_file(saved.dir + name);
+      if (!keep.contains(name)) rt.fs.remove_file(saved.dir + name);
     }
     for (const std::string& name : rt.fs.find_files(stage.dir + "*.*"))
       rt.fs.replace_file(stage.dir + name, saved.dir + name);

@@ -43,6 +43,7 @@ Listing list_files(Starter& s, std::string_view p_value) {
   forms::FileListBox& files = s.ktomain->file1();
   if (common::ignore_errors([&] { files.set_file_name(p_value); }) != 0) return {};
   Listing listing{files.path(), {}};
+  listing.names.reserve(static_cast<std::size_t>(files.count()));
   for (int i = 0; i < files.count(); ++i) listing.names.push_back(files.item(i));
   return listing;
 }
@@ -217,14 +218,16 @@ class Switch {
       return false;
     if (!trap_.step(13, [&] { status_showstatusdialog(s_, kSavingHeading); })) return false;
     entries_ = 0;
+    // The names the save's copies are stored under, kept while it copies.
+    StoredNames stored;
     for (int i = global; i >= 1; --i) {
-      if (!save_entry(w, global_list, i)) return false;
+      if (!save_entry(w, global_list, i, stored)) return false;
     }
     for (int i = own; i >= 1; --i) {
-      if (!save_entry(w, own_list, i)) return false;
+      if (!save_entry(w, own_list, i, stored)) return false;
     }
     st_.strip_groups = false;
-    if (progman != 0 && !save_groups(w)) return false;
+    if (progman != 0 && !save_groups(w, stored)) return false;
     if (!trap_.step(20, [&] {
           write_file_list(w, std::string(catalog::kNumber), entries_ == 0 ? std::string() : std::to_string(entries_));
         }))
@@ -250,7 +253,7 @@ class Switch {
   }
 
   // Copies the files of include entry i of a list into the working directory.
-  bool save_entry(const WorkingConfig& w, const std::string& list, int i) {
+  bool save_entry(const WorkingConfig& w, const std::string& list, int i, StoredNames& stored) {
     std::string p_value;
     if (!trap_.step(31, [&] {
           p_value = common::ini_getini_str(s_.rt, catalog::kIncludeSection, catalog::p_key(i), list);
@@ -259,15 +262,15 @@ class Switch {
     const Listing listing = list_files(s_, p_value);
     for (const std::string& name : listing.names) {
       const std::string source = listing.dir + (listing.dir.ends_with('\\') ? "" : "\\") + name;
-      const std::string stored = stored_.name_for(name, source);
-      if (ktomod1_copy_files(s_, source, w.dir + stored) == 0 && !add_entry(w, stored, source)) return false;
+      const std::string as = stored.name_for(name, source);
+      if (ktomod1_copy_files(s_, source, w.dir + as) == 0 && !add_entry(w, as, source)) return false;
     }
     return true;
   }
 
   // Program Manager's group files, "group" + g from 0 on, until nine in a row
   // are absent or blank; each copied one gets its title as "G" + k.
-  bool save_groups(const WorkingConfig& w) {
+  bool save_groups(const WorkingConfig& w, StoredNames& stored) {
     const std::string progman_ini = st_.win_path + std::string(catalog::kProgmanFile);
     const std::size_t limit = s_.rt.flavor.ini_value_limit.value_or(SIZE_MAX);
     if (!trap_.step(40, [&] { require_readable(s_, progman_ini); })) return false;
@@ -282,7 +285,7 @@ class Switch {
         ++misses;
         continue;
       }
-      const std::string name = stored_.name_for(group.substr(group.find_last_of('\\') + 1), group);
+      const std::string name = stored.name_for(group.substr(group.find_last_of('\\') + 1), group);
       if (ktomod1_copy_files(s_, group, w.dir + name) != 0) continue;
       if (!add_entry(w, name, group)) return false;
       if (!trap_.step(44, [&] {
@@ -381,7 +384,6 @@ class Switch {
   common::Trap trap_;
   std::string source_;  // the source configuration, empty for none
   int entries_ = 0;     // the entry count k of the save
-  StoredNames stored_;  // the names the save's copies are stored under
   bool showing_status_ = true;  // false while completing a switch at start-up
   int placed_ = 0;              // the files the restore has put in place
   int failed_ = 0;              // the files it could not
