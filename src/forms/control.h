@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/screen.h"
@@ -153,6 +154,9 @@ class FileListBox : public Control {
   void refresh_list();
   const std::string& item(int i) const { return items_.at(i); }
   int count() const { return static_cast<int>(items_.size()); }
+  // Hands the listed names over, for a caller that needs them once; the list is
+  // empty after, until it is listed again.
+  std::vector<std::string> take_items() { return std::exchange(items_, {}); }
   void draw(ScreenBuffer& screen, int row, int col) const override;
 
  private:

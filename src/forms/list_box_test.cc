@@ -112,6 +112,9 @@ TEST_F(FileListFixture, ListsTheOrdinaryFilesOfDirectoryAndPattern) {
   files().set_file_name("*.TXT");  // a pattern alone keeps the directory
   EXPECT_EQ(files().path(), "C:\\");
   EXPECT_EQ(listed(), (std::vector<std::string>{"A.TXT"}));
+
+  EXPECT_EQ(files().take_items(), (std::vector<std::string>{"A.TXT"}));  // handed over once
+  EXPECT_EQ(files().count(), 0);
 }
 
 TEST_F(FileListFixture, RefreshListsNewFilesAndAMissingDirectoryFails) {

@@ -35,17 +35,14 @@ struct Listing {
 };
 
 // A P value that designates no existing directory lists nothing: setting the
-// control's file name then fails and leaves the previous entry's listing in it.
-// An empty P value designates nothing either. Setting the file name lists the
-// files once.
+// control's file name then fails. An empty P value designates nothing either.
+// Setting the file name lists the files once; the names are taken out of the
+// control (never shown), so that a listing of thousands is held once.
 Listing list_files(Starter& s, std::string_view p_value) {
   if (p_value.empty()) return {};
   forms::FileListBox& files = s.ktomain->file1();
   if (common::ignore_errors([&] { files.set_file_name(p_value); }) != 0) return {};
-  Listing listing{files.path(), {}};
-  listing.names.reserve(static_cast<std::size_t>(files.count()));
-  for (int i = 0; i < files.count(); ++i) listing.names.push_back(files.item(i));
-  return listing;
+  return {files.path(), files.take_items()};
 }
 
 // A settings file that a step must read whole before it acts on its values. One
