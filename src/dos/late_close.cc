@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -25,12 +26,18 @@ class LateCloser {
     if (worker_.joinable()) worker_.join();
   }
 
+  // Waits while kMostWaiting descriptors are still to be closed, so that the
+  // program never runs short of descriptors however far the closing lags.
   void add(int fd) {
     bool sleeping = false;
     {
-      std::lock_guard lock(mutex_);
-      fds_.push_back(fd);
+      std::unique_lock lock(mutex_);
       if (!worker_.joinable()) start_worker();
+      if (fds_.size() >= kMostWaiting) {
+        wake_.notify_one();
+        room_.wait(lock, [this] { return fds_.size() < kMostWaiting; });
+      }
+      fds_.push_back(fd);
       sleeping = waiting_;
     }
     if (sleeping) wake_.notify_one();
@@ -68,14 +75,18 @@ class LateCloser {
         lock.unlock();
         ::close(fd);
         lock.lock();
+        if (fds_.size() < kMostWaiting) room_.notify_all();
       }
     }
   }
 
   static constexpr std::chrono::milliseconds kPause{1};
+  // Far below the usual limit of 1024 open descriptors.
+  static constexpr std::size_t kMostWaiting = 64;
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_;  // the worker: descriptors to close, or the end
+  std::condition_variable room_;  // the program: room in the queue
   std::deque<int> fds_;
   bool stopping_ = false;
   bool waiting_ = false;  // the worker waits to be woken
