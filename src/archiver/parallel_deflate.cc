@@ -1,7 +1,6 @@
 #include "archiver/parallel_deflate.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,6 +16,7 @@
 
 #include "archiver/block_deflate.h"
 #include "archiver/function_source.h"
+#include "archiver/processors.h"
 #include "dos/error.h"
 
 namespace archiver {
@@ -26,12 +26,6 @@ namespace {
 constexpr std::size_t kDictionary = BlockDeflater::kDictionary;
 // What the heap adds to each deflated block it holds, counted in the budget.
 constexpr std::uint64_t kHeapOverhead = 32;
-
-unsigned processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 // Opens the file for reading, non-blocking so that a fifo cannot hang the open
 // (reading a regular file does not heed the flag), or -1 with errno set.

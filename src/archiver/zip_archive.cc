@@ -17,16 +17,17 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "archiver/archive_file.h"
 #include "archiver/entry_name.h"
+#include "archiver/entry_threads.h"
 #include "archiver/parallel_deflate.h"
+#include "archiver/processors.h"
 #include "archiver/temp_name.h"
 #include "archiver/zip_entries.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
-#include "dos/file.h"
-#include "dos/first_free.h"
 
 namespace archiver {
 namespace {
@@ -245,14 +246,20 @@ void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, std::size
 }
 
 // An entry to write: its name (UTF-8, as libzip decodes it), the size the
-// central directory declares for it, and the mode and modification time the
-// file is given where the archive holds them.
+// central directory declares for it, the mode and modification time the file is
+// given where the archive holds them, and its target as found before any entry
+// was written. Entries of the same DOS name form a chain, written in the
+// archive's order: `previous` is the one before in the chain, `placed` the
+// host file that the chain's entries put in place up to this one, if any.
 struct Entry {
   zip_uint64_t index;
   std::string name;
   zip_uint64_t size;
   std::optional<mode_t> mode;
   std::optional<std::time_t> mtime;
+  dos::FoundPath target;
+  std::optional<std::size_t> previous;
+  std::filesystem::path placed;
 };
 
 // What an archive holds: the entries to write, in the archive's order, and the
@@ -271,16 +278,15 @@ std::string entry_label(std::string_view raw, const std::string& name) {
   return printable(seven_bit ? raw : name);
 }
 
-// Why the entry is refused, or nothing. The checks look at the stored bytes, so
-// that no decoding hides a control character.
-std::optional<std::string> refusal(const dos::FileSystem& fs, const std::filesystem::path& archive_host,
-                                   std::string_view raw, const std::string& name) {
-  if (auto why = name_refusal(raw)) return why;
+// The entry's target, found through `fs`, or a refusal. The name checks look at
+// the stored bytes, so that no decoding hides a control character.
+dos::FoundPath target_of(const dos::FileSystem& fs, const std::filesystem::path& archive_host, std::string_view raw,
+                         const std::string& name) {
+  if (auto why = name_refusal(raw)) throw Failure{"refused: " + *why};
+  dos::FoundPath target = fs.find(dos::from_utf8(name));
   std::error_code ec;
-  if (std::filesystem::equivalent(fs.find(dos::from_utf8(name)).host, archive_host, ec)) {
-    return "names the archive itself";
-  }
-  return std::nullopt;
+  if (std::filesystem::equivalent(target.host, archive_host, ec)) throw Failure{"refused: names the archive itself"};
+  return target;
 }
 
 // The permission bits of an entry made on Unix for a regular file (or for no
@@ -310,26 +316,49 @@ std::optional<std::time_t> stored_mtime(zip_t* za, zip_uint64_t index, const zip
   return std::nullopt;
 }
 
-// Lists the archive's entries, reporting each refused one on `err`.
+// Lists the archive's entries with their targets, reporting each refused one on
+// `err`, and links the entries of the same DOS name into chains.
 Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem::path& archive_host,
                      std::ostream& err) {
   Listing listing;
+  std::unordered_map<std::string, std::size_t> last_of_name;
   const zip_int64_t count = zip_get_num_entries(za, 0);
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
     const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
     const char* decoded = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
     const std::string name = decoded ? decoded : "";
-    listing.names.insert(dos::upper(dos::from_utf8(name)));
+    std::string dos_name = dos::upper(dos::from_utf8(name));
+    listing.names.insert(dos_name);
     const std::string label = "PKUNZIP: " + entry_label(raw ? raw : "", name);
     const bool ok = run_reported(err, label, [&] {
-      if (auto why = refusal(fs, archive_host, raw ? raw : "", name)) throw Failure{"refused: " + *why};
+      dos::FoundPath target = target_of(fs, archive_host, raw ? raw : "", name);
       zip_stat_t st;
       if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
-      listing.accepted.push_back({i, name, st.size, stored_mode(za, i), stored_mtime(za, i, st)});
+      const auto [last, first] = last_of_name.try_emplace(std::move(dos_name), listing.accepted.size());
+      std::optional<std::size_t> previous;
+      if (!first) previous = std::exchange(last->second, listing.accepted.size());
+      listing.accepted.push_back(
+          {i, name, st.size, stored_mode(za, i), stored_mtime(za, i, st), std::move(target), previous, {}});
     });
     if (!ok) listing.refused = true;
   }
   return listing;
+}
+
+// The entries' chains, each in the archive's order, ordered by their first entries.
+std::vector<std::vector<std::size_t>> chains_of(const std::vector<Entry>& entries) {
+  std::vector<std::vector<std::size_t>> chains;
+  std::vector<std::size_t> chain_of(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (const auto previous = entries[i].previous) {
+      chain_of[i] = chain_of[*previous];
+    } else {
+      chain_of[i] = chains.size();
+      chains.emplace_back();
+    }
+    chains[chain_of[i]].push_back(i);
+  }
+  return chains;
 }
 
 // Refuses the whole archive, before anything is written, when its entries would
@@ -351,10 +380,21 @@ void check_room(const std::vector<Entry>& entries, const std::filesystem::path& 
   }
 }
 
-// Copies the entry's data into `out`, stopping as soon as it grows beyond its
+// Writes all of the buffer to the descriptor.
+void write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t put = ::write(fd, data, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) dos::throw_errno();
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+// Copies the entry's data into `fd`, stopping as soon as it grows beyond its
 // declared size (a header that lies about it must not fill the disk); libzip
 // checks the CRC as the last bytes are read.
-void copy_entry(zip_t* za, const Entry& entry, dos::File& out) {
+void copy_entry(zip_t* za, const Entry& entry, int fd) {
   ZipFilePtr zf(zip_fopen_index(za, entry.index, 0));
   if (!zf) throw Failure{zip_strerror(za)};
   char buffer[32768];
@@ -365,31 +405,34 @@ void copy_entry(zip_t* za, const Entry& entry, dos::File& out) {
     if (written > entry.size) {
       throw Failure{"refused: inflates to more than the " + std::to_string(entry.size) + " bytes it declares"};
     }
-    out.write(buffer, static_cast<std::size_t>(n));
+    write_all(fd, buffer, static_cast<std::size_t>(n));
   }
   if (n < 0) throw Failure{zip_file_strerror(zf.get())};
   if (int code = zip_fclose(zf.release()); code != 0) throw Failure{zip_error_text(code)};
 }
 
+// A temporary file created new in the folder and open for writing.
+struct Temp {
+  std::filesystem::path host;
+  int fd;
+};
+
 // A new temporary file in the folder, named unlike every entry of the archive
 // (DOS names compare upper-cased) and, being created exclusively, unlike any
-// file there, the archive included.
-dos::File create_temp(const dos::FileSystem& fs, const std::filesystem::path& folder,
-                      const std::unordered_set<std::string>& entry_names) {
-  return dos::create_at_first_free(fs, kMostTempNames, [&](int) {
+// file there, the archive included; a name taken already is followed by another.
+Temp create_temp(const std::filesystem::path& folder, const std::unordered_set<std::string>& entry_names) {
+  for (int n = 1;; ++n) {
     std::string name;
     do {
       name = temp_name("PKUNZIP");
     } while (entry_names.count(dos::upper(name)) != 0);
-    return folder / name;
-  });
-}
-
-void remove_quietly(dos::FileSystem& fs, const std::filesystem::path& host) {
-  try {
-    if (const auto path = fs.dos_path(host)) fs.remove_file(*path);
-  } catch (const dos::Error&) {
-    // A temporary file left behind never replaces a target; the failure is reported.
+    std::filesystem::path host = folder / name;
+    int fd;
+    do {
+      fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return {std::move(host), fd};
+    if (errno != EEXIST || n >= kMostTempNames) dos::throw_path_errno(host);
   }
 }
 
@@ -397,36 +440,61 @@ void remove_quietly(dos::FileSystem& fs, const std::filesystem::path& host) {
 // its last write and before it takes the target's place, so that a read-only
 // entry is written first and comes out whole. A host file system that cannot
 // hold them (a FAT folder) leaves the file as it is: its data is what counts.
-void give_mode_and_time(const std::filesystem::path& temp, const Entry& entry) {
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+void give_mode_and_time(int fd, const Entry& entry) {
   if (entry.mode) ::fchmod(fd, *entry.mode);
   if (entry.mtime) {
     const timespec times[2] = {{0, UTIME_OMIT}, {*entry.mtime, 0}};
     ::futimens(fd, times);
   }
-  ::close(fd);
+}
+
+// Where the entry goes: its own target when that exists, else the file that an
+// earlier entry of its chain put in place (a DOS name finds the file whatever
+// the case of either), else its own target, new.
+dos::FoundPath chained_target(const std::vector<Entry>& entries, const Entry& entry) {
+  if (!entry.target.absent || !entry.previous || entries[*entry.previous].placed.empty()) return entry.target;
+  return {entries[*entry.previous].placed, std::nullopt, false, false};
 }
 
 // Writes the entry into a temporary file beside its target, with the entry's
 // mode and time, and puts it in the target's place only once all of it was read
 // with a matching CRC. As with the starter's copies, the rename alone keeps the
 // target whole against a killed program; the file is not flushed to the disk
-// first.
-void extract_entry(dos::FileSystem& fs, zip_t* za, const Entry& entry,
+// first. Only host calls: this runs on the threads of EntryThreads.
+void extract_entry(zip_t* za, std::vector<Entry>& entries, std::size_t index,
                    const std::unordered_set<std::string>& entry_names) {
-  const dos::FoundPath target = fs.find(dos::from_utf8(entry.name));
-  dos::File out = create_temp(fs, target.host.parent_path(), entry_names);
-  const std::filesystem::path temp = out.host_path();
+  Entry& entry = entries[index];
+  if (entry.previous) entry.placed = entries[*entry.previous].placed;
+  const dos::FoundPath target = chained_target(entries, entry);
+  Temp temp = create_temp(target.host.parent_path(), entry_names);
   try {
-    copy_entry(za, entry, out);
-    out.close();
-    give_mode_and_time(temp, entry);
-    fs.replace_file(temp, target);
+    copy_entry(za, entry, temp.fd);
+    give_mode_and_time(temp.fd, entry);
+    // The descriptor is gone after close(2) even when it reports a failure.
+    if (::close(std::exchange(temp.fd, -1)) != 0 && errno != EINTR) dos::throw_errno();
+    dos::replace_host_file(temp.host, target);
   } catch (...) {
-    remove_quietly(fs, temp);
+    // A temporary file left behind never replaces a target; the failure is reported.
+    if (temp.fd >= 0) ::close(temp.fd);
+    ::unlink(temp.host.c_str());
     throw;
   }
+  entry.placed = target.host;
+}
+
+// The most threads an unpack writes on, and the bytes each thread beyond the
+// first is given at least: small files cost mostly the folder's updates, which
+// the host does one at a time, so more threads would only wait on each other.
+constexpr unsigned kMostThreads = 8;
+constexpr zip_uint64_t kBytesPerThread = zip_uint64_t{4} << 20;
+
+// The threads for the entries: one, and one more for each kBytesPerThread they
+// inflate to, up to the processors the process may run on.
+unsigned threads_for(const std::vector<Entry>& entries) {
+  zip_uint64_t total = 0;  // bounded by kMostUnpacked (check_room)
+  for (const Entry& e : entries) total += e.size;
+  const zip_uint64_t wanted = 1 + total / kBytesPerThread;
+  return static_cast<unsigned>(std::min<zip_uint64_t>(wanted, std::min(processors(), kMostThreads)));
 }
 
 }  // namespace
@@ -454,20 +522,26 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
 
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err) {
-  ZipPtr za;
+  std::filesystem::path archive_host;
   Listing listing;
   const bool opened = run_reported(err, "PKUNZIP: " + printable(dos::to_utf8(archive)), [&] {
-    const std::filesystem::path archive_host = fs.host_path(archive);
-    za = open_archive(archive_host, ZIP_RDONLY);
+    archive_host = fs.host_path(archive);
+    const ZipPtr za = open_archive(archive_host, ZIP_RDONLY);
     listing = list_entries(fs, za.get(), archive_host, err);
     check_room(listing.accepted, fs.host_path("."));
   });
   if (!opened) return 1;
   int status = listing.refused ? 1 : 0;
-  for (const Entry& entry : listing.accepted) {
-    const bool ok = run_reported(err, "PKUNZIP: " + entry.name, [&] {
-      extract_entry(fs, za.get(), entry, listing.names);
-      out << "  inflating: " << entry.name << '\n';
+  std::vector<Entry>& entries = listing.accepted;
+  EntryThreads threads(
+      entries.size(), chains_of(entries), [&] { return open_archive(archive_host, ZIP_RDONLY); },
+      [&](zip_t* za, std::size_t i) { extract_entry(za, entries, i, listing.names); },
+      threads_for(entries));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const bool ok = run_reported(err, "PKUNZIP: " + entries[i].name, [&] {
+      if (const std::exception_ptr error = threads.wait(i)) std::rethrow_exception(error);
+      fs.note_added(entries[i].placed);
+      out << "  inflating: " << entries[i].name << '\n';
     });
     if (!ok) status = 1;
   }

@@ -215,6 +215,46 @@ TEST_F(ArchiverTest, LargeAndBlockSizedFilesPackWholeOnOneProcessorAndOnMany) {
   }
 }
 
+// Name -> content, mode and modification time of every file in the folder.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : names_in(dir)) files[name] = mode_and_time(dir / name) + " " + read_text(dir / name);
+  return files;
+}
+
+// Many entries, enough to inflate on several threads, among them one with a bad
+// CRC, one refused for its name and one name twice in different cases, unpack
+// on one processor and on several to the same files, report and status.
+TEST_F(ArchiverTest, UnpacksTheSameOnOneProcessorAndOnMany) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < 300; ++i) files.push_back({"F" + std::to_string(i) + ".DAT", noise(40000 + i)});
+  files.insert(files.begin() + 100, {"BAD.TXT", "the bytes whose CRC is broken"});
+  files.insert(files.begin() + 150, {"../EVIL.TXT", "refused"});
+  files.insert(files.begin() + 200, {"DUP.TXT", "first"});
+  files.push_back({"dup.txt", "second"});
+  make_zip(drive_ / "MANY.ZIP", files, false);
+  std::string bytes = read_text(drive_ / "MANY.ZIP");
+  bytes[bytes.find("the bytes whose CRC")] ^= 1;
+  write_text(drive_ / "MANY.ZIP", bytes);
+
+  std::vector<testkit::Outcome> runs;
+  for (const std::string cpus : {"0", "0-7"}) {
+    const fs::path out = drive_ / ("OUT" + cpus);
+    fs::create_directories(out);
+    write_text(out / "BAD.TXT", "kept");
+    runs.push_back(spawn("taskset", {"-c", cpus, program("PKUNZIP.EXE"), "-o", "C:\\MANY.ZIP"}, out));
+    EXPECT_EQ(runs.back().status, 1) << cpus << ": " << runs.back().out;
+    EXPECT_EQ(read_text(out / "BAD.TXT"), "kept") << cpus;
+    EXPECT_EQ(read_text(out / "DUP.TXT"), "second") << cpus;
+    EXPECT_EQ(read_text(out / "F299.DAT"), noise(40299)) << cpus;
+  }
+  EXPECT_NE(runs[0].out.find("BAD.TXT: "), std::string::npos) << runs[0].out;
+  EXPECT_NE(runs[0].out.find("../EVIL.TXT: refused"), std::string::npos) << runs[0].out;
+  EXPECT_EQ(runs[0].out, runs[1].out);
+  EXPECT_TRUE(files_in(drive_ / "OUT0") == files_in(drive_ / "OUT0-7"));
+  EXPECT_EQ(files_in(drive_ / "OUT0").size(), 302u);
+}
+
 TEST_F(ArchiverTest, RepackingReplacesTheEntryOfTheSameNameAndKeepsTheOthers) {
   const fs::path dir = drive_ / "SWD1";
   write_text(dir / "A.INI", "old");

@@ -502,10 +502,14 @@ void FileSystem::replace_file(std::string_view from, std::string_view to) {
   replace_file(source.host, target);
 }
 
-void FileSystem::replace_file(const fs::path& from, const FoundPath& to) {
-  if (auto code = fault(Op::Rename, from)) throw Error(*code);
+void replace_host_file(const fs::path& from, const FoundPath& to) {
   const bool exchanged = !to.absent && exchange_with_file(from, to.host, to.exact);
   if (!exchanged && ::rename(from.c_str(), to.host.c_str()) != 0) throw_rename_errno(from, to.host);
+}
+
+void FileSystem::replace_file(const fs::path& from, const FoundPath& to) {
+  if (auto code = fault(Op::Rename, from)) throw Error(*code);
+  replace_host_file(from, to);
   names_.renamed(from, to.host);
 }
 

@@ -69,6 +69,12 @@ struct FoundPath {
   bool stat(struct stat& st) const;
 };
 
+// Puts the host file `from` in the place of `to` in one atomic step, as
+// FileSystem::replace_file does, but without the fault hook and without telling
+// the kept folder names: for threads that write files whose targets were found
+// before, and that tell the file system afterwards (FileSystem::note_added).
+void replace_host_file(const std::filesystem::path& from, const FoundPath& to);
+
 // A regular file as the file system finds it now, without opening it.
 struct FileStatus {
   std::filesystem::path host;
