@@ -120,7 +120,9 @@ std::vector<std::size_t> SettingsLines::KeyTable::find(const SettingsLines& line
 
 const SettingsLines::Index& SettingsLines::index() const {
   if (index_) return *index_;
-  Index& index = index_.emplace();
+  // Made from Index{}: clang takes Index, whose members have initializers, for not
+  // default-constructible where the optional is declared.
+  Index& index = index_.emplace(Index{});
   for (std::size_t i = 0; i < size(); ++i) {
     const std::string_view text = line(i);
     if (is_header_line(text)) {
