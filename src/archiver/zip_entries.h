@@ -28,17 +28,8 @@ ZipPtr open_zip(const std::filesystem::path& host, int flags, int* error = nullp
 // guess of the stored encoding (ZIP_FL_ENC_GUESS); nothing for an entry whose
 // name libzip cannot give.
 std::vector<std::optional<std::string>> entry_names(zip_t* za);
-using NameVisit = std::function<void(const std::optional<std::string_view>&)>;
-
 // Calls `visit` with each entry's name as entry_names gives it, in index order,
 // without a list of them all.
-void each_entry_name(zip_t* za, const NameVisit& visit);
-
-// The same for the archive at a host path; false, with nothing visited, when it
-// cannot be opened. An archive of the plain form PKZIP.EXE writes (one disk, no
-// comments, no 64-bit or Unicode fields, names in printable ASCII) is read from
-// its central directory alone, holding just that; any other is opened with
-// libzip, which holds a few hundred bytes for each entry.
-bool each_archive_entry_name(const std::filesystem::path& host, const NameVisit& visit);
+void each_entry_name(zip_t* za, const std::function<void(const std::optional<std::string_view>&)>& visit);
 
 }  // namespace archiver

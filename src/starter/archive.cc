@@ -92,11 +92,12 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names) {
   if (!fs.file_exists(archive)) return false;
+  const archiver::ZipPtr zip = archiver::open_zip(fs.host_path(archive), ZIP_RDONLY);
+  if (!zip) return false;
   NameSet entries;
-  const auto add = [&](const std::optional<std::string_view>& entry) {
+  archiver::each_entry_name(zip.get(), [&](const std::optional<std::string_view>& entry) {
     if (entry) entries.add(dos::from_utf8(*entry));
-  };
-  if (!archiver::each_archive_entry_name(fs.host_path(archive), add)) return false;
+  });
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) { return entries.contains(name); });
 }
 
