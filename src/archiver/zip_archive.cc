@@ -487,14 +487,21 @@ void extract_entry(zip_t* za, std::vector<Entry>& entries, std::size_t index,
 // the host does one at a time, so more threads would only wait on each other.
 constexpr unsigned kMostThreads = 8;
 constexpr zip_uint64_t kBytesPerThread = zip_uint64_t{4} << 20;
+// Each thread's own handle holds the archive's table of entries, some 300 bytes
+// an entry: the handles of all threads together stay within kHandleBudget.
+constexpr zip_uint64_t kHandleBytesPerEntry = 320;
+constexpr zip_uint64_t kHandleBudget = zip_uint64_t{8} << 20;
 
 // The threads for the entries: one, and one more for each kBytesPerThread they
-// inflate to, up to the processors the process may run on.
+// inflate to, up to the processors the process may run on and as many handles
+// as the budget holds.
 unsigned threads_for(const std::vector<Entry>& entries) {
   zip_uint64_t total = 0;  // bounded by kMostUnpacked (check_room)
   for (const Entry& e : entries) total += e.size;
   const zip_uint64_t wanted = 1 + total / kBytesPerThread;
-  return static_cast<unsigned>(std::min<zip_uint64_t>(wanted, std::min(processors(), kMostThreads)));
+  const zip_uint64_t handles = kHandleBudget / std::max<zip_uint64_t>(1, entries.size() * kHandleBytesPerEntry);
+  const zip_uint64_t most = std::min<zip_uint64_t>({processors(), kMostThreads, std::max<zip_uint64_t>(1, handles)});
+  return static_cast<unsigned>(std::min(wanted, most));
 }
 
 }  // namespace
