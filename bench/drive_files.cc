@@ -70,13 +70,13 @@ std::string group_content(const DriveFile& file, int config) {
   return demo::group_file("Group " + std::to_string(file.group) + suffix, items);
 }
 
-void write_file(const fs::path& path, const std::string& bytes) {
+}  // namespace
+
+void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
-
-}  // namespace
 
 std::string file_content(const DriveFile& file, int config) {
   return file.group ? group_content(file, config) : text_content(file, config);

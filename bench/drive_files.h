@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -26,6 +27,9 @@ struct DriveFile {
 };
 
 std::string file_content(const DriveFile& file, int config);
+
+// Writes `bytes` as the whole file at `path`; throws std::runtime_error when it cannot.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes every file with its content in configuration `config`: at its host place
 // below `root`, or, with `flat`, under its DOS name straight into `root`.

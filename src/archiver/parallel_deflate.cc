@@ -42,10 +42,7 @@ ParallelDeflate::Look look_at(const char* host) {
   ParallelDeflate::Look look;
   const int fd = open_file(host);
   if (fd < 0) {
-    const int err = errno;
-    std::error_code ec;
-    const bool missing_dir = err == ENOENT && !std::filesystem::is_directory(std::filesystem::path(host).parent_path(), ec);
-    look.error = dos::map_errno(err, false, missing_dir);
+    look.error = dos::map_path_errno(host);
     return look;
   }
   struct stat st;

@@ -122,6 +122,7 @@ std::string from_utf8(std::string_view utf8) {
 }
 
 std::optional<std::string> exact_from_utf8(std::string_view utf8) {
+  if (is_ascii(utf8)) return std::string(utf8);
   std::string cp850 = from_utf8(utf8);
   if (to_utf8(cp850) != utf8) return std::nullopt;
   return cp850;

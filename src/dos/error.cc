@@ -69,11 +69,15 @@ void throw_errno(bool on_directory, bool missing_dir) {
   throw Error(map_errno(errno, on_directory, missing_dir));
 }
 
-void throw_path_errno(const std::filesystem::path& host, bool on_directory) {
+int map_path_errno(const std::filesystem::path& host, bool on_directory) {
   const int err = errno;
   std::error_code ec;
   const bool missing_dir = err == ENOENT && !std::filesystem::is_directory(host.parent_path(), ec);
-  throw Error(map_errno(err, on_directory, missing_dir));
+  return map_errno(err, on_directory, missing_dir);
+}
+
+void throw_path_errno(const std::filesystem::path& host, bool on_directory) {
+  throw Error(map_path_errno(host, on_directory));
 }
 
 }  // namespace dos

@@ -56,8 +56,10 @@ int map_errno(int err, bool on_directory = false, bool missing_dir = false);
 // Throws Error(map_errno(errno, ...)).
 [[noreturn]] void throw_errno(bool on_directory = false, bool missing_dir = false);
 
-// Throws the error for errno after an operation on the host path `host`: ENOENT
-// is 76 when the folder that should hold `host` is missing, else 53.
+// The code for errno after an operation on the host path `host`: ENOENT is 76
+// when the folder that should hold `host` is missing, else 53.
+int map_path_errno(const std::filesystem::path& host, bool on_directory = false);
+// Throws Error(map_path_errno(host, on_directory)).
 [[noreturn]] void throw_path_errno(const std::filesystem::path& host, bool on_directory = false);
 
 }  // namespace dos
