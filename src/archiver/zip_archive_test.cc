@@ -238,10 +238,13 @@ TEST_F(ArchiverTest, UnpacksTheSameOnOneProcessorAndOnMany) {
   write_text(drive_ / "MANY.ZIP", bytes);
 
   std::vector<testkit::Outcome> runs;
+  // The file the bad entry must leave alone has the same time in both folders.
+  const fs::file_time_type kept_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
   for (const std::string cpus : {"0", "0-7"}) {
     const fs::path out = drive_ / ("OUT" + cpus);
     fs::create_directories(out);
     write_text(out / "BAD.TXT", "kept");
+    fs::last_write_time(out / "BAD.TXT", kept_time);
     runs.push_back(spawn("taskset", {"-c", cpus, program("PKUNZIP.EXE"), "-o", "C:\\MANY.ZIP"}, out));
     EXPECT_EQ(runs.back().status, 1) << cpus << ": " << runs.back().out;
     EXPECT_EQ(read_text(out / "BAD.TXT"), "kept") << cpus;
