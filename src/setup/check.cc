@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
+#include "dos/process.h"
 #include "setup/commands.h"
 #include "setup/config_store.h"
 #include "starter/stored_names.h"
@@ -160,11 +161,11 @@ class Checker {
   // The keys of one configuration that ask the starter for something it cannot do.
   void check_settings(int n) {
     const std::string name = "configuration " + std::to_string(n);
-    if (store_.value(cat::osgi_key(n), cat::kOsgiDefault) != 0)
+    if (store_.value(cat::osgi_key(n), cat::kOsgiDefault) == 1)
       note(name + ": " + cat::osgi_key(n) + " is set, so the starter will refuse to restore it; "
            "clear it with swdsetup set " + std::to_string(n) + " osgi 0 if it should be restored");
     for (const std::string& key : {cat::rebootfrom_key(n), cat::rebootto_key(n)})
-      if (store_.value(key, cat::kRebootDefault) != 0) check_reboot_program(name + ": " + key);
+      if (store_.value(key, cat::kRebootDefault) == 1) check_reboot_program(name + ": " + key);
   }
 
   void check_reboot_program(const std::string& flag) {
@@ -193,8 +194,7 @@ class Checker {
 
   static bool beside_programs(const char* program) {
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return !error && std::filesystem::is_regular_file(self.parent_path() / program, error);
+    return std::filesystem::is_regular_file(dos::executable_dir() / program, error);
   }
 
   // The starter sees only Active0 to Active99, spelt in plain digits, and reads

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <sys/stat.h>
 
 #include "archiver/zip_entries.h"
@@ -55,16 +56,18 @@ std::optional<Content> read_host(const std::filesystem::path& host) {
 // The entries of a configuration's archive, looked up by name as DOS compares names.
 class Archive {
  public:
-  explicit Archive(const std::filesystem::path& host) : zip_(archiver::open_zip(host, ZIP_RDONLY)) {}
+  // The first entry of each DOS name is the one a name finds.
+  explicit Archive(const std::filesystem::path& host) : zip_(archiver::open_zip(host, ZIP_RDONLY)) {
+    if (!zip_) return;
+    const std::vector<std::optional<std::string>> entries = archiver::entry_names(zip_.get());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i]) index_.try_emplace(dos::upper(dos::from_utf8(*entries[i])), static_cast<zip_int64_t>(i));
+  }
 
   std::optional<Content> read(const std::string& name) const {
-    if (!zip_) return std::nullopt;
-    const std::vector<std::optional<std::string>> entries = archiver::entry_names(zip_.get());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i] && dos::upper(dos::from_utf8(*entries[i])) == dos::upper(name))
-        return read_entry(static_cast<zip_int64_t>(i));
-    }
-    return std::nullopt;
+    const auto found = index_.find(dos::upper(name));
+    if (found == index_.end()) return std::nullopt;
+    return read_entry(found->second);
   }
 
  private:
@@ -80,6 +83,7 @@ class Archive {
   }
 
   archiver::ZipPtr zip_;
+  std::unordered_map<std::string, zip_int64_t> index_;  // upper-cased DOS name to entry
 };
 
 // The sections of a settings file in order, each with its key names in order,

@@ -141,11 +141,11 @@ bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
 
 bool restore_may_move(common::Runtime& rt, const StarterState& st, const WorkingConfig& w) {
   if (!st.compress_configs) return false;
-  std::vector<std::string> names = saved_names(rt, w);
+  const std::vector<std::string> names = saved_names(rt, w);
   if (!archive_holds(rt.fs, w.archive, names)) return false;
-  for (std::string& name : names) name = dos::upper(name);
-  std::sort(names.begin(), names.end());
-  return std::adjacent_find(names.begin(), names.end()) == names.end();
+  NameSet once;
+  for (const std::string& name : names) once.add(name);
+  return !once.has_twice();
 }
 
 bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w) {
