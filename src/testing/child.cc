@@ -4,9 +4,11 @@
 #include <pty.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -23,6 +25,41 @@ namespace testkit {
 namespace {
 
 constexpr uid_t kUnprivileged = 65534;
+
+// Whether every folder from the root down to `dir` lets others pass through.
+bool reachable_by_others(const fs::path& dir) {
+  for (fs::path at = dir; !at.empty(); at = at.parent_path()) {
+    struct stat st;
+    if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.root_path()) break;
+  }
+  return true;
+}
+
+// The folder the unprivileged user runs the built programs from: bin_dir() when
+// it can reach it, else a folder of copies of the five programs made once.
+const fs::path& unprivileged_bin() {
+  static const fs::path dir = [] {
+    if (reachable_by_others(bin_dir())) return bin_dir();
+    const fs::path copies = fs::temp_directory_path() / ("swd-programs." + std::to_string(::getpid()));
+    fs::create_directories(copies);
+    fs::permissions(copies, fs::perms(0755));
+    for (const char* name : {"DSWSTRT", "backout", "swdsetup", "PKZIP.EXE", "PKUNZIP.EXE"})
+      if (fs::exists(bin_dir() / name))
+        fs::copy_file(bin_dir() / name, copies / name, fs::copy_options::overwrite_existing);
+    std::atexit([] { std::error_code ec; fs::remove_all(unprivileged_bin(), ec); });
+    return copies;
+  }();
+  return dir;
+}
+
+// A word of a child's command line as the unprivileged user runs it: a path to
+// a built program names its copy.
+std::string for_unprivileged(const std::string& word) {
+  const fs::path path(word);
+  if (path.parent_path() != bin_dir() || unprivileged_bin() == bin_dir()) return word;
+  return (unprivileged_bin() / path.filename()).string();
+}
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> list;
@@ -89,10 +126,12 @@ void Child::read_terminal() {
 Child Child::start(const Spawn& spawn) {
   std::vector<std::string> line;
   if (spawn.file_limit != RLIM_INFINITY) line = {"/usr/bin/prlimit", "--fsize=" + std::to_string(spawn.file_limit)};
-  if (spawn.unprivileged && ::geteuid() == 0)
-    line.insert(line.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  const bool demoted = spawn.unprivileged && ::geteuid() == 0;
+  if (demoted) line.insert(line.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   line.push_back(spawn.program);
   line.insert(line.end(), spawn.args.begin(), spawn.args.end());
+  if (demoted)
+    for (std::size_t i = line.size() - spawn.args.size() - 1; i < line.size(); ++i) line[i] = for_unprivileged(line[i]);
   std::vector<std::string> env = spawn.env.value_or(std::vector<std::string>{});
   std::vector<char*> argv = pointers(line), envp = pointers(env);
   fs::path streams = stream_folder(spawn.input);

@@ -29,7 +29,10 @@ struct Spawn {
   bool merge_err = false;       // standard error into standard output
   bool err_on_terminal = false;  // standard error on a new pseudo-terminal (its text kept, CR dropped)
   // As user and group 65534 (through setpriv) when the tests run as root, so that
-  // permissions bind; a user other than root is unprivileged already.
+  // permissions bind; a user other than root is unprivileged already. When that
+  // user cannot reach the folder of the built programs (a checkout in a private
+  // folder), the programs named by path, as the program or as an argument, run
+  // from copies in a folder it can reach, side by side as they are built.
   bool unprivileged = false;
   rlim_t file_limit = RLIM_INFINITY;  // bounds every file it writes (a larger write kills it)
 };
