@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -36,21 +35,32 @@ bool reachable_by_others(const fs::path& dir) {
   return true;
 }
 
-// The folder the unprivileged user runs the built programs from: bin_dir() when
-// it can reach it, else a folder of copies of the five programs made once.
-const fs::path& unprivileged_bin() {
-  static const fs::path dir = [] {
-    if (reachable_by_others(bin_dir())) return bin_dir();
-    const fs::path copies = fs::temp_directory_path() / ("swd-programs." + std::to_string(::getpid()));
-    fs::create_directories(copies);
-    fs::permissions(copies, fs::perms(0755));
+// Copies of the five built programs in a folder every user can reach, removed
+// when the test program ends.
+struct ProgramCopies {
+  ProgramCopies() : dir(fs::temp_directory_path() / ("swd-programs." + std::to_string(::getpid()))) {
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms(0755));
     for (const char* name : {"DSWSTRT", "backout", "swdsetup", "PKZIP.EXE", "PKUNZIP.EXE"})
-      if (fs::exists(bin_dir() / name))
-        fs::copy_file(bin_dir() / name, copies / name, fs::copy_options::overwrite_existing);
-    std::atexit([] { std::error_code ec; fs::remove_all(unprivileged_bin(), ec); });
-    return copies;
-  }();
-  return dir;
+      if (fs::exists(bin_dir() / name)) fs::copy_file(bin_dir() / name, dir / name, fs::copy_options::overwrite_existing);
+  }
+  ~ProgramCopies() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+};
+
+// The folder the unprivileged user runs the built programs from: bin_dir() when
+// it can reach it, else the folder of copies.
+const fs::path& unprivileged_bin() {
+  static const bool reachable = reachable_by_others(bin_dir());
+  if (reachable) {
+    static const fs::path dir = bin_dir();
+    return dir;
+  }
+  static const ProgramCopies copies;
+  return copies.dir;
 }
 
 // A word of a child's command line as the unprivileged user runs it: a path to
