@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The save's copy into its staging folder: Yes goes on without it; the
         // file gets no entry, the restore follows, and the run ends with status 1.
-        DiskFullCase{"SaveCopy", "SWD/SWD1/~NEW", ".WIN.INI", "C:\\SWD\\SWD1\\~NEW\\WIN.INI", "y\n", 1,
+        DiskFullCase{"SaveCopy", "SWD/SWD1/~NEW", "WIN.INI", "C:\\SWD\\SWD1\\~NEW\\WIN.INI", "y\n", 1,
                      [](const Drive& drive) {
                        EXPECT_FALSE(drive.read("SWD/SWD1/WIN.INI"));
                        EXPECT_FALSE(fs::exists(drive.host("SWD/SWD1/~NEW")));

@@ -187,7 +187,7 @@ TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
     const char* input = "y\n";  // Yes where a report asks, unless No is the case
   } cases[] = {
       {"a copy answered No",
-       [](const Drive&, Session& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~NEW/.WIN.INI", 61)); },
+       [](const Drive&, Session& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~NEW/WIN.INI", 61)); },
        "Disk full", "n\n"},
       {"the include list is a directory",
        [](const Drive& drive, Session&, RecordingRunner&) { fs::create_directories(drive.host("SWD/INCL3.INI")); },

@@ -36,6 +36,14 @@ class Copier {
  public:
   Copier(Runtime& rt, std::string_view source, std::string_view destination)
       : rt_(rt), source_(source), destination_(destination) {}
+  // A fresh destination left unfinished is removed, as a temporary file is.
+  ~Copier() {
+    if (!fresh_) return;
+    fresh_.reset();
+    ignore_errors([&] { rt_.fs.remove_file(destination_); });
+  }
+  Copier(const Copier&) = delete;
+  Copier& operator=(const Copier&) = delete;
 
   // Each step returns 0 or the code of the failure, reported already.
   int open_source() { return on(source_, [&] { in_.emplace(dos::File::open_read(rt_.fs, source_)); }); }
@@ -47,7 +55,18 @@ class Copier {
     if (int code = on(destination_, [&] { found = rt_.fs.find(destination_); })) return code;
     if (!rt_.fs.writable(*found)) return report(dos::kPermissionDenied, destination_);
     temp_.emplace(rt_.fs, destination_, std::move(*found), kTempSuffix);
-    return on(destination_, [&] { temp_->create(); });
+    return on(destination_, [&] { out_ = &temp_->create(); });
+  }
+
+  // Creates the destination itself where its name is free, else goes the
+  // replacing way.
+  int create_fresh() {
+    const int code = ignore_errors([&] {
+      fresh_.emplace(dos::File::create_new(rt_.fs, destination_));
+      out_ = &*fresh_;
+    });
+    if (code == dos::kFileAlreadyExists) return create_temp();
+    return code != 0 ? report(code, destination_) : 0;
   }
 
   int copy_binary() {
@@ -56,13 +75,13 @@ class Copier {
     // The system copies what it can of the whole file at once; the rest goes
     // through the buffer, block by block, whose reads and writes report the
     // failure that stopped the system.
-    left -= static_cast<std::int64_t>(in_->copy_to(temp_->file(), static_cast<std::size_t>(left)));
+    left -= static_cast<std::int64_t>(in_->copy_to(*out_, static_cast<std::size_t>(left)));
     std::vector<char> buffer(kBlockSize);
     while (left > 0) {
       const std::size_t n = left >= static_cast<std::int64_t>(kBlockSize) ? kBlockSize
                                                                            : static_cast<std::size_t>(left);
       if (int code = on(source_, [&] { read_block(*in_, buffer.data(), n); })) return code;
-      if (int code = on(destination_, [&] { temp_->file().write(buffer.data(), n); })) return code;
+      if (int code = on(destination_, [&] { out_->write(buffer.data(), n); })) return code;
       left -= static_cast<std::int64_t>(n);
     }
     return 0;
@@ -70,7 +89,7 @@ class Copier {
 
   int copy_without_group_lines() {
     dos::LineReader reader(*in_, kLineBufferSize);
-    dos::LineWriter writer(temp_->file(), kLineBufferSize);
+    dos::LineWriter writer(*out_, kLineBufferSize);
     std::string line;
     for (;;) {
       bool more = false;
@@ -82,11 +101,21 @@ class Copier {
     return on(destination_, [&] { writer.flush(); });
   }
 
-  // Puts the complete temporary file in the destination's place, with the
-  // source's permission bits and modification time.
+  // Gives the complete file the source's permission bits and modification
+  // time and puts it in the destination's place.
   int commit() {
-    if (int code = on(source_, [&] { temp_->take_mode_and_time(in_->attributes()); })) return code;
-    return on(destination_, [&] { temp_->commit(); });
+    dos::FileAttributes source;
+    if (int code = on(source_, [&] { source = in_->attributes(); })) return code;
+    if (!fresh_) {
+      temp_->take_mode_and_time(source);
+      return on(destination_, [&] { temp_->commit(); });
+    }
+    return on(destination_, [&] {
+      fresh_->set_mode(source.mode);
+      fresh_->set_mtime(source.mtime);
+      fresh_->close();
+      fresh_.reset();
+    });
   }
 
  private:
@@ -109,6 +138,8 @@ class Copier {
   Runtime& rt_;
   std::string_view source_, destination_;
   std::optional<ReplacementFile> temp_;
+  std::optional<dos::File> fresh_;  // the destination itself while the copy writes it
+  dos::File* out_ = nullptr;        // what the copy writes: the temporary or the fresh file
   std::optional<dos::File> in_;
 };
 
@@ -149,10 +180,11 @@ bool move_file(Runtime& rt, std::string_view source, std::string_view destinatio
   return moved;
 }
 
-int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind) {
+int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind,
+              CopyTarget target) {
   Copier copier(rt, source, destination);
   if (int code = copier.open_source()) return code;
-  if (int code = copier.create_temp()) return code;
+  if (int code = target == CopyTarget::Fresh ? copier.create_fresh() : copier.create_temp()) return code;
   const int code = kind == CopyKind::Binary ? copier.copy_binary() : copier.copy_without_group_lines();
   return code != 0 ? code : copier.commit();
 }

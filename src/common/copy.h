@@ -8,6 +8,12 @@
 // replaces. A read-only destination fails (70) and is left untouched. Failures
 // are reported through ktomod1_file_error with the path concerned.
 //
+// A copy into a folder that nothing takes files from before all its copies are
+// complete (a save's staging folder) can be written straight under its own name
+// (CopyTarget::Fresh) where that name is free, which saves a rename per file; a
+// failed copy removes what it wrote, so the folder never keeps a partial file.
+// Where the name is taken, the copy replaces that file as usual.
+//
 // A file that is not needed any more after its copy can be moved instead
 // (move_file): renamed into the destination's place where that leaves what the
 // binary copy would.
@@ -24,8 +30,14 @@ enum class CopyKind {
   DropGroupLines  // text lines, without those whose first five characters are "group"
 };
 
+enum class CopyTarget {
+  Replace,  // beside the destination, renamed into its place once complete
+  Fresh     // under the destination's own name where it is free (see above)
+};
+
 // Returns 0, or the error code of the failure.
-int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind);
+int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind,
+              CopyTarget target = CopyTarget::Replace);
 
 // Puts `source` in the place of `destination` by renaming it, on one drive and
 // one host file system only, and only where the copy would have succeeded and

@@ -205,29 +205,72 @@ TEST(CopyFailure, DiskFullInsideTheSystemCopyKeepsTheOldDestination) {
   }
 }
 
+// A fresh copy creates only the destination itself; a failed one leaves
+// nothing under its name, and a name already taken is replaced whole.
+TEST(FreshCopy, WritesUnderItsOwnNameOrLeavesNothing) {
+  struct Case {
+    const char* what;
+    bool taken;
+    bool read_fails;
+    const char* left;  // the destination afterwards: "new" (the source's bytes), "old", or null for none
+  };
+  for (const Case& c : {Case{"free name", false, false, "new"}, Case{"taken name", true, false, "new"},
+                        Case{"read fails, free name", false, true, nullptr},
+                        Case{"read fails, taken name", true, true, "old"}}) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDrive drive;
+    testkit::ProgramRun run(drive, starter_flavor());
+    const std::string bytes = pattern(dos::kSystemCopyStep + 65000);
+    drive.write("SRC.BIN", bytes);
+    if (c.taken) drive.write("DST.BIN", "old");
+    std::vector<std::string> created;
+    int reads = 0;
+    run.fs().set_fault_hook([&](dos::Op op, const std::string& path) -> std::optional<int> {
+      if (op == dos::Op::Create) created.push_back(std::filesystem::path(path).filename().string());
+      if (op != dos::Op::Read || !c.read_fails) return std::nullopt;
+      return ++reads >= 2 ? std::optional<int>(57) : std::nullopt;
+    });
+    if (c.read_fails) run.script().type("y");
+    EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", "C:\\DST.BIN", CopyKind::Binary, CopyTarget::Fresh),
+              c.read_fails ? 57 : 0);
+    if (c.left == nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(drive.host("DST.BIN"))) << "no partial file under the name";
+    } else {
+      EXPECT_EQ(drive.read("DST.BIN"), std::string(c.left) == "new" ? bytes : c.left);
+    }
+    EXPECT_EQ(drive.names_beginning(".DST.BIN.$sw"), std::vector<std::string>{});
+    if (!c.taken) {
+      EXPECT_EQ(created, std::vector<std::string>{"DST.BIN"}) << "no temporary file on a free name";
+    }
+  }
+}
+
 // The copy carries its source's permission bits and modification time, whatever
-// the destination's mode was and whether there was one.
+// the destination's mode was, whether there was one and how it is written.
 TEST(CopyAttributes, DestinationTakesTheSourceModeAndTime) {
   constexpr timespec kPast{946684800, 123456789};  // 2000-01-01, with nanoseconds
   for (const CopyKind kind : {CopyKind::Binary, CopyKind::DropGroupLines}) {
-    for (const mode_t mode : {0600, 0640, 0444, 0755}) {
-      for (const bool replaces : {false, true}) {
-        SCOPED_TRACE(testing::Message() << std::oct << mode << (replaces ? " over a 0644 file" : " new"));
-        testkit::TempDrive drive;
-        testkit::ProgramRun run(drive, starter_flavor());
-        drive.write("SRC.INI", "[s]\r\nk=1\r\n");
-        std::filesystem::permissions(drive.host("SRC.INI"), static_cast<std::filesystem::perms>(mode));
-        drive.set_mtime("SRC.INI", kPast);
-        if (replaces) {
-          drive.write("DST.INI", "old");
-          std::filesystem::permissions(drive.host("DST.INI"), static_cast<std::filesystem::perms>(0644));
+    for (const CopyTarget target : {CopyTarget::Replace, CopyTarget::Fresh}) {
+      for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+        for (const bool replaces : {false, true}) {
+          SCOPED_TRACE(testing::Message() << std::oct << mode << (replaces ? " over a 0644 file" : " new")
+                                          << (target == CopyTarget::Fresh ? ", fresh" : ""));
+          testkit::TempDrive drive;
+          testkit::ProgramRun run(drive, starter_flavor());
+          drive.write("SRC.INI", "[s]\r\nk=1\r\n");
+          std::filesystem::permissions(drive.host("SRC.INI"), static_cast<std::filesystem::perms>(mode));
+          drive.set_mtime("SRC.INI", kPast);
+          if (replaces) {
+            drive.write("DST.INI", "old");
+            std::filesystem::permissions(drive.host("DST.INI"), static_cast<std::filesystem::perms>(0644));
+          }
+          EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.INI", "C:\\DST.INI", kind, target), 0);
+          EXPECT_EQ(drive.read("DST.INI"), "[s]\r\nk=1\r\n");
+          EXPECT_EQ(drive.mode("DST.INI"), mode);
+          const struct stat st = drive.stat("DST.INI");
+          EXPECT_EQ(st.st_mtim.tv_sec, kPast.tv_sec);
+          EXPECT_EQ(st.st_mtim.tv_nsec, kPast.tv_nsec);
         }
-        EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.INI", "C:\\DST.INI", kind), 0);
-        EXPECT_EQ(drive.read("DST.INI"), "[s]\r\nk=1\r\n");
-        EXPECT_EQ(drive.mode("DST.INI"), mode);
-        const struct stat st = drive.stat("DST.INI");
-        EXPECT_EQ(st.st_mtim.tv_sec, kPast.tv_sec);
-        EXPECT_EQ(st.st_mtim.tv_nsec, kPast.tv_nsec);
       }
     }
   }

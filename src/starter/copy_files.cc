@@ -24,8 +24,10 @@ void show_file_line(Starter& s, std::string_view label, std::string_view heading
   });
 }
 
+enum class Put { Copy, Move, Stage };
+
 // Shows both paths, then moves the file when asked and it can, or copies it.
-int put_file(Starter& s, std::string_view source, std::string_view destination, bool move) {
+int put_file(Starter& s, std::string_view source, std::string_view destination, Put how) {
   // The whole routine runs with errors ignored: an unexpected error is the
   // status of the copy like any reported one.
   show_file_line(s, "Label4", "Source file: ", source);
@@ -33,9 +35,12 @@ int put_file(Starter& s, std::string_view source, std::string_view destination, 
   const common::CopyKind kind = drops_group_lines(s.state.strip_groups, source)
                                     ? common::CopyKind::DropGroupLines
                                     : common::CopyKind::Binary;
-  if (move && kind == common::CopyKind::Binary && common::move_file(s.rt, source, destination)) return 0;
+  if (how == Put::Move && kind == common::CopyKind::Binary && common::move_file(s.rt, source, destination))
+    return 0;
+  const common::CopyTarget target = how == Put::Stage ? common::CopyTarget::Fresh : common::CopyTarget::Replace;
   int status = 0;
-  const int error = common::ignore_errors([&] { status = common::copy_file(s.rt, source, destination, kind); });
+  const int error =
+      common::ignore_errors([&] { status = common::copy_file(s.rt, source, destination, kind, target); });
   return error != 0 ? error : status;
 }
 
@@ -47,11 +52,15 @@ bool drops_group_lines(bool strip_groups, std::string_view source) {
 }
 
 int ktomod1_copy_files(Starter& s, std::string_view source, std::string_view destination) {
-  return put_file(s, source, destination, false);
+  return put_file(s, source, destination, Put::Copy);
 }
 
 int ktomod1_move_files(Starter& s, std::string_view source, std::string_view destination) {
-  return put_file(s, source, destination, true);
+  return put_file(s, source, destination, Put::Move);
+}
+
+int ktomod1_stage_files(Starter& s, std::string_view source, std::string_view destination) {
+  return put_file(s, source, destination, Put::Stage);
 }
 
 }  // namespace starter

@@ -23,6 +23,10 @@ int ktomod1_copy_files(Starter& s, std::string_view source, std::string_view des
 // The same, moving `source` where it can; `source` may be gone afterwards.
 int ktomod1_move_files(Starter& s, std::string_view source, std::string_view destination);
 
+// The same into a save's staging folder, written under the destination's own
+// name where it is free (common::CopyTarget::Fresh).
+int ktomod1_stage_files(Starter& s, std::string_view source, std::string_view destination);
+
 // Whether the copy of `source` drops group lines (strip_groups and the last
 // eleven characters, lower-cased, are "progman.ini").
 bool drops_group_lines(bool strip_groups, std::string_view source);

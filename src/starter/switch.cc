@@ -260,7 +260,7 @@ class Switch {
     for (const std::string& name : listing.names) {
       const std::string source = listing.dir + (listing.dir.ends_with('\\') ? "" : "\\") + name;
       const std::string as = stored.name_for(name, source);
-      if (ktomod1_copy_files(s_, source, w.dir + as) == 0 && !add_entry(w, as, source)) return false;
+      if (copy_saved(source, w.dir + as) == 0 && !add_entry(w, as, source)) return false;
     }
     return true;
   }
@@ -283,7 +283,7 @@ class Switch {
         continue;
       }
       const std::string name = stored.name_for(group.substr(group.find_last_of('\\') + 1), group);
-      if (ktomod1_copy_files(s_, group, w.dir + name) != 0) continue;
+      if (copy_saved(group, w.dir + name) != 0) continue;
       if (!add_entry(w, name, group)) return false;
       if (!trap_.step(44, [&] {
             write_file_list(w, catalog::g_key(entries_), read_group_title(s_.rt.fs, group, limit));
@@ -292,6 +292,11 @@ class Switch {
       misses = 0;
     }
     return true;
+  }
+
+  // Copies a file of the save; into the staging folder, under its own name.
+  int copy_saved(std::string_view source, const std::string& destination) {
+    return staged_ ? ktomod1_stage_files(s_, source, destination) : ktomod1_copy_files(s_, source, destination);
   }
 
   // Records a copied file as the next entry of the file list.
