@@ -5,10 +5,23 @@
 
 namespace archiver {
 
-EntryThreads::EntryThreads(std::size_t entries, std::vector<std::vector<std::size_t>> chains, Open open, Task task,
-                           unsigned threads)
-    : chains_(std::move(chains)), open_(std::move(open)), task_(std::move(task)), done_(entries), errors_(entries) {
-  const std::size_t count = std::min<std::size_t>(threads, chains_.size());
+EntryThreads::EntryThreads(std::vector<std::size_t> chain_of, Open open, Task task, unsigned threads)
+    : order_(chain_of.size()),
+      open_(std::move(open)),
+      task_(std::move(task)),
+      done_(chain_of.size()),
+      errors_(chain_of.size()) {
+  // Counts each chain's entries, then places each entry after those of the
+  // chains before its own and the earlier ones of its chain.
+  for (const std::size_t chain : chain_of) {
+    if (chain >= starts_.size()) starts_.resize(chain + 1);
+    ++starts_[chain];
+  }
+  std::size_t begin = 0;
+  for (std::size_t& start : starts_) begin += std::exchange(start, begin);
+  std::vector<std::size_t> placed = starts_;
+  for (std::size_t e = 0; e < chain_of.size(); ++e) order_[placed[chain_of[e]]++] = e;
+  const std::size_t count = std::min<std::size_t>(threads, chains());
   if (count <= 1) return;  // wait() runs each task itself
   threads_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
@@ -66,8 +79,9 @@ void EntryThreads::work() {
   }
   while (!stopping_) {
     const std::size_t chain = next_chain_++;
-    if (chain >= chains_.size()) return;
-    for (const std::size_t entry : chains_[chain]) finish(entry, run(za.get(), unopened, entry));
+    if (chain >= chains()) return;
+    const std::size_t end = chain + 1 < chains() ? starts_[chain + 1] : order_.size();
+    for (std::size_t at = starts_[chain]; at < end; ++at) finish(order_[at], run(za.get(), unopened, order_[at]));
   }
 }
 

@@ -32,11 +32,11 @@ class EntryThreads {
   using Task = std::function<void(zip_t* za, std::size_t entry)>;
 
   // Starts `threads` threads (fewer when there are fewer chains; none for one,
-  // when wait() runs each task on the caller's thread) that open
-  // their handles with `open` and run `task` for the entries of `chains`, the
-  // chains taken in their order. Every entry 0 .. `entries` - 1 is in one chain.
-  EntryThreads(std::size_t entries, std::vector<std::vector<std::size_t>> chains, Open open, Task task,
-               unsigned threads);
+  // when wait() runs each task on the caller's thread) that open their handles
+  // with `open` and run `task` for the entries 0 .. chain_of.size() - 1, entry e
+  // in chain chain_of[e]; the chains are numbered 0, 1, ... in the order of
+  // their first entries and taken in that order.
+  EntryThreads(std::vector<std::size_t> chain_of, Open open, Task task, unsigned threads);
   // Stops taking chains and joins the threads.
   ~EntryThreads();
   EntryThreads(const EntryThreads&) = delete;
@@ -52,7 +52,11 @@ class EntryThreads {
   void work();
   void finish(std::size_t entry, std::exception_ptr error);
 
-  const std::vector<std::vector<std::size_t>> chains_;
+  std::size_t chains() const { return starts_.size(); }
+  // The entries chain after chain, each chain's in its order; chain c's begin
+  // at order_[starts_[c]].
+  std::vector<std::size_t> order_;
+  std::vector<std::size_t> starts_;
   const Open open_;
   const Task task_;
   std::atomic<std::size_t> next_chain_{0};

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -245,44 +246,48 @@ void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, std::size
   }
 }
 
-// An entry to write: its name (UTF-8, as libzip decodes it), the size the
-// central directory declares for it, the mode and modification time the file is
-// given where the archive holds them, and its target as found before any entry
-// was written. Entries of the same DOS name form a chain, written in the
-// archive's order: `previous` is the one before in the chain, `placed` the
-// host file that the chain's entries put in place up to this one, if any.
+// The stem of PKUNZIP's temporary names.
+constexpr std::string_view kTempStem = "PKUNZIP";
+
+// An entry to write: its index, the size the central directory declares for it
+// and where its name ends in the listing's names. Only this much is kept for
+// each entry up front: its target is found when its turn comes, and its mode
+// and time are read then from the handle that writes it.
 struct Entry {
   zip_uint64_t index;
-  std::string name;
   zip_uint64_t size;
-  std::optional<mode_t> mode;
-  std::optional<std::time_t> mtime;
-  dos::FoundPath target;
-  std::optional<std::size_t> previous;
-  std::filesystem::path placed;
+  std::size_t name_end;
 };
 
-// What an archive holds: the entries to write, in the archive's order, and the
-// upper-cased DOS names of all of them, refused ones included.
+// What an archive holds: the entries to write, in the archive's order, their
+// names (UTF-8, as libzip decodes them) one after the other, and the chain of
+// each. Entries of the same DOS name form a chain, written in the archive's
+// order; the chains are numbered in the order of their first entries. Of the
+// upper-cased DOS names of all entries, refused ones included, those that have
+// the form of a temporary name, which no temporary file may take.
 struct Listing {
   std::vector<Entry> accepted;
-  std::unordered_set<std::string> names;
+  std::string names;
+  std::vector<std::size_t> chain_of;
+  std::unordered_set<std::string> temp_like;
   bool refused = false;
+
+  std::string_view name(std::size_t entry) const {
+    const std::size_t begin = entry == 0 ? 0 : accepted[entry - 1].name_end;
+    return std::string_view(names).substr(begin, accepted[entry].name_end - begin);
+  }
 };
 
 // An entry name for a message: as stored when it is 7-bit (where libzip would
 // show a control character as a CP437 picture), else as decoded; control
 // characters escaped either way.
-std::string entry_label(std::string_view raw, const std::string& name) {
+std::string entry_label(std::string_view raw, std::string_view name) {
   const bool seven_bit = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   return printable(seven_bit ? raw : name);
 }
 
-// The entry's target, found through `fs`, or a refusal. The name checks look at
-// the stored bytes, so that no decoding hides a control character.
-dos::FoundPath target_of(const dos::FileSystem& fs, const std::filesystem::path& archive_host, std::string_view raw,
-                         const std::string& name) {
-  if (auto why = name_refusal(raw)) throw Failure{"refused: " + *why};
+// The target of the entry of this name, found through `fs`, or a refusal.
+dos::FoundPath target_of(const dos::FileSystem& fs, const std::filesystem::path& archive_host, std::string_view name) {
   dos::FoundPath target = fs.find(dos::from_utf8(name));
   std::error_code ec;
   if (std::filesystem::equivalent(target.host, archive_host, ec)) throw Failure{"refused: names the archive itself"};
@@ -305,60 +310,50 @@ std::optional<mode_t> stored_mode(zip_t* za, zip_uint64_t index) {
 // The entry's modification time: that of its extended timestamp field in the
 // central directory when it has one, else its DOS date and time (local time, to
 // the even second).
-std::optional<std::time_t> stored_mtime(zip_t* za, zip_uint64_t index, const zip_stat_t& st) {
+std::optional<std::time_t> stored_mtime(zip_t* za, zip_uint64_t index) {
   zip_uint16_t length = 0;
   const zip_uint8_t* field = zip_file_extra_field_get_by_id(za, index, kExtendedTimestamp, 0, &length, ZIP_FL_CENTRAL);
   if (field != nullptr && length >= kTimestampLength && (field[0] & kHasMtime) != 0) {
     const std::uint32_t t = field[1] | field[2] << 8 | field[3] << 16 | static_cast<std::uint32_t>(field[4]) << 24;
     return static_cast<std::int32_t>(t);
   }
+  zip_stat_t st;
+  if (zip_stat_index(za, index, 0, &st) != 0) throw Failure{zip_strerror(za)};
   if ((st.valid & ZIP_STAT_MTIME) != 0) return st.mtime;
   return std::nullopt;
 }
 
-// Lists the archive's entries with their targets, reporting each refused one on
-// `err`, and links the entries of the same DOS name into chains.
+// Lists the archive's entries, reporting each refused one on `err`, and puts
+// the entries of the same DOS name into one chain. The name checks look at the
+// stored bytes, so that no decoding hides a control character; each target is
+// looked up here for its refusals alone, and again when the entry's turn comes.
 Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem::path& archive_host,
                      std::ostream& err) {
   Listing listing;
-  std::unordered_map<std::string, std::size_t> last_of_name;
-  const zip_int64_t count = zip_get_num_entries(za, 0);
-  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-    const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+  const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
+  listing.accepted.reserve(count);
+  listing.chain_of.reserve(count);
+  std::unordered_map<std::string, std::size_t> chain_of_name;
+  chain_of_name.reserve(count);
+  for (zip_uint64_t i = 0; i < count; ++i) {
+    const char* stored = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+    const std::string_view raw = stored ? stored : "";
     const char* decoded = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
-    const std::string name = decoded ? decoded : "";
+    const std::string_view name = decoded ? decoded : "";
     std::string dos_name = dos::upper(dos::from_utf8(name));
-    listing.names.insert(dos_name);
-    const std::string label = "PKUNZIP: " + entry_label(raw ? raw : "", name);
-    const bool ok = run_reported(err, label, [&] {
-      dos::FoundPath target = target_of(fs, archive_host, raw ? raw : "", name);
+    if (is_temp_name(kTempStem, dos_name)) listing.temp_like.insert(dos_name);
+    const bool ok = run_reported(err, "PKUNZIP: " + entry_label(raw, name), [&] {
+      if (auto why = name_refusal(raw)) throw Failure{"refused: " + *why};
+      target_of(fs, archive_host, name);
       zip_stat_t st;
       if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
-      const auto [last, first] = last_of_name.try_emplace(std::move(dos_name), listing.accepted.size());
-      std::optional<std::size_t> previous;
-      if (!first) previous = std::exchange(last->second, listing.accepted.size());
-      listing.accepted.push_back(
-          {i, name, st.size, stored_mode(za, i), stored_mtime(za, i, st), std::move(target), previous, {}});
+      listing.chain_of.push_back(chain_of_name.try_emplace(std::move(dos_name), chain_of_name.size()).first->second);
+      listing.names += name;
+      listing.accepted.push_back({i, st.size, listing.names.size()});
     });
     if (!ok) listing.refused = true;
   }
   return listing;
-}
-
-// The entries' chains, each in the archive's order, ordered by their first entries.
-std::vector<std::vector<std::size_t>> chains_of(const std::vector<Entry>& entries) {
-  std::vector<std::vector<std::size_t>> chains;
-  std::vector<std::size_t> chain_of(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (const auto previous = entries[i].previous) {
-      chain_of[i] = chain_of[*previous];
-    } else {
-      chain_of[i] = chains.size();
-      chains.emplace_back();
-    }
-    chains[chain_of[i]].push_back(i);
-  }
-  return chains;
 }
 
 // Refuses the whole archive, before anything is written, when its entries would
@@ -420,12 +415,12 @@ struct Temp {
 // A new temporary file in the folder, named unlike every entry of the archive
 // (DOS names compare upper-cased) and, being created exclusively, unlike any
 // file there, the archive included; a name taken already is followed by another.
-Temp create_temp(const std::filesystem::path& folder, const std::unordered_set<std::string>& entry_names) {
+Temp create_temp(const std::filesystem::path& folder, const std::unordered_set<std::string>& temp_like) {
   for (int n = 1;; ++n) {
     std::string name;
     do {
-      name = temp_name("PKUNZIP");
-    } while (entry_names.count(dos::upper(name)) != 0);
+      name = temp_name(kTempStem);
+    } while (temp_like.count(dos::upper(name)) != 0);
     std::filesystem::path host = folder / name;
     int fd;
     do {
@@ -440,20 +435,12 @@ Temp create_temp(const std::filesystem::path& folder, const std::unordered_set<s
 // its last write and before it takes the target's place, so that a read-only
 // entry is written first and comes out whole. A host file system that cannot
 // hold them (a FAT folder) leaves the file as it is: its data is what counts.
-void give_mode_and_time(int fd, const Entry& entry) {
-  if (entry.mode) ::fchmod(fd, *entry.mode);
-  if (entry.mtime) {
-    const timespec times[2] = {{0, UTIME_OMIT}, {*entry.mtime, 0}};
+void give_mode_and_time(zip_t* za, const Entry& entry, int fd) {
+  if (const auto mode = stored_mode(za, entry.index)) ::fchmod(fd, *mode);
+  if (const auto mtime = stored_mtime(za, entry.index)) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {*mtime, 0}};
     ::futimens(fd, times);
   }
-}
-
-// Where the entry goes: its own target when that exists, else the file that an
-// earlier entry of its chain put in place (a DOS name finds the file whatever
-// the case of either), else its own target, new.
-dos::FoundPath chained_target(const std::vector<Entry>& entries, const Entry& entry) {
-  if (!entry.target.absent || !entry.previous || entries[*entry.previous].placed.empty()) return entry.target;
-  return {entries[*entry.previous].placed, std::nullopt, false, false};
 }
 
 // Writes the entry into a temporary file beside its target, with the entry's
@@ -461,15 +448,12 @@ dos::FoundPath chained_target(const std::vector<Entry>& entries, const Entry& en
 // with a matching CRC. As with the starter's copies, the rename alone keeps the
 // target whole against a killed program; the file is not flushed to the disk
 // first. Only host calls: this runs on the threads of EntryThreads.
-void extract_entry(zip_t* za, std::vector<Entry>& entries, std::size_t index,
-                   const std::unordered_set<std::string>& entry_names) {
-  Entry& entry = entries[index];
-  if (entry.previous) entry.placed = entries[*entry.previous].placed;
-  const dos::FoundPath target = chained_target(entries, entry);
-  Temp temp = create_temp(target.host.parent_path(), entry_names);
+void extract_entry(zip_t* za, const Entry& entry, const dos::FoundPath& target,
+                   const std::unordered_set<std::string>& temp_like) {
+  Temp temp = create_temp(target.host.parent_path(), temp_like);
   try {
     copy_entry(za, entry, temp.fd);
-    give_mode_and_time(temp.fd, entry);
+    give_mode_and_time(za, entry, temp.fd);
     // The descriptor is gone after close(2) even when it reports a failure.
     if (::close(std::exchange(temp.fd, -1)) != 0 && errno != EINTR) dos::throw_errno();
     dos::replace_host_file(temp.host, target);
@@ -479,7 +463,6 @@ void extract_entry(zip_t* za, std::vector<Entry>& entries, std::size_t index,
     ::unlink(temp.host.c_str());
     throw;
   }
-  entry.placed = target.host;
 }
 
 // The most threads an unpack writes on, and the bytes each thread beyond the
@@ -530,25 +513,45 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err) {
   std::filesystem::path archive_host;
+  ZipPtr listed;  // the listing's handle, which the first thread to want one takes on
   Listing listing;
   const bool opened = run_reported(err, "PKUNZIP: " + printable(dos::to_utf8(archive)), [&] {
     archive_host = fs.host_path(archive);
-    const ZipPtr za = open_archive(archive_host, ZIP_RDONLY);
-    listing = list_entries(fs, za.get(), archive_host, err);
+    listed = open_archive(archive_host, ZIP_RDONLY);
+    listing = list_entries(fs, listed.get(), archive_host, err);
     check_room(listing.accepted, fs.host_path("."));
   });
   if (!opened) return 1;
   int status = listing.refused ? 1 : 0;
-  std::vector<Entry>& entries = listing.accepted;
-  EntryThreads threads(
-      entries.size(), chains_of(entries), [&] { return open_archive(archive_host, ZIP_RDONLY); },
-      [&](zip_t* za, std::size_t i) { extract_entry(za, entries, i, listing.names); },
-      threads_for(entries));
+  const std::vector<Entry>& entries = listing.accepted;
+  std::mutex handle_turn;
+  const auto open = [&] {
+    {
+      std::lock_guard lock(handle_turn);
+      if (listed) return std::move(listed);
+    }
+    return open_archive(archive_host, ZIP_RDONLY);
+  };
+  // Each entry's target is found when its turn comes, so that it sees the file
+  // an earlier entry of its chain put in place; the file system, which two
+  // threads must not use at once, is used in turns.
+  std::mutex fs_turn;
+  const auto extract = [&](zip_t* za, std::size_t i) {
+    dos::FoundPath target;
+    {
+      std::lock_guard lock(fs_turn);
+      target = target_of(fs, archive_host, listing.name(i));
+    }
+    extract_entry(za, entries[i], target, listing.temp_like);
+    std::lock_guard lock(fs_turn);
+    fs.note_added(target.host);
+  };
+  EntryThreads threads(std::move(listing.chain_of), open, extract, threads_for(entries));
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const bool ok = run_reported(err, "PKUNZIP: " + entries[i].name, [&] {
+    const std::string name(listing.name(i));
+    const bool ok = run_reported(err, "PKUNZIP: " + name, [&] {
       if (const std::exception_ptr error = threads.wait(i)) std::rethrow_exception(error);
-      fs.note_added(entries[i].placed);
-      out << "  inflating: " << entries[i].name << '\n';
+      out << "  inflating: " << name << '\n';
     });
     if (!ok) status = 1;
   }

@@ -258,6 +258,49 @@ TEST_F(ArchiverTest, UnpacksTheSameOnOneProcessorAndOnMany) {
   EXPECT_EQ(files_in(drive_ / "OUT0").size(), 302u);
 }
 
+// The entries of one DOS name, in any spellings and far apart, come out as one
+// file with the last one's data: spelt as the file the folder held, else as the
+// first entry. Each entry's target is found when its turn comes, on one
+// processor and on several threads (the large entries between make them).
+TEST_F(ArchiverTest, EntriesOfOneNameEndInOneFileWithTheLastOnesData) {
+  struct Family {
+    std::string held;  // the file of that name in the folder beforehand, if any
+    std::vector<std::string> spellings;
+    std::string kept;  // the one file of that name afterwards
+  };
+  const std::vector<Family> families{{"", {"new.txt", "NEW.TXT", "New.Txt"}, "new.txt"},
+                                     {"Old.txt", {"OLD.TXT", "old.txt"}, "Old.txt"},
+                                     {"ONE.TXT", {"ONE.TXT", "one.txt", "One.Txt"}, "ONE.TXT"}};
+  const auto data = [](std::size_t round, const Family& family) { return std::to_string(round) + " " + family.kept; };
+  std::vector<std::pair<std::string, std::string>> files;
+  std::set<std::string> expected;
+  for (std::size_t round = 0; round < 3; ++round) {
+    for (const Family& family : families) {
+      if (round < family.spellings.size()) files.push_back({family.spellings[round], data(round, family)});
+    }
+    for (int i = 0; i < 5; ++i) {
+      files.push_back({"F" + std::to_string(round) + std::to_string(i) + ".DAT", noise(1 << 20)});
+      expected.insert(files.back().first);
+    }
+  }
+  make_zip(drive_ / "DUP.ZIP", files, false);
+  for (const Family& family : families) expected.insert(family.kept);
+
+  for (const std::string cpus : {"0", "0-7"}) {
+    const fs::path out = drive_ / ("OUT" + cpus);
+    fs::create_directories(out);
+    for (const Family& family : families) {
+      if (!family.held.empty()) write_text(out / family.held, "held");
+    }
+    testkit::Outcome r = spawn("taskset", {"-c", cpus, program("PKUNZIP.EXE"), "-o", "C:\\DUP.ZIP"}, out);
+    ASSERT_EQ(r.status, 0) << cpus << ": " << r.out;
+    EXPECT_EQ(names_in(out), expected) << cpus;
+    for (const Family& family : families) {
+      EXPECT_EQ(read_text(out / family.kept), data(family.spellings.size() - 1, family)) << cpus << " " << family.kept;
+    }
+  }
+}
+
 TEST_F(ArchiverTest, RepackingReplacesTheEntryOfTheSameNameAndKeepsTheOthers) {
   const fs::path dir = drive_ / "SWD1";
   write_text(dir / "A.INI", "old");
