@@ -13,10 +13,8 @@ EntryThreads::EntryThreads(std::vector<std::size_t> chain_of, Open open, Task ta
       errors_(chain_of.size()) {
   // Counts each chain's entries, then places each entry after those of the
   // chains before its own and the earlier ones of its chain.
-  for (const std::size_t chain : chain_of) {
-    if (chain >= starts_.size()) starts_.resize(chain + 1);
-    ++starts_[chain];
-  }
+  if (!chain_of.empty()) starts_.resize(*std::max_element(chain_of.begin(), chain_of.end()) + 1);
+  for (const std::size_t chain : chain_of) ++starts_[chain];
   std::size_t begin = 0;
   for (std::size_t& start : starts_) begin += std::exchange(start, begin);
   std::vector<std::size_t> placed = starts_;

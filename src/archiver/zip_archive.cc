@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -323,6 +324,30 @@ std::optional<std::time_t> stored_mtime(zip_t* za, zip_uint64_t index) {
   return std::nullopt;
 }
 
+// The chain of each entry, given the upper-cased DOS names of all one after the
+// other in `upper`, entry e's ending at upper_end[e]: entries of equal names
+// share one, and the chains are numbered in the order of their first entries.
+// Sorting the entries by name finds the equal ones without a table of names.
+std::vector<std::size_t> chains_of(const std::string& upper, const std::vector<std::size_t>& upper_end) {
+  const auto name = [&](std::size_t e) {
+    const std::size_t begin = e == 0 ? 0 : upper_end[e - 1];
+    return std::string_view(upper).substr(begin, upper_end[e] - begin);
+  };
+  std::vector<std::size_t> by_name(upper_end.size());
+  std::iota(by_name.begin(), by_name.end(), std::size_t{0});
+  std::sort(by_name.begin(), by_name.end(),
+            [&](std::size_t a, std::size_t b) { return std::pair(name(a), a) < std::pair(name(b), b); });
+  // First each entry's first entry of its name, which comes before it or is it.
+  std::vector<std::size_t> chain_of(by_name.size());
+  for (std::size_t i = 0; i < by_name.size(); ++i) {
+    const bool first = i == 0 || name(by_name[i - 1]) != name(by_name[i]);
+    chain_of[by_name[i]] = first ? by_name[i] : chain_of[by_name[i - 1]];
+  }
+  std::size_t chains = 0;
+  for (std::size_t e = 0; e < chain_of.size(); ++e) chain_of[e] = chain_of[e] == e ? chains++ : chain_of[chain_of[e]];
+  return chain_of;
+}
+
 // Lists the archive's entries, reporting each refused one on `err`, and puts
 // the entries of the same DOS name into one chain. The name checks look at the
 // stored bytes, so that no decoding hides a control character; each target is
@@ -332,27 +357,29 @@ Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem
   Listing listing;
   const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
   listing.accepted.reserve(count);
-  listing.chain_of.reserve(count);
-  std::unordered_map<std::string, std::size_t> chain_of_name;
-  chain_of_name.reserve(count);
+  std::string upper;
+  std::vector<std::size_t> upper_end;
+  upper_end.reserve(count);
   for (zip_uint64_t i = 0; i < count; ++i) {
     const char* stored = zip_get_name(za, i, ZIP_FL_ENC_RAW);
     const std::string_view raw = stored ? stored : "";
     const char* decoded = zip_get_name(za, i, ZIP_FL_ENC_GUESS);
     const std::string_view name = decoded ? decoded : "";
-    std::string dos_name = dos::upper(dos::from_utf8(name));
+    const std::string dos_name = dos::upper(dos::from_utf8(name));
     if (is_temp_name(kTempStem, dos_name)) listing.temp_like.insert(dos_name);
     const bool ok = run_reported(err, "PKUNZIP: " + entry_label(raw, name), [&] {
       if (auto why = name_refusal(raw)) throw Failure{"refused: " + *why};
       target_of(fs, archive_host, name);
       zip_stat_t st;
       if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
-      listing.chain_of.push_back(chain_of_name.try_emplace(std::move(dos_name), chain_of_name.size()).first->second);
+      upper += dos_name;
+      upper_end.push_back(upper.size());
       listing.names += name;
       listing.accepted.push_back({i, st.size, listing.names.size()});
     });
     if (!ok) listing.refused = true;
   }
+  listing.chain_of = chains_of(upper, upper_end);
   return listing;
 }
 
