@@ -85,17 +85,21 @@ std::size_t NameTable::bytes() const {
 }
 
 void NameTable::rebuild(std::size_t slots) {
-  std::string text;
-  std::vector<Entry> entries;
-  entries.reserve(entries_.size() - erased_);
-  for (const Entry& e : entries_) {
-    if (e.host_size == 0) continue;
-    entries.push_back({static_cast<std::uint32_t>(text.size()), e.key_size, e.host_size});
-    text.append(key_of(e)).append(host_of(e));
+  // Without erased entries, the names stay where they are and only the index
+  // grows: a folder filled one name at a time is not copied at each growth.
+  if (erased_ != 0) {
+    std::string text;
+    std::vector<Entry> entries;
+    entries.reserve(entries_.size() - erased_);
+    for (const Entry& e : entries_) {
+      if (e.host_size == 0) continue;
+      entries.push_back({static_cast<std::uint32_t>(text.size()), e.key_size, e.host_size});
+      text.append(key_of(e)).append(host_of(e));
+    }
+    text_ = std::move(text);
+    entries_ = std::move(entries);
+    erased_ = 0;
   }
-  text_ = std::move(text);
-  entries_ = std::move(entries);
-  erased_ = 0;
   slots_.assign(slots, 0);
   const std::size_t mask = slots - 1;
   for (std::size_t index = 0; index < entries_.size(); ++index) {
