@@ -250,14 +250,33 @@ void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, std::size
 // The stem of PKUNZIP's temporary names.
 constexpr std::string_view kTempStem = "PKUNZIP";
 
-// An entry to write: its index, the size the central directory declares for it
-// and where its name ends in the listing's names. Only this much is kept for
-// each entry up front: its target is found when its turn comes, and its mode
-// and time are read then from the handle that writes it.
+// Texts one after the other in one buffer: many short names without a string
+// each.
+class Texts {
+ public:
+  void reserve(std::size_t count) { ends_.reserve(count); }
+  void add(std::string_view text) {
+    text_ += text;
+    ends_.push_back(text_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
+// An entry to write: its index and the size the central directory declares for
+// it. Only this much and its name are kept for each entry up front: its target
+// is found when its turn comes, and its mode and time are read then from the
+// handle that writes it.
 struct Entry {
   zip_uint64_t index;
   zip_uint64_t size;
-  std::size_t name_end;
 };
 
 // What an archive holds: the entries to write, in the archive's order, their
@@ -268,15 +287,10 @@ struct Entry {
 // the form of a temporary name, which no temporary file may take.
 struct Listing {
   std::vector<Entry> accepted;
-  std::string names;
+  Texts names;
   std::vector<std::size_t> chain_of;
   std::unordered_set<std::string> temp_like;
   bool refused = false;
-
-  std::string_view name(std::size_t entry) const {
-    const std::size_t begin = entry == 0 ? 0 : accepted[entry - 1].name_end;
-    return std::string_view(names).substr(begin, accepted[entry].name_end - begin);
-  }
 };
 
 // An entry name for a message: as stored when it is 7-bit (where libzip would
@@ -324,23 +338,19 @@ std::optional<std::time_t> stored_mtime(zip_t* za, zip_uint64_t index) {
   return std::nullopt;
 }
 
-// The chain of each entry, given the upper-cased DOS names of all one after the
-// other in `upper`, entry e's ending at upper_end[e]: entries of equal names
-// share one, and the chains are numbered in the order of their first entries.
-// Sorting the entries by name finds the equal ones without a table of names.
-std::vector<std::size_t> chains_of(const std::string& upper, const std::vector<std::size_t>& upper_end) {
-  const auto name = [&](std::size_t e) {
-    const std::size_t begin = e == 0 ? 0 : upper_end[e - 1];
-    return std::string_view(upper).substr(begin, upper_end[e] - begin);
-  };
-  std::vector<std::size_t> by_name(upper_end.size());
+// The chain of each entry, given the upper-cased DOS name of each: entries of
+// equal names share one, and the chains are numbered in the order of their
+// first entries. Sorting the entries by name finds the equal ones without a
+// table of names.
+std::vector<std::size_t> chains_of(const Texts& upper) {
+  std::vector<std::size_t> by_name(upper.size());
   std::iota(by_name.begin(), by_name.end(), std::size_t{0});
   std::sort(by_name.begin(), by_name.end(),
-            [&](std::size_t a, std::size_t b) { return std::pair(name(a), a) < std::pair(name(b), b); });
+            [&](std::size_t a, std::size_t b) { return std::pair(upper[a], a) < std::pair(upper[b], b); });
   // First each entry's first entry of its name, which comes before it or is it.
   std::vector<std::size_t> chain_of(by_name.size());
   for (std::size_t i = 0; i < by_name.size(); ++i) {
-    const bool first = i == 0 || name(by_name[i - 1]) != name(by_name[i]);
+    const bool first = i == 0 || upper[by_name[i - 1]] != upper[by_name[i]];
     chain_of[by_name[i]] = first ? by_name[i] : chain_of[by_name[i - 1]];
   }
   std::size_t chains = 0;
@@ -357,9 +367,9 @@ Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem
   Listing listing;
   const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
   listing.accepted.reserve(count);
-  std::string upper;
-  std::vector<std::size_t> upper_end;
-  upper_end.reserve(count);
+  listing.names.reserve(count);
+  Texts upper;
+  upper.reserve(count);
   for (zip_uint64_t i = 0; i < count; ++i) {
     const char* stored = zip_get_name(za, i, ZIP_FL_ENC_RAW);
     const std::string_view raw = stored ? stored : "";
@@ -372,14 +382,13 @@ Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem
       target_of(fs, archive_host, name);
       zip_stat_t st;
       if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
-      upper += dos_name;
-      upper_end.push_back(upper.size());
-      listing.names += name;
-      listing.accepted.push_back({i, st.size, listing.names.size()});
+      upper.add(dos_name);
+      listing.names.add(name);
+      listing.accepted.push_back({i, st.size});
     });
     if (!ok) listing.refused = true;
   }
-  listing.chain_of = chains_of(upper, upper_end);
+  listing.chain_of = chains_of(upper);
   return listing;
 }
 
@@ -567,7 +576,7 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
     dos::FoundPath target;
     {
       std::lock_guard lock(fs_turn);
-      target = target_of(fs, archive_host, listing.name(i));
+      target = target_of(fs, archive_host, listing.names[i]);
     }
     extract_entry(za, entries[i], target, listing.temp_like);
     std::lock_guard lock(fs_turn);
@@ -575,7 +584,7 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
   };
   EntryThreads threads(std::move(listing.chain_of), open, extract, threads_for(entries));
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string name(listing.name(i));
+    const std::string name(listing.names[i]);
     const bool ok = run_reported(err, "PKUNZIP: " + name, [&] {
       if (const std::exception_ptr error = threads.wait(i)) std::rethrow_exception(error);
       out << "  inflating: " << name << '\n';
