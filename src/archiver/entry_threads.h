@@ -53,8 +53,8 @@ class EntryThreads {
   void finish(std::size_t entry, std::exception_ptr error);
 
   std::size_t chains() const { return starts_.size(); }
-  // The entries chain after chain, each chain's in its order; chain c's begin
-  // at order_[starts_[c]].
+  // The entries chain after chain, each chain's in its order; those of chain c
+  // begin at order_[starts_[c]].
   std::vector<std::size_t> order_;
   std::vector<std::size_t> starts_;
   const Open open_;
