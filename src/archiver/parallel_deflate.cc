@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -84,10 +86,8 @@ struct ParallelDeflate::Job {
     bool done = false;
   };
 
-  explicit Job(std::uint32_t host_at) : host(host_at) {}
   Deflated& block(std::size_t k);
 
-  std::uint32_t host;         // where its host path starts in hosts_
   std::uint32_t blocks = 0;   // once looked: one for each kBlock of its size, at least one; none for an error
   bool looked = false;
   Look look;
@@ -117,10 +117,11 @@ struct ParallelDeflate::Reading {
 
 ParallelDeflate::Job::Deflated& ParallelDeflate::Job::block(std::size_t k) { return k == 0 ? first : reading->rest[k - 1]; }
 
-const char* ParallelDeflate::host(const Job& job) const { return hosts_.data() + job.host; }
-
+// A thread's memory for its work, made as the work needs it: a thread that
+// only looks at files holds no deflater, and one that deflates only small files
+// holds no more input than the largest of them.
 struct ParallelDeflate::Worker {
-  explicit Worker(int level) : deflater(level), input(new unsigned char[kDictionary + kBlock]) {}
+  explicit Worker(int deflate_level) : level(deflate_level) {}
   // One block deflated into `out`, from its offset on.
   struct Made {
     std::size_t job;
@@ -129,9 +130,21 @@ struct ParallelDeflate::Worker {
     std::uint32_t size;
     Input input;
   };
-  BlockDeflater deflater;
-  std::unique_ptr<unsigned char[]> input;  // a block's dictionary, then its input
-  std::vector<unsigned char> out;          // the blocks of one step, deflated
+  // Room for `size` bytes of input after `dictionary` bytes.
+  unsigned char* input_room(std::size_t dictionary, std::size_t size) {
+    if (input.size() < dictionary + size) input.resize(dictionary + size);
+    return input.data() + dictionary;
+  }
+  BlockDeflater& deflater() {
+    if (!made_deflater) made_deflater.emplace(level);
+    return *made_deflater;
+  }
+
+  int level;
+  std::optional<BlockDeflater> made_deflater;
+  std::vector<unsigned char> input;  // a block's dictionary, then its input
+  std::string path;                  // the host path of the file being opened
+  std::vector<unsigned char> out;    // the blocks of one step, deflated
   std::vector<Made> made;
 };
 
@@ -232,16 +245,8 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
 
 }  // namespace
 
-ParallelDeflate::ParallelDeflate(int level, std::vector<std::string> hosts, unsigned threads) : level_(level) {
-  jobs_.reserve(hosts.size());
-  // The host paths in one piece of text, each ended by a null character.
-  std::size_t length = 0;
-  for (const std::string& host : hosts) length += host.size() + 1;
-  hosts_.reserve(length);
-  for (const std::string& host : hosts) {
-    jobs_.emplace_back(static_cast<std::uint32_t>(hosts_.size()));
-    hosts_.append(host.c_str(), host.size() + 1);
-  }
+ParallelDeflate::ParallelDeflate(int level, const FileList& files, unsigned threads)
+    : level_(level), files_(files), jobs_(files.size()) {
   const unsigned count = threads != 0 ? threads : processors();
   for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
 }
@@ -297,7 +302,7 @@ void ParallelDeflate::work() {
     // after the other.
     wake_one();
     if (step.look) {
-      look_at_files(step, lock);
+      look_at_files(step, worker, lock);
     } else if (step.count == 1 && jobs_[step.job].blocks > 1) {
       deflate_block(jobs_[step.job], step.block, worker, lock);
     } else {
@@ -349,12 +354,13 @@ bool ParallelDeflate::next_step(Step& step) {
 
 // The looks open each file and close it again: it is opened once more when its
 // turn to be deflated comes, so that no more files are open than are read.
-void ParallelDeflate::look_at_files(const Step& step, std::unique_lock<std::mutex>& lock) {
+void ParallelDeflate::look_at_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   std::vector<Look> looks(step.count);
   std::vector<std::unique_ptr<Reading>> readings(step.count);
   for (std::size_t i = 0; i < step.count; ++i) {
-    looks[i] = look_at(host(jobs_[step.job + i]));
+    files_.host_path(step.job + i, worker.path);
+    looks[i] = look_at(worker.path.c_str());
     if (looks[i].error == 0 && looks[i].size > kBlock) {
       readings[i] = std::make_unique<Reading>();
       readings[i]->rest.resize((looks[i].size - 1) / kBlock);
@@ -372,19 +378,25 @@ void ParallelDeflate::look_at_files(const Step& step, std::unique_lock<std::mute
   wake_one();
 }
 
-ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, unsigned char* data) {
+ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, Worker& worker) {
   Reading alone;  // a file of one block is read at once
   Reading& r = job.reading ? *job.reading : alone;
   const bool last = block + 1 == job.blocks;
+  const std::size_t want = last ? job.look.size - block * kBlock : kBlock;
+  unsigned char* const data = worker.input_room(job.reading ? kDictionary : 0, want);
   Input in;
-  if (block == 0 && (r.fd = open_file(host(job))) < 0) {
-    r.error = ZIP_ER_OPEN;
-    r.sys_error = errno;
+  in.data = data;
+  if (block == 0) {
+    files_.host_path(static_cast<std::size_t>(&job - jobs_.data()), worker.path);
+    if ((r.fd = open_file(worker.path.c_str())) < 0) {
+      r.error = ZIP_ER_OPEN;
+      r.sys_error = errno;
+    }
   }
   if (r.error == 0) {
     in.dictionary = r.tail_size;
     if (in.dictionary > 0) std::memcpy(data - in.dictionary, r.tail.get(), in.dictionary);
-    const std::int64_t n = read_fully(r.fd, data, last ? job.look.size - block * kBlock : kBlock);
+    const std::int64_t n = read_fully(r.fd, data, want);
     if (n < 0) {
       r.error = ZIP_ER_READ;
       r.sys_error = errno;
@@ -407,9 +419,9 @@ ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, 
 }
 
 void ParallelDeflate::deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in) {
-  const unsigned char* data = worker.input.get() + kDictionary;
+  const unsigned char* data = in.data;
   const std::size_t offset = worker.out.size();
-  const std::size_t size = worker.deflater.deflate({data - in.dictionary, in.dictionary}, {data, in.size},
+  const std::size_t size = worker.deflater().deflate({data - in.dictionary, in.dictionary}, {data, in.size},
                                                    block + 1 == jobs_[job].blocks, worker.out);
   Input input = in;
   input.crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(in.size)));
@@ -445,9 +457,8 @@ void ParallelDeflate::publish(Worker& worker, std::unique_lock<std::mutex>& lock
 
 void ParallelDeflate::deflate_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  unsigned char* const data = worker.input.get() + kDictionary;
   for (std::size_t job = step.job; job < step.job + step.count; ++job) {
-    if (jobs_[job].blocks == 1) deflate_into(worker, job, 0, read_input(jobs_[job], 0, data));
+    if (jobs_[job].blocks == 1) deflate_into(worker, job, 0, read_input(jobs_[job], 0, worker));
   }
   publish(worker, lock);
 }
@@ -456,7 +467,7 @@ void ParallelDeflate::deflate_block(Job& job, std::size_t block, Worker& worker,
   turn_changed_.wait(lock, [&] { return stopping_ || job.reading->read_blocks == block; });
   if (stopping_) return;
   lock.unlock();
-  const Input in = read_input(job, block, worker.input.get() + kDictionary);
+  const Input in = read_input(job, block, worker);
   if (block + 1 < job.blocks) {
     lock.lock();
     ++job.reading->read_blocks;

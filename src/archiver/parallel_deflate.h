@@ -15,8 +15,8 @@
 // its size describe one reading of it; a file's size is taken when it is looked
 // at, and only that many bytes are read.
 //
-// The pool must outlive every source it made (and so the archive that holds
-// them); its destructor stops the threads.
+// The file list must outlive the pool, and the pool every source it made (and
+// so the archive that holds them); its destructor stops the threads.
 #pragma once
 
 #include <sys/types.h>
@@ -27,9 +27,10 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
+
+#include "archiver/file_list.h"
 
 namespace archiver {
 
@@ -48,9 +49,9 @@ class ParallelDeflate {
     std::uint64_t size = 0;
   };
 
-  // Deflates the host files, in this order, at the deflate level on `threads`
-  // threads (0: one for each processor the process may run on).
-  ParallelDeflate(int level, std::vector<std::string> hosts, unsigned threads = 0);
+  // Deflates the files of the list, in its order, at the deflate level on
+  // `threads` threads (0: one for each processor the process may run on).
+  ParallelDeflate(int level, const FileList& files, unsigned threads = 0);
   ParallelDeflate(const ParallelDeflate&) = delete;
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
   ~ParallelDeflate();
@@ -82,6 +83,7 @@ class ParallelDeflate {
   struct Step;
   // One block's input as read, after its dictionary.
   struct Input {
+    const unsigned char* data = nullptr;  // in the worker's buffer, after its dictionary
     std::size_t dictionary = 0;
     std::size_t size = 0;
     std::uint32_t crc = 0;
@@ -89,17 +91,17 @@ class ParallelDeflate {
     int sys_error = 0;
   };
 
-  const char* host(const Job& job) const;
   void work();
   // With the lock held, as the steps below take it.
   bool can_step();
   void wake_one();  // a waiting thread, when there is a step for it
   bool next_step(Step& step);
-  void look_at_files(const Step& step, std::unique_lock<std::mutex>& lock);
+  void look_at_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock);
   void deflate_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock);
   void deflate_block(Job& job, std::size_t block, Worker& worker, std::unique_lock<std::mutex>& lock);
-  // In the block's turn: reads its input into `data`, its dictionary before it.
-  Input read_input(Job& job, std::size_t block, unsigned char* data);
+  // In the block's turn: reads its input into the worker's buffer, its
+  // dictionary before it.
+  Input read_input(Job& job, std::size_t block, Worker& worker);
   void deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in);
   void publish(Worker& worker, std::unique_lock<std::mutex>& lock);
 
@@ -108,7 +110,7 @@ class ParallelDeflate {
   std::condition_variable work_changed_;  // for the threads: a step to take
   std::condition_variable turn_changed_;  // for the threads: a block's input was read
   std::condition_variable done_;          // for libzip's thread: a look or a block is done
-  std::string hosts_;  // their host paths, each ended by a null character
+  const FileList& files_;
   std::vector<Job> jobs_;
   unsigned idle_ = 0;             // threads waiting for a step
   std::size_t next_look_ = 0;     // the job to look at next

@@ -54,6 +54,16 @@ std::size_t deflated_whole(const std::string& bytes) {
   return size;
 }
 
+// The files at the host paths, each in its folder.
+FileList list_of(const std::vector<fs::path>& hosts) {
+  FileList files;
+  for (const fs::path& host : hosts) {
+    files.add_folder(host.parent_path(), "");
+    files.add(host.filename().string());
+  }
+  return files;
+}
+
 std::string read_entry(zip_t* za, const std::string& name, std::size_t size) {
   std::string back(size, '\0');
   zip_file_t* zf = zip_fopen(za, name.c_str(), 0);
@@ -75,12 +85,13 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
                                                  {"BLOCK.BIN", text(kBlock)},
                                                  {"BLOCKS.BIN", random_bytes(3 * kBlock)},
                                                  {"LARGE.BIN", text(5 * kBlock + 7) + random_bytes(kBlock / 3)}};
-  std::vector<std::string> hosts;
-  for (const auto& [name, bytes] : files) hosts.push_back(top_.write(name, bytes).string());
+  std::vector<fs::path> hosts;
+  for (const auto& [name, bytes] : files) hosts.push_back(top_.write(name, bytes));
+  const FileList list = list_of(hosts);
   for (const unsigned threads : {1u, 4u}) {
     const fs::path archive = top_.root() / ("A" + std::to_string(threads) + ".ZIP");
     {
-      ParallelDeflate pool(6, hosts, threads);
+      ParallelDeflate pool(6, list, threads);
       zip_t* za = zip_open(archive.c_str(), ZIP_CREATE, nullptr);
       ASSERT_NE(za, nullptr);
       std::size_t file = 0;
@@ -120,9 +131,8 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
 TEST_F(ParallelDeflateTest, SourceGivesItsStreamCrcAndSizeOnce) {
   const std::string bytes = text(2 * kBlock + 100);
   fs::create_directories(top_.root() / "DIR");
-  ParallelDeflate pool(6, {top_.write("AGAIN.INI", bytes).string(), (top_.root() / "MISSING.INI").string(),
-                           (top_.root() / "DIR").string()},
-                       3);
+  const FileList list = list_of({top_.write("AGAIN.INI", bytes), top_.root() / "MISSING.INI", top_.root() / "DIR"});
+  ParallelDeflate pool(6, list, 3);
   EXPECT_EQ(pool.look(1).error, dos::kFileNotFound);
   EXPECT_EQ(pool.look(2).error, dos::kPathFileAccessError);
   zip_error_t error;

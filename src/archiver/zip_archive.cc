@@ -24,6 +24,7 @@
 #include "archiver/archive_file.h"
 #include "archiver/entry_name.h"
 #include "archiver/entry_threads.h"
+#include "archiver/file_list.h"
 #include "archiver/parallel_deflate.h"
 #include "archiver/processors.h"
 #include "archiver/temp_name.h"
@@ -96,44 +97,30 @@ std::string dir_part(std::string_view pattern) {
   return end == std::string_view::npos ? std::string() : std::string(pattern.substr(0, end + 1));
 }
 
-struct Member {
-  std::string path;  // DOS path of the file
-  std::string name;  // its bare name
-};
-
-// The files to pack, and their host paths for the pool that deflates them.
-struct Members {
-  std::vector<Member> files;
-  std::vector<std::string> hosts;
-};
-
 // Every file the patterns designate, the archive and its temporaries left out;
 // a file whose name PKUNZIP would refuse fails the pack before anything is
 // written, rather than making an archive that cannot be unpacked whole. The
 // names a pattern lists are their host names' exact forms, in one folder: the
 // first one's host path gives the folder of all.
-Members members(const dos::FileSystem& fs, const std::filesystem::path& archive_host,
-                const std::vector<std::string>& patterns) {
+FileList members(const dos::FileSystem& fs, const std::filesystem::path& archive_host,
+                 const std::vector<std::string>& patterns) {
   const std::string archive_name = archive_host.filename().string();
-  Members found;
+  FileList found;
   for (const std::string& pattern : patterns) {
     const std::string dir = dir_part(pattern);
-    std::filesystem::path host_dir;
-    bool archive_dir = false;
     const std::vector<std::string> names = fs.find_files(pattern);
-    found.files.reserve(found.files.size() + names.size());
-    found.hosts.reserve(found.hosts.size() + names.size());
+    if (names.empty()) continue;
+    const std::filesystem::path host_dir = fs.host_path(dir + names.front()).parent_path();
+    const bool archive_dir = host_dir == archive_host.parent_path();
+    found.add_folder(host_dir, dos::to_utf8(dir));
+    std::size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size();
+    found.reserve(names.size(), bytes);
     for (const std::string& name : names) {
-      std::string path = dir + name;
       const std::string shown = dos::to_utf8(name);
-      if (host_dir.empty()) {
-        host_dir = fs.host_path(path).parent_path();
-        archive_dir = host_dir == archive_host.parent_path();
-      }
       if (archive_dir && (shown == archive_name || is_archive_temp(archive_host, shown))) continue;
       if (auto why = name_refusal(shown)) throw Failure{"cannot add " + printable(shown) + ": " + *why};
-      found.files.push_back({std::move(path), name});
-      found.hosts.push_back((host_dir / shown).string());
+      found.add(shown);
     }
   }
   return found;
@@ -216,17 +203,17 @@ bool record_mode_and_time(zip_t* za, zip_uint64_t index, const ParallelDeflate::
 // Adds file number `file` of the pool, or replaces the entry of the same name,
 // deflated on the pool's threads, with its mode and modification time; a file
 // that cannot be read fails the pack before anything is written.
-void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, std::size_t file, const Member& member) {
-  const std::string shown = dos::to_utf8(member.name);
+void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, const FileList& files, std::size_t file) {
+  const std::string shown(files.name(file));
   const ParallelDeflate::Look& look = pool.look(file);
-  if (look.error != 0) throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + dos_text(dos::Error(look.error))};
+  if (look.error != 0) throw Failure{"cannot read " + files.dos_path(file) + ": " + dos_text(dos::Error(look.error))};
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* src = pool.source(file, &error);
   if (src == nullptr) {
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
-    throw Failure{"cannot read " + dos::to_utf8(member.path) + ": " + text};
+    throw Failure{"cannot read " + files.dos_path(file) + ": " + text};
   }
   zip_error_fini(&error);
   const std::optional<zip_int64_t> existing = entries.find(shown);
@@ -529,16 +516,16 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err) {
   const bool ok = run_reported(err, "PKZIP: " + printable(dos::to_utf8(archive)), [&] {
     const std::filesystem::path archive_host = fs.host_path(archive);
-    Members found = members(fs, archive_host, patterns);
-    if (found.files.empty()) throw Failure{"nothing to add"};
+    const FileList found = members(fs, archive_host, patterns);
+    if (found.empty()) throw Failure{"nothing to add"};
     remove_stale_temps(archive_host);
     // The pool outlives the archive, whose sources it feeds.
-    ParallelDeflate pool(kDeflateLevel, std::move(found.hosts));
+    ParallelDeflate pool(kDeflateLevel, found);
     ZipPtr za = open_for_update(archive_host);
     EntryIndex entries(za.get());
-    for (std::size_t i = 0; i < found.files.size(); ++i) {
-      out << "  adding: " << dos::to_utf8(found.files[i].name) << '\n';
-      add_member(za.get(), entries, pool, i, found.files[i]);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      out << "  adding: " << found.name(i) << '\n';
+      add_member(za.get(), entries, pool, found, i);
     }
     if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
     za.release();
