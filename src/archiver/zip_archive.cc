@@ -152,29 +152,63 @@ ZipPtr open_for_update(const std::filesystem::path& host) {
 // The archive's entries by name compared as libzip's ZIP_FL_NOCASE compares them
 // (ASCII letters folded), the first of equal names kept, updated as files are
 // added: finding the entry a file replaces then costs the same in an archive of
-// ten entries or of ten thousand.
+// ten entries or of ten thousand. The index holds only the entries' numbers, in
+// an open hash of four bytes a slot, and takes their names from libzip.
 class EntryIndex {
  public:
-  explicit EntryIndex(zip_t* za) {
-    const std::vector<std::optional<std::string>> names = entry_names(za);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i]) added(*names[i], static_cast<zip_int64_t>(i));
-    }
+  explicit EntryIndex(zip_t* za) : za_(za) {
+    zip_int64_t index = 0;
+    each_entry_name(za, [&](const std::optional<std::string_view>& name) {
+      if (name) added(*name, index);
+      ++index;
+    });
   }
   std::optional<zip_int64_t> find(std::string_view name) const {
-    const auto it = by_name_.find(fold(name));
-    return it == by_name_.end() ? std::nullopt : std::optional<zip_int64_t>(it->second);
+    if (slots_.empty()) return std::nullopt;
+    const std::uint32_t entry = slots_[slot_of(name)];
+    return entry == 0 ? std::nullopt : std::optional<zip_int64_t>(entry - 1);
   }
-  void added(std::string_view name, zip_int64_t index) { by_name_.emplace(fold(name), index); }
+  // Entry `index` is named `name`; an entry of the same name found before stays.
+  void added(std::string_view name, zip_int64_t index) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    std::uint32_t& entry = slots_[slot_of(name)];
+    if (entry != 0) return;
+    entry = static_cast<std::uint32_t>(index + 1);
+    ++count_;
+  }
 
  private:
-  static std::string fold(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
+  static char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  static std::size_t hash(std::string_view name) {
+    std::size_t h = 14695981039346656037u;  // FNV-1a
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(fold(c))) * 1099511628211u;
+    return h;
   }
-  std::unordered_map<std::string, zip_int64_t> by_name_;
+  static bool same(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+  }
+  std::string_view name_of(std::uint32_t entry) const {
+    const char* name = zip_get_name(za_, entry - 1, ZIP_FL_ENC_GUESS);
+    return name != nullptr ? name : std::string_view();
+  }
+  // The slot of the entry of the name, or the free slot where it would go.
+  std::size_t slot_of(std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash(name) & mask;
+    while (slots_[slot] != 0 && !same(name_of(slots_[slot]), name)) slot = (slot + 1) & mask;
+    return slot;
+  }
+  // Doubles the slots, at most half of them taken, and puts the entries back.
+  void grow() {
+    std::vector<std::uint32_t> old = std::exchange(slots_, std::vector<std::uint32_t>(std::max<std::size_t>(64, 2 * slots_.size())));
+    for (const std::uint32_t entry : old) {
+      if (entry != 0) slots_[slot_of(name_of(entry))] = entry;
+    }
+  }
+
+  zip_t* za_;
+  std::vector<std::uint32_t> slots_;  // an entry's index + 1, 0 for a free slot
+  std::size_t count_ = 0;
 };
 
 // Records the file's permission bits and modification time in its entry as
@@ -231,6 +265,16 @@ void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, const Fil
       !record_mode_and_time(za, static_cast<zip_uint64_t>(index), look)) {
     if (!ok) zip_source_free(src);
     throw Failure{"cannot add " + shown + ": " + zip_strerror(za)};
+  }
+}
+
+// Adds every file of the list, reporting each on `out`. The index of the
+// entries goes before libzip writes the archive.
+void add_members(zip_t* za, ParallelDeflate& pool, const FileList& files, std::ostream& out) {
+  EntryIndex entries(za);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    out << "  adding: " << files.name(i) << '\n';
+    add_member(za, entries, pool, files, i);
   }
 }
 
@@ -522,11 +566,7 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
     // The pool outlives the archive, whose sources it feeds.
     ParallelDeflate pool(kDeflateLevel, found);
     ZipPtr za = open_for_update(archive_host);
-    EntryIndex entries(za.get());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      out << "  adding: " << found.name(i) << '\n';
-      add_member(za.get(), entries, pool, found, i);
-    }
+    add_members(za.get(), pool, found, out);
     if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
     za.release();
   });
