@@ -562,6 +562,8 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
     const std::filesystem::path archive_host = fs.host_path(archive);
     const FileList found = members(fs, archive_host, patterns);
     if (found.empty()) throw Failure{"nothing to add"};
+    // The folders' names, read to find the files, would stay beside libzip's entries.
+    fs.forget_folders();
     remove_stale_temps(archive_host);
     // The pool outlives the archive, whose sources it feeds.
     ParallelDeflate pool(kDeflateLevel, found);

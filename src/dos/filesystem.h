@@ -148,6 +148,13 @@ class FileSystem {
   // Files report the entries they create, so that the names kept for their
   // folder stay right (folder_names.h).
   void note_added(const std::filesystem::path& host) const { names_.added(host); }
+  // Drops the folder names and listings kept, for a program that asks nothing
+  // more of its folders for a while and wants the memory; they are read again
+  // when needed.
+  void forget_folders() const {
+    names_ = FolderNames();
+    listings_ = FolderListings();
+  }
 
   // Writes everything changed on the file systems of the mapped drives out to
   // the disk (syncfs(2) once for each file system), so that it survives a reboot
