@@ -61,7 +61,12 @@ class TempArchive {
       return false;
     }
     lock_fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (lock_fd_ >= 0 && ::flock(lock_fd_, LOCK_EX) == 0) return true;
+    if (lock_fd_ >= 0 && ::flock(lock_fd_, LOCK_EX) == 0) {
+      // The buffer's whole size at once: grown as it fills, it would pass through
+      // copies that together take several times that.
+      buffer_.reserve(kWriteBuffer);
+      return true;
+    }
     discard();
     return false;
   }
