@@ -53,10 +53,13 @@ TEST_F(FolderListingsTest, EveryChangeIsSeen) {
   drive.write("D/B.TXT");
   EXPECT_EQ(listed(), (Names{"A.TXT", "B.TXT"}));
 
-  const timespec now = drive.stat("D").st_mtim;
+  // A time past the clock's stands for a change within the last clock tick,
+  // however long the test takes.
+  const timespec just_now{::time(nullptr) + 60, 1};
+  set_back(just_now);
   EXPECT_EQ(listed(), (Names{"A.TXT", "B.TXT"}));
   drive.write("D/C.TXT");
-  set_back(now);
+  set_back(just_now);
   EXPECT_EQ(listed(), (Names{"A.TXT", "B.TXT", "C.TXT"}));
 }
 
