@@ -60,6 +60,8 @@ class LineCache {
     }
   }
 
+  void clear() { entries_.clear(); }
+
  private:
   static constexpr std::size_t kEntries = 8;
   static constexpr std::size_t kBudget = 1 << 20;
@@ -326,6 +328,8 @@ int ini_unreadable_code(Runtime& rt, std::string_view path) {
   ignore_errors([&] { absent = rt.fs.find(path).absent; });
   return absent ? 0 : dos::kPathFileAccessError;
 }
+
+void ini_forget_kept_lines() { line_cache().clear(); }
 
 void ini_put_held_in_place(Runtime& rt) {
   if (rt.ini.held) report(rt, rt.ini.held->put_in_place(rt));

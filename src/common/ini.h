@@ -83,6 +83,10 @@ int ini_unreadable_code(Runtime& rt, std::string_view path);
 // Puts the lines of the held file in place now, if it has unwritten changes.
 void ini_put_held_in_place(Runtime& rt);
 
+// Drops the lines kept of recent files, for a step about to need the memory;
+// a file is read again when it is next asked for. Held writes stay held.
+void ini_forget_kept_lines();
+
 // The inner routines: the lookup scan (returns the stored length, 0 when not
 // found) and the rewrite.
 std::int64_t ini_read_ini(Runtime& rt, std::string_view section, std::string_view key,

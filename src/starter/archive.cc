@@ -92,7 +92,12 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names) {
   if (!fs.file_exists(archive)) return false;
-  const archiver::ZipPtr zip = archiver::open_zip(fs.host_path(archive), ZIP_RDONLY);
+  const std::filesystem::path host = fs.host_path(archive);
+  // The table of a large archive's entries takes megabytes: the folders and
+  // settings lines kept from the save, read again when needed, make room for it.
+  fs.forget_folders();
+  common::ini_forget_kept_lines();
+  const archiver::ZipPtr zip = archiver::open_zip(host, ZIP_RDONLY);
   if (!zip) return false;
   NameSet entries;
   archiver::each_entry_name(zip.get(), [&](const std::optional<std::string_view>& entry) {
