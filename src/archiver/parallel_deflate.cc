@@ -88,7 +88,8 @@ struct ParallelDeflate::Job {
 
   Deflated& block(std::size_t k);
 
-  std::uint32_t blocks = 0;   // once looked: one for each kBlock of its size, at least one; none for an error
+  std::uint32_t blocks = 0;   // once looked: one for each kBlock of its size, at least one; none for an error or a file not read
+  bool read = false;  // in the order: libzip reads it
   bool looked = false;
   Look look;
   Deflated first;
@@ -150,7 +151,7 @@ struct ParallelDeflate::Worker {
 
 struct ParallelDeflate::Step {
   bool look = false;      // else deflate
-  std::size_t job = 0;    // the first job
+  std::size_t first = 0;  // the first job to look at, or the first place in the order to deflate
   std::size_t count = 1;  // the jobs from it to look at, or to deflate whole (each of one block)
   std::size_t block = 0;  // else the block of the one job to deflate
 };
@@ -245,8 +246,9 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
 
 }  // namespace
 
-ParallelDeflate::ParallelDeflate(int level, const FileList& files, unsigned threads)
-    : level_(level), files_(files), jobs_(files.size()) {
+ParallelDeflate::ParallelDeflate(int level, const FileList& files, std::vector<std::uint32_t> order, unsigned threads)
+    : level_(level), files_(files), order_(std::move(order)), jobs_(files.size()) {
+  for (const std::uint32_t file : order_) jobs_[file].read = true;
   const unsigned count = threads != 0 ? threads : processors();
   for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
 }
@@ -283,6 +285,7 @@ ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block
     // Back under the budget, a waiting thread may deflate again.
     if (held_bytes_ < kBudget && held_bytes_ + read.size + kHeapOverhead >= kBudget) wake_one();
   }
+  if (!job.read) return {.error = ZIP_ER_INVAL};
   if (block >= job.blocks) return {.end = true};
   done_.wait(lock, [&] { return job.block(block).done; });
   const Job::Deflated& b = job.block(block);
@@ -303,8 +306,8 @@ void ParallelDeflate::work() {
     wake_one();
     if (step.look) {
       look_at_files(step, worker, lock);
-    } else if (step.count == 1 && jobs_[step.job].blocks > 1) {
-      deflate_block(jobs_[step.job], step.block, worker, lock);
+    } else if (step.count == 1 && jobs_[order_[step.first]].blocks > 1) {
+      deflate_block(jobs_[order_[step.first]], step.block, worker, lock);
     } else {
       deflate_files(step, worker, lock);
     }
@@ -317,11 +320,11 @@ void ParallelDeflate::work() {
 // a block's worth of input, so that the lock is taken once for many of them.
 bool ParallelDeflate::can_step() {
   if (next_look_ < jobs_.size()) return true;
-  while (next_job_ < jobs_.size() && jobs_[next_job_].looked && next_block_ >= jobs_[next_job_].blocks) {
-    ++next_job_;
+  while (next_ < order_.size() && jobs_[order_[next_]].looked && next_block_ >= jobs_[order_[next_]].blocks) {
+    ++next_;
     next_block_ = 0;
   }
-  return next_job_ < jobs_.size() && held_bytes_ < kBudget && jobs_[next_job_].looked;
+  return next_ < order_.size() && held_bytes_ < kBudget && jobs_[order_[next_]].looked;
 }
 
 void ParallelDeflate::wake_one() {
@@ -336,18 +339,19 @@ bool ParallelDeflate::next_step(Step& step) {
     next_look_ += step.count;
     return true;
   }
-  if (jobs_[next_job_].blocks > 1) {
-    step = {false, next_job_, 1, next_block_++};
+  if (jobs_[order_[next_]].blocks > 1) {
+    step = {false, next_, 1, next_block_++};
     return true;
   }
-  std::size_t end = next_job_;
+  std::size_t end = next_;
   std::uint64_t input = 0;
-  for (; end < jobs_.size() && end - next_job_ < kMostFiles && jobs_[end].looked && jobs_[end].blocks <= 1; ++end) {
-    if (end > next_job_ && input + jobs_[end].look.size > kBlock) break;
-    if (jobs_[end].blocks == 1) input += jobs_[end].look.size;
+  for (; end < order_.size() && end - next_ < kMostFiles; ++end) {
+    const Job& job = jobs_[order_[end]];
+    if (!job.looked || job.blocks > 1 || (end > next_ && input + job.look.size > kBlock)) break;
+    if (job.blocks == 1) input += job.look.size;
   }
-  step = {false, next_job_, end - next_job_, 0};
-  next_job_ = end;
+  step = {false, next_, end - next_, 0};
+  next_ = end;
   next_block_ = 0;
   return true;
 }
@@ -359,18 +363,19 @@ void ParallelDeflate::look_at_files(const Step& step, Worker& worker, std::uniqu
   std::vector<Look> looks(step.count);
   std::vector<std::unique_ptr<Reading>> readings(step.count);
   for (std::size_t i = 0; i < step.count; ++i) {
-    files_.host_path(step.job + i, worker.path);
+    files_.host_path(step.first + i, worker.path);
     looks[i] = look_at(worker.path.c_str());
-    if (looks[i].error == 0 && looks[i].size > kBlock) {
+    if (looks[i].error == 0 && jobs_[step.first + i].read && looks[i].size > kBlock) {
       readings[i] = std::make_unique<Reading>();
       readings[i]->rest.resize((looks[i].size - 1) / kBlock);
     }
   }
   lock.lock();
   for (std::size_t i = 0; i < step.count; ++i) {
-    Job& job = jobs_[step.job + i];
+    Job& job = jobs_[step.first + i];
     job.look = looks[i];
-    job.blocks = looks[i].error != 0 ? 0 : static_cast<std::uint32_t>(readings[i] ? readings[i]->rest.size() + 1 : 1);
+    job.blocks = looks[i].error != 0 || !job.read ? 0
+                                                  : static_cast<std::uint32_t>(readings[i] ? readings[i]->rest.size() + 1 : 1);
     job.reading = std::move(readings[i]);
     job.looked = true;
   }
@@ -457,7 +462,8 @@ void ParallelDeflate::publish(Worker& worker, std::unique_lock<std::mutex>& lock
 
 void ParallelDeflate::deflate_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  for (std::size_t job = step.job; job < step.job + step.count; ++job) {
+  for (std::size_t place = step.first; place < step.first + step.count; ++place) {
+    const std::size_t job = order_[place];
     if (jobs_[job].blocks == 1) deflate_into(worker, job, 0, read_input(jobs_[job], 0, worker));
   }
   publish(worker, lock);

@@ -1,16 +1,21 @@
 // Deflates the files of an archive on several threads, ahead of libzip, which
 // writes the archive itself in one pass and in its own order. The files are
-// given up front; threads look at them (open and fstat) and deflate them in that
-// order, each file in blocks of kBlock input bytes (block_deflate.h) that
-// different threads deflate at once, so that one large file keeps every thread
-// busy as well as many small ones do. A file's source hands libzip its deflated
-// stream, block by block, with its CRC and size, which libzip writes as it is;
-// each block is freed once libzip has read it.
+// given up front, with the order in which libzip will read them (that of their
+// entries), which leaves out the files whose entries later files take over.
+// Threads look at every file (open and fstat), in the list's order, and deflate
+// the files read in the order they are read, each file in blocks of kBlock input
+// bytes (block_deflate.h) that different threads deflate at once, so that one
+// large file keeps every thread busy as well as many small ones do. A file's
+// source hands libzip its deflated stream, block by block, with its CRC and
+// size, which libzip writes as it is; each block is freed once libzip has read
+// it, and as libzip reads in the order deflated, what is deflated ahead is
+// always read in the end.
 //
 // Memory stays bounded whatever the number and the size of the files: deflated
 // blocks not yet read stay within kBudget bytes, counted as the bytes they hold
-// (a block of a 100-byte file holds about 100), and each thread keeps one
-// deflater and one block's buffers for all its work. The file looked at is read
+// (a block of a 100-byte file holds about 100), and each thread keeps at most
+// one deflater and one block's buffers for all its work, made when its work
+// first needs them and no larger than that work. The file looked at is read
 // from one open descriptor, block after block, so that the stream, its CRC and
 // its size describe one reading of it; a file's size is taken when it is looked
 // at, and only that many bytes are read.
@@ -49,9 +54,10 @@ class ParallelDeflate {
     std::uint64_t size = 0;
   };
 
-  // Deflates the files of the list, in its order, at the deflate level on
-  // `threads` threads (0: one for each processor the process may run on).
-  ParallelDeflate(int level, const FileList& files, unsigned threads = 0);
+  // Deflates the files of the list at the deflate level on `threads` threads
+  // (0: one for each processor the process may run on): those that `order`
+  // numbers, in its order. The source of a file left out fails when read.
+  ParallelDeflate(int level, const FileList& files, std::vector<std::uint32_t> order, unsigned threads = 0);
   ParallelDeflate(const ParallelDeflate&) = delete;
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
   ~ParallelDeflate();
@@ -111,10 +117,11 @@ class ParallelDeflate {
   std::condition_variable turn_changed_;  // for the threads: a block's input was read
   std::condition_variable done_;          // for libzip's thread: a look or a block is done
   const FileList& files_;
+  const std::vector<std::uint32_t> order_;  // the jobs read, in their order
   std::vector<Job> jobs_;
   unsigned idle_ = 0;             // threads waiting for a step
   std::size_t next_look_ = 0;     // the job to look at next
-  std::size_t next_job_ = 0;      // the job and block to deflate next
+  std::size_t next_ = 0;          // the place in the order and the block to deflate next
   std::size_t next_block_ = 0;
   std::uint64_t held_bytes_ = 0;  // what the deflated blocks not yet read hold
   bool stopping_ = false;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ FileList list_of(const std::vector<fs::path>& hosts) {
   return files;
 }
 
+// Every file of the list, in its order.
+std::vector<std::uint32_t> all_of(const FileList& files) {
+  std::vector<std::uint32_t> order(files.size());
+  std::iota(order.begin(), order.end(), 0);
+  return order;
+}
+
 std::string read_entry(zip_t* za, const std::string& name, std::size_t size) {
   std::string back(size, '\0');
   zip_file_t* zf = zip_fopen(za, name.c_str(), 0);
@@ -91,7 +99,7 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
   for (const unsigned threads : {1u, 4u}) {
     const fs::path archive = top_.root() / ("A" + std::to_string(threads) + ".ZIP");
     {
-      ParallelDeflate pool(6, list, threads);
+      ParallelDeflate pool(6, list, all_of(list), threads);
       zip_t* za = zip_open(archive.c_str(), ZIP_CREATE, nullptr);
       ASSERT_NE(za, nullptr);
       std::size_t file = 0;
@@ -132,7 +140,7 @@ TEST_F(ParallelDeflateTest, SourceGivesItsStreamCrcAndSizeOnce) {
   const std::string bytes = text(2 * kBlock + 100);
   fs::create_directories(top_.root() / "DIR");
   const FileList list = list_of({top_.write("AGAIN.INI", bytes), top_.root() / "MISSING.INI", top_.root() / "DIR"});
-  ParallelDeflate pool(6, list, 3);
+  ParallelDeflate pool(6, list, all_of(list), 3);
   EXPECT_EQ(pool.look(1).error, dos::kFileNotFound);
   EXPECT_EQ(pool.look(2).error, dos::kPathFileAccessError);
   zip_error_t error;

@@ -22,6 +22,7 @@
 
 #include "archiver/archive_file.h"
 #include "archiver/entry_name.h"
+#include "archiver/entry_plan.h"
 #include "archiver/entry_threads.h"
 #include "archiver/file_list.h"
 #include "archiver/parallel_deflate.h"
@@ -148,68 +149,6 @@ ZipPtr open_for_update(const std::filesystem::path& host) {
   return ZipPtr(za);
 }
 
-// The archive's entries by name compared as libzip's ZIP_FL_NOCASE compares them
-// (ASCII letters folded), the first of equal names kept, updated as files are
-// added: finding the entry a file replaces then costs the same in an archive of
-// ten entries or of ten thousand. The index holds only the entries' numbers, in
-// an open hash of four bytes a slot, and takes their names from libzip.
-class EntryIndex {
- public:
-  explicit EntryIndex(zip_t* za) : za_(za) {
-    zip_int64_t index = 0;
-    each_entry_name(za, [&](const std::optional<std::string_view>& name) {
-      if (name) added(*name, index);
-      ++index;
-    });
-  }
-  std::optional<zip_int64_t> find(std::string_view name) const {
-    if (slots_.empty()) return std::nullopt;
-    const std::uint32_t entry = slots_[slot_of(name)];
-    return entry == 0 ? std::nullopt : std::optional<zip_int64_t>(entry - 1);
-  }
-  // Entry `index` is named `name`; an entry of the same name found before stays.
-  void added(std::string_view name, zip_int64_t index) {
-    if (2 * (count_ + 1) > slots_.size()) grow();
-    std::uint32_t& entry = slots_[slot_of(name)];
-    if (entry != 0) return;
-    entry = static_cast<std::uint32_t>(index + 1);
-    ++count_;
-  }
-
- private:
-  static char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-  static std::size_t hash(std::string_view name) {
-    std::size_t h = 14695981039346656037u;  // FNV-1a
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(fold(c))) * 1099511628211u;
-    return h;
-  }
-  static bool same(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
-  }
-  std::string_view name_of(std::uint32_t entry) const {
-    const char* name = zip_get_name(za_, entry - 1, ZIP_FL_ENC_GUESS);
-    return name != nullptr ? name : std::string_view();
-  }
-  // The slot of the entry of the name, or the free slot where it would go.
-  std::size_t slot_of(std::string_view name) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hash(name) & mask;
-    while (slots_[slot] != 0 && !same(name_of(slots_[slot]), name)) slot = (slot + 1) & mask;
-    return slot;
-  }
-  // Doubles the slots, at most half of them taken, and puts the entries back.
-  void grow() {
-    std::vector<std::uint32_t> old = std::exchange(slots_, std::vector<std::uint32_t>(std::max<std::size_t>(64, 2 * slots_.size())));
-    for (const std::uint32_t entry : old) {
-      if (entry != 0) slots_[slot_of(name_of(entry))] = entry;
-    }
-  }
-
-  zip_t* za_;
-  std::vector<std::uint32_t> slots_;  // an entry's index + 1, 0 for a free slot
-  std::size_t count_ = 0;
-};
-
 // Records the file's permission bits and modification time in its entry as
 // Info-ZIP does: the bits with the regular-file type in the upper 16 bits of the
 // external attributes, made by Unix (the DOS read-only bit below where the owner
@@ -233,10 +172,10 @@ bool record_mode_and_time(zip_t* za, zip_uint64_t index, const ParallelDeflate::
                                   kBoth) == 0;
 }
 
-// Adds file number `file` of the pool, or replaces the entry of the same name,
-// deflated on the pool's threads, with its mode and modification time; a file
-// that cannot be read fails the pack before anything is written.
-void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, const FileList& files, std::size_t file) {
+// Puts file number `file` of the pool into the entry the plan gives it, new or
+// replaced, deflated on the pool's threads, with its mode and modification time;
+// a file that cannot be read fails the pack before anything is written.
+void add_member(zip_t* za, const EntryPlan& plan, ParallelDeflate& pool, const FileList& files, std::size_t file) {
   const std::string shown(files.name(file));
   const ParallelDeflate::Look& look = pool.look(file);
   if (look.error != 0) throw Failure{"cannot read " + files.dos_path(file) + ": " + dos_text(dos::Error(look.error))};
@@ -249,16 +188,15 @@ void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, const Fil
     throw Failure{"cannot read " + files.dos_path(file) + ": " + text};
   }
   zip_error_fini(&error);
-  const std::optional<zip_int64_t> existing = entries.find(shown);
-  zip_int64_t index = existing.value_or(-1);
+  zip_int64_t index;
   bool ok;
-  if (existing) {
-    ok = zip_file_replace(za, static_cast<zip_uint64_t>(index), src, 0) == 0 &&
-         zip_file_rename(za, static_cast<zip_uint64_t>(index), shown.c_str(), ZIP_FL_ENC_UTF_8) == 0;
-  } else {
+  if (plan.makes_entry(file)) {
     index = zip_file_add(za, shown.c_str(), src, ZIP_FL_ENC_UTF_8);
     ok = index >= 0;
-    if (ok) entries.added(shown, index);
+  } else {
+    index = static_cast<zip_int64_t>(plan.entry(file));
+    ok = zip_file_replace(za, static_cast<zip_uint64_t>(index), src, 0) == 0 &&
+         zip_file_rename(za, static_cast<zip_uint64_t>(index), shown.c_str(), ZIP_FL_ENC_UTF_8) == 0;
   }
   if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(kDeflateLevel)) != 0 ||
       !record_mode_and_time(za, static_cast<zip_uint64_t>(index), look)) {
@@ -267,13 +205,11 @@ void add_member(zip_t* za, EntryIndex& entries, ParallelDeflate& pool, const Fil
   }
 }
 
-// Adds every file of the list, reporting each on `out`. The index of the
-// entries goes before libzip writes the archive.
-void add_members(zip_t* za, ParallelDeflate& pool, const FileList& files, std::ostream& out) {
-  EntryIndex entries(za);
+// Adds every file of the list as the plan says, reporting each on `out`.
+void add_members(zip_t* za, const EntryPlan& plan, ParallelDeflate& pool, const FileList& files, std::ostream& out) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     out << "  adding: " << files.name(i) << '\n';
-    add_member(za, entries, pool, files, i);
+    add_member(za, plan, pool, files, i);
   }
 }
 
@@ -564,10 +500,15 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
     // The folders' names, read to find the files, would stay beside libzip's entries.
     fs.forget_folders();
     remove_stale_temps(archive_host);
-    // The pool outlives the archive, whose sources it feeds.
-    ParallelDeflate pool(kDeflateLevel, found);
+    std::optional<ParallelDeflate> pool;  // outlives the archive, whose sources it feeds
     ZipPtr za = open_for_update(archive_host);
-    add_members(za.get(), pool, found, out);
+    {
+      // The pool deflates the files in the order libzip reads them; the plan
+      // goes before libzip writes the archive.
+      const EntryPlan plan(za.get(), found);
+      pool.emplace(kDeflateLevel, found, plan.read_order());
+      add_members(za.get(), plan, *pool, found, out);
+    }
     if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
     za.release();
   });

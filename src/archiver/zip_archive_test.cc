@@ -315,6 +315,42 @@ TEST_F(ArchiverTest, RepackingReplacesTheEntryOfTheSameNameAndKeepsTheOthers) {
             (std::map<std::string, std::string>{{"a.ini", "new"}, {"B.INI", "b"}}));
 }
 
+// libzip writes a replaced entry in its place in the archive, before the new
+// ones, and never reads a file whose entry a later file of the same run takes
+// over: however such files mix with new ones, small or larger than what is
+// deflated ahead of libzip, the run ends with a clean archive of the last data
+// of each name.
+TEST_F(ArchiverTest, FilesReplacingEntriesPackWholeWhateverTheirPlaceInTheRun) {
+  const fs::path dir = drive_ / "SWD1";
+  const std::string large = noise(5 << 20);
+  write_text(dir / "LARGE.DAT", large);
+  write_text(dir / "NEW.DAT", "new");
+  write_text(dir / "OLD.DAT", "replaced");
+  struct Case {
+    const char* what;
+    std::vector<std::string> patterns;
+    std::map<std::string, std::string> entries;
+  };
+  const std::vector<Case> cases{
+      {"a new small file before a replacing one", {"C:\\SWD1\\NEW.DAT", "C:\\SWD1\\OLD.DAT"},
+       {{"OLD.DAT", "replaced"}, {"KEPT.DAT", "kept"}, {"NEW.DAT", "new"}}},
+      {"a new large file before a replacing one", {"C:\\SWD1\\LARGE.DAT", "C:\\SWD1\\OLD.DAT"},
+       {{"OLD.DAT", "replaced"}, {"KEPT.DAT", "kept"}, {"LARGE.DAT", large}}},
+      {"a large file twice", {"C:\\SWD1\\LARGE.DAT", "C:\\SWD1\\NEW.DAT", "C:\\SWD1\\LARGE.DAT"},
+       {{"OLD.DAT", "old"}, {"KEPT.DAT", "kept"}, {"LARGE.DAT", large}, {"NEW.DAT", "new"}}},
+  };
+  for (const Case& c : cases) {
+    make_zip(dir / "X.ZIP", {{"OLD.DAT", "old"}, {"KEPT.DAT", "kept"}});
+    std::vector<std::string> args{"C:\\SWD1\\X.ZIP"};
+    args.insert(args.end(), c.patterns.begin(), c.patterns.end());
+    testkit::Outcome packed = spawn(program("PKZIP.EXE"), args, drive_);
+    ASSERT_EQ(packed.status, 0) << c.what << ": " << packed.out;
+    testkit::Outcome tested = spawn("unzip", {"-t", (dir / "X.ZIP").string()}, drive_);
+    EXPECT_EQ(tested.status, 0) << c.what << ": " << tested.out;
+    EXPECT_TRUE(entries(dir / "X.ZIP") == c.entries) << c.what;
+  }
+}
+
 TEST_F(ArchiverTest, UnpacksInfoZipArchiveOverExistingFiles) {
   const fs::path src = top_.root() / "src";
   fs::create_directories(src);

@@ -1,0 +1,41 @@
+// Where each file of a pack goes in the archive, worked out before any is
+// added: into the entry of the same name that the archive holds or that an
+// earlier file of the list makes (names compared as libzip's ZIP_FL_NOCASE
+// compares them, ASCII letters folded, the first of equal names in the archive
+// taken), else into a new entry after the archive's, numbered in the list's
+// order. A file whose entry a later file takes over is never read; the others
+// are read when libzip writes the archive, in the order of their entries, the
+// order in which libzip writes entries.
+#pragma once
+
+#include <zip.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "archiver/file_list.h"
+
+namespace archiver {
+
+class EntryPlan {
+ public:
+  EntryPlan(zip_t* za, const FileList& files);
+
+  // The entry that file `file` goes to.
+  zip_uint64_t entry(std::size_t file) const { return entries_[file]; }
+  // Whether the file makes its entry new, rather than replacing one that the
+  // archive or an earlier file holds.
+  bool makes_entry(std::size_t file) const {
+    return entries_[file] >= existing_ && makers_[entries_[file] - existing_] == file;
+  }
+  // The files read when the archive is written, in the order read.
+  std::vector<std::uint32_t> read_order() const;
+
+ private:
+  zip_uint64_t existing_;              // the entries the archive holds
+  std::vector<std::uint32_t> entries_;  // each file's
+  std::vector<std::uint32_t> makers_;  // the file that makes each new entry
+};
+
+}  // namespace archiver
