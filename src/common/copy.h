@@ -48,6 +48,15 @@ int copy_file(Runtime& rt, std::string_view source, std::string_view destination
 // does not move (the system refusing the rename included): the caller copies.
 bool move_file(Runtime& rt, std::string_view source, std::string_view destination);
 
+// Gives `source` the second name `destination` (a hard link) in place of a copy
+// that is only read before it is deleted (a compressed save's staged copies,
+// packed and then deleted), on one drive and one host file system, and only
+// where every reader finds there what the copy would give: `source` an ordinary
+// file (no link) with no mode bits beyond the permission bits, `destination`
+// free. Returns false, having changed and reported nothing, wherever it does not
+// link: the caller copies.
+bool link_file(Runtime& rt, std::string_view source, std::string_view destination);
+
 // Whether a line is a group line of Program Manager's settings file.
 bool is_group_line(std::string_view line);
 

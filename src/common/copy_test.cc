@@ -341,86 +341,91 @@ std::map<std::string, std::string> entries(const std::filesystem::path& folder) 
 }
 
 // A move leaves what the copy followed by the removal of the source leaves, as
-// a restore deletes its unpacked copies; where it cannot, it declines, changing
+// a restore deletes its unpacked copies; a link leaves what a fresh copy
+// leaves, the source staying. Where either cannot, it declines, changing
 // nothing, and the copy that follows leaves the same.
-TEST(MoveFile, LeavesWhatTheCopyAndTheRemovalLeaveOrDeclines) {
+TEST(MoveAndLinkFile, LeaveWhatTheCopyLeavesOrDecline) {
   constexpr timespec kPast{946684800, 123456789};
   struct Case {
     const char* name;
     std::function<void(const testkit::TempDrive&)> arrange;  // beyond SRC.BIN and DST.BIN
     const char* destination;
-    bool moves;
+    bool moves, links;
   } cases[] = {
-      {"over a file", {}, "C:\\DST.BIN", true},
-      {"a new file", {}, "C:\\NEW.BIN", true},
+      {"over a file", {}, "C:\\DST.BIN", true, false},
+      {"a new file", {}, "C:\\NEW.BIN", true, true},
       {"over a file spelt otherwise",
        [](const testkit::TempDrive& d) { std::filesystem::rename(d.host("DST.BIN"), d.host("dst.bin")); },
-       "C:\\DST.BIN", true},
+       "C:\\DST.BIN", true, false},
       {"over a file of another owner",  // run by root, the owner and group are kept
        [](const testkit::TempDrive& d) {
          if (::geteuid() == 0) {
            ASSERT_EQ(::chown(d.host("DST.BIN").c_str(), 65534, 65534), 0);
          }
        },
-       "C:\\DST.BIN", true},
+       "C:\\DST.BIN", true, false},
       {"over a link", [](const testkit::TempDrive& d) { std::filesystem::create_symlink("OTHER.BIN", d.host("LINK.BIN")); },
-       "C:\\LINK.BIN", true},
+       "C:\\LINK.BIN", true, false},
       {"over a read-only file",
        [](const testkit::TempDrive& d) { std::filesystem::permissions(d.host("DST.BIN"), std::filesystem::perms(0444)); },
-       "C:\\DST.BIN", false},
+       "C:\\DST.BIN", false, false},
       {"from a link",
        [](const testkit::TempDrive& d) {
          std::filesystem::rename(d.host("SRC.BIN"), d.host("REAL.BIN"));
          std::filesystem::create_symlink("REAL.BIN", d.host("SRC.BIN"));
        },
-       "C:\\DST.BIN", false},
+       "C:\\NEW.BIN", false, false},
       {"from a file with its set-group-id bit",  // bits the copy does not carry
-       [](const testkit::TempDrive& d) { ASSERT_EQ(::chmod(d.host("SRC.BIN").c_str(), 02750), 0); }, "C:\\DST.BIN",
-       false},
+       [](const testkit::TempDrive& d) { ASSERT_EQ(::chmod(d.host("SRC.BIN").c_str(), 02750), 0); }, "C:\\NEW.BIN",
+       false, false},
       {"from a missing file", [](const testkit::TempDrive& d) { std::filesystem::remove(d.host("SRC.BIN")); },
-       "C:\\DST.BIN", false},
-      {"into a missing folder", {}, "C:\\NONE\\DST.BIN", false},
-      {"onto another drive", {}, "D:\\DST.BIN", false},
-      {"refused by the system as across file systems", {}, "C:\\DST.BIN", false},
+       "C:\\NEW.BIN", false, false},
+      {"into a missing folder", {}, "C:\\NONE\\DST.BIN", false, false},
+      {"onto another drive", {}, "D:\\DST.BIN", false, false},
+      {"refused by the system as across file systems", {}, "C:\\NEW.BIN", false, false},
+  };
+  struct Outcome {
+    std::map<std::string, std::string> c, d;
+    int code;
+    std::string err;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    struct Outcome {
-      std::map<std::string, std::string> c, d;
-      int code;
-      std::string err;
-    };
-    const auto put = [&](bool move) {
-      testkit::TempDrive drive, other;
-      drive.env().set("SWD_DRIVE_D", other.root().string());
-      drive.write("SRC.BIN", "saved copy");
-      EXPECT_EQ(::chmod(drive.host("SRC.BIN").c_str(), 0640), 0);
-      drive.write("DST.BIN", "old");
-      drive.write("OTHER.BIN", "other");
-      for (const char* name : {"SRC.BIN", "DST.BIN", "OTHER.BIN"}) drive.set_mtime(name, kPast);
-      if (c.arrange) c.arrange(drive);
-      testkit::ProgramRun run(drive, starter_flavor(), "y\ny\n");
-      if (std::string_view(c.name).starts_with("refused")) {
-        run.fs().set_fault_hook([](dos::Op op, const std::string& host) -> std::optional<int> {
-          return op == dos::Op::Rename && host.ends_with("/SRC.BIN") ? std::optional<int>(dos::map_errno(EXDEV))
-                                                                      : std::nullopt;
-        });
-      }
-      int code = 0;
-      if (move) {
-        EXPECT_EQ(move_file(run.rt(), "C:\\SRC.BIN", c.destination), c.moves);
-        if (!c.moves) code = copy_file(run.rt(), "C:\\SRC.BIN", c.destination, CopyKind::Binary);
-      } else {
-        code = copy_file(run.rt(), "C:\\SRC.BIN", c.destination, CopyKind::Binary);
-      }
-      std::filesystem::remove(drive.host("SRC.BIN"));
-      return Outcome{entries(drive.root()), entries(other.root()), code, run.err()};
-    };
-    const Outcome copied = put(false), moved = put(true);
-    EXPECT_EQ(moved.c, copied.c);
-    EXPECT_EQ(moved.d, copied.d);
-    EXPECT_EQ(moved.code, copied.code);
-    EXPECT_EQ(moved.err, copied.err);
+    for (const bool link : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (link ? ", linked" : ", moved"));
+      const CopyTarget target = link ? CopyTarget::Fresh : CopyTarget::Replace;
+      const auto put = [&](bool shortcut) {
+        testkit::TempDrive drive, other;
+        drive.env().set("SWD_DRIVE_D", other.root().string());
+        drive.write("SRC.BIN", "saved copy");
+        EXPECT_EQ(::chmod(drive.host("SRC.BIN").c_str(), 0640), 0);
+        drive.write("DST.BIN", "old");
+        drive.write("OTHER.BIN", "other");
+        for (const char* name : {"SRC.BIN", "DST.BIN", "OTHER.BIN"}) drive.set_mtime(name, kPast);
+        if (c.arrange) c.arrange(drive);
+        testkit::ProgramRun run(drive, starter_flavor(), "y\ny\n");
+        bool taken = false;
+        if (shortcut) {
+          if (std::string_view(c.name).starts_with("refused")) {
+            run.fs().set_fault_hook([](dos::Op op, const std::string&) -> std::optional<int> {
+              return op == dos::Op::Rename || op == dos::Op::Create ? std::optional<int>(dos::map_errno(EXDEV))
+                                                                     : std::nullopt;
+            });
+          }
+          taken = link ? link_file(run.rt(), "C:\\SRC.BIN", c.destination)
+                       : move_file(run.rt(), "C:\\SRC.BIN", c.destination);
+          EXPECT_EQ(taken, link ? c.links : c.moves);
+          run.fs().set_fault_hook(nullptr);
+        }
+        const int code = taken ? 0 : copy_file(run.rt(), "C:\\SRC.BIN", c.destination, CopyKind::Binary, target);
+        if (!link) std::filesystem::remove(drive.host("SRC.BIN"));
+        return Outcome{entries(drive.root()), entries(other.root()), code, run.err()};
+      };
+      const Outcome copied = put(false), shortcut = put(true);
+      EXPECT_EQ(shortcut.c, copied.c);
+      EXPECT_EQ(shortcut.d, copied.d);
+      EXPECT_EQ(shortcut.code, copied.code);
+      EXPECT_EQ(shortcut.err, copied.err);
+    }
   }
 }
 

@@ -513,6 +513,12 @@ void FileSystem::replace_file(const fs::path& from, const FoundPath& to) {
   names_.renamed(from, to.host);
 }
 
+void FileSystem::link_file(const fs::path& from, const FoundPath& to) {
+  if (auto code = fault(Op::Create, to.host)) throw Error(*code);
+  if (::link(from.c_str(), to.host.c_str()) != 0) throw_path_errno(to.host);
+  names_.added(to.host);
+}
+
 FoundPath FileSystem::find(std::string_view path) const { return resolve(path); }
 
 std::int64_t FileSystem::file_size(std::string_view path) const {

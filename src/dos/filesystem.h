@@ -134,6 +134,9 @@ class FileSystem {
   void replace_file(std::string_view from, std::string_view to);
   // The same for the host file `from` that the caller made beside `to`.
   void replace_file(const std::filesystem::path& from, const FoundPath& to);
+  // Gives the host file `from` the second name `to` (a hard link), where no
+  // entry is. The fault hook sees it as Op::Create of `to`.
+  void link_file(const std::filesystem::path& from, const FoundPath& to);
   // The look-up of a path: 76 for a folder on the way that leads out of the
   // drive; an entry that does is found, marked leads_out.
   FoundPath find(std::string_view path) const;

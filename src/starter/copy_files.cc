@@ -24,7 +24,7 @@ void show_file_line(Starter& s, std::string_view label, std::string_view heading
   });
 }
 
-enum class Put { Copy, Move, Stage };
+enum class Put { Copy, Move, Stage, StageToPack };
 
 // Shows both paths, then moves the file when asked and it can, or copies it.
 int put_file(Starter& s, std::string_view source, std::string_view destination, Put how) {
@@ -35,9 +35,10 @@ int put_file(Starter& s, std::string_view source, std::string_view destination, 
   const common::CopyKind kind = drops_group_lines(s.state.strip_groups, source)
                                     ? common::CopyKind::DropGroupLines
                                     : common::CopyKind::Binary;
-  if (how == Put::Move && kind == common::CopyKind::Binary && common::move_file(s.rt, source, destination))
-    return 0;
-  const common::CopyTarget target = how == Put::Stage ? common::CopyTarget::Fresh : common::CopyTarget::Replace;
+  const bool binary = kind == common::CopyKind::Binary;
+  if (how == Put::Move && binary && common::move_file(s.rt, source, destination)) return 0;
+  if (how == Put::StageToPack && binary && common::link_file(s.rt, source, destination)) return 0;
+  const common::CopyTarget target = how == Put::Copy ? common::CopyTarget::Replace : common::CopyTarget::Fresh;
   int status = 0;
   const int error =
       common::ignore_errors([&] { status = common::copy_file(s.rt, source, destination, kind, target); });
@@ -61,6 +62,10 @@ int ktomod1_move_files(Starter& s, std::string_view source, std::string_view des
 
 int ktomod1_stage_files(Starter& s, std::string_view source, std::string_view destination) {
   return put_file(s, source, destination, Put::Stage);
+}
+
+int ktomod1_stage_to_pack(Starter& s, std::string_view source, std::string_view destination) {
+  return put_file(s, source, destination, Put::StageToPack);
 }
 
 }  // namespace starter

@@ -27,6 +27,11 @@ int ktomod1_move_files(Starter& s, std::string_view source, std::string_view des
 // name where it is free (common::CopyTarget::Fresh).
 int ktomod1_stage_files(Starter& s, std::string_view source, std::string_view destination);
 
+// The same for a staged copy that is packed and deleted before the save ends: a
+// second name of `source` where that gives the archiver what the copy would
+// (common::link_file), else a copy as above.
+int ktomod1_stage_to_pack(Starter& s, std::string_view source, std::string_view destination);
+
 // Whether the copy of `source` drops group lines (strip_groups and the last
 // eleven characters, lower-cased, are "progman.ini").
 bool drops_group_lines(bool strip_groups, std::string_view source);

@@ -294,9 +294,12 @@ class Switch {
     return true;
   }
 
-  // Copies a file of the save; into the staging folder, under its own name.
+  // Copies a file of the save; into the staging folder, under its own name,
+  // and linked where the staged copies are packed and deleted at once.
   int copy_saved(std::string_view source, const std::string& destination) {
-    return staged_ ? ktomod1_stage_files(s_, source, destination) : ktomod1_copy_files(s_, source, destination);
+    if (!staged_) return ktomod1_copy_files(s_, source, destination);
+    return st_.compress_configs ? ktomod1_stage_to_pack(s_, source, destination)
+                                : ktomod1_stage_files(s_, source, destination);
   }
 
   // Records a copied file as the next entry of the file list.
