@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "archiver/block_deflate.h"
-#include "archiver/function_source.h"
 #include "archiver/processors.h"
 #include "dos/error.h"
 
@@ -74,6 +73,32 @@ std::int64_t read_fully(int fd, unsigned char* data, std::size_t want) {
   return static_cast<std::int64_t>(got);
 }
 
+// The libzip source of one file, kept in its job: the pool outlives it.
+struct Source {
+  // While libzip reads it: the block being read, from `offset` on.
+  struct Reading {
+    ParallelDeflate::Block current;
+    std::size_t block = 0;
+    std::size_t offset = 0;
+  };
+  ParallelDeflate* pool = nullptr;
+  std::uint32_t file = 0;
+  std::uint32_t crc = 0;   // of the blocks read to their end
+  std::uint64_t size = 0;  // and their input
+  std::unique_ptr<Reading> reading;
+  int error = 0;  // the ZIP_ER_* code and the system's of its last failure
+  int sys_error = 0;
+  bool opened = false;
+  bool ended = false;
+};
+
+// Keeps the failure for libzip's ZIP_SOURCE_ERROR; -1 for the command that failed.
+zip_int64_t fail(Source& s, int error, int sys_error = 0) {
+  s.error = error;
+  s.sys_error = sys_error;
+  return -1;
+}
+
 }  // namespace
 
 struct ParallelDeflate::Job {
@@ -96,6 +121,7 @@ struct ParallelDeflate::Job {
   std::unique_ptr<Reading> reading;  // for a file of more than one block
   int error = 0;                     // a ZIP_ER_* code once reading it failed
   int sys_error = 0;
+  Source source;
 };
 
 // A large file's reading, shared by the threads of its blocks: each reads in
@@ -158,27 +184,9 @@ struct ParallelDeflate::Step {
 
 namespace {
 
-// The libzip source of one file.
-struct Source {
-  // While libzip reads it: the block being read, from `offset` on.
-  struct Reading {
-    ParallelDeflate::Block current;
-    std::size_t block = 0;
-    std::size_t offset = 0;
-  };
-  ParallelDeflate* pool;
-  std::size_t file;
-  std::unique_ptr<Reading> reading;
-  std::uint64_t size = 0;  // of the blocks read to their end
-  std::uint32_t crc = 0;
-  bool opened = false;
-  bool ended = false;
-  zip_error_t error;
-};
-
 zip_int64_t stat_source(Source& s, void* data, zip_uint64_t length) {
-  zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s.error);
-  if (st == nullptr) return -1;
+  if (length < sizeof(zip_stat_t)) return fail(s, ZIP_ER_INVAL);
+  zip_stat_t* st = static_cast<zip_stat_t*>(data);
   const ParallelDeflate::Look& look = s.pool->look(s.file);
   zip_stat_init(st);
   st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
@@ -197,10 +205,7 @@ zip_int64_t stat_source(Source& s, void* data, zip_uint64_t length) {
 zip_int64_t read_source(Source& s, void* data, zip_uint64_t length) {
   Source::Reading& r = *s.reading;
   while (!r.current.end) {
-    if (r.current.error != 0) {
-      zip_error_set(&s.error, r.current.error, r.current.sys_error);
-      return -1;
-    }
+    if (r.current.error != 0) return fail(s, r.current.error, r.current.sys_error);
     if (r.offset < r.current.size) {
       const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, r.current.size - r.offset));
       std::memcpy(data, r.current.data + r.offset, n);
@@ -226,10 +231,7 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
       return stat_source(s, data, length);
     case ZIP_SOURCE_OPEN:
       // The blocks are freed as they are read: the data can be read once.
-      if (s.opened) {
-        zip_error_set(&s.error, ZIP_ER_INUSE, 0);
-        return -1;
-      }
+      if (s.opened) return fail(s, ZIP_ER_INUSE);
       s.opened = true;
       s.reading = std::make_unique<Source::Reading>();
       s.reading->current = s.pool->next(s.file, 0);
@@ -237,10 +239,19 @@ zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip
     case ZIP_SOURCE_READ:
       return read_source(s, data, length);
     case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
       s.reading.reset();
       return 0;
+    case ZIP_SOURCE_ERROR: {
+      zip_error_t error;
+      zip_error_init(&error);
+      zip_error_set(&error, s.error, s.sys_error);
+      const zip_int64_t n = zip_error_to_data(&error, data, length);
+      zip_error_fini(&error);
+      return n;
+    }
     default:
-      return common_command(&s, data, length, command);
+      return fail(s, ZIP_ER_OPNOTSUPP);
   }
 }
 
@@ -271,7 +282,10 @@ const ParallelDeflate::Look& ParallelDeflate::look(std::size_t file) {
 }
 
 zip_source_t* ParallelDeflate::source(std::size_t file, zip_error_t* error) {
-  return make_function_source(new Source{this, file, nullptr, 0, 0, false, false, {}}, source_callback, error);
+  Source& s = jobs_[file].source;
+  s.pool = this;
+  s.file = static_cast<std::uint32_t>(file);
+  return zip_source_function_create(source_callback, &s, error);
 }
 
 ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block) {

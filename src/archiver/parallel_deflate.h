@@ -64,8 +64,9 @@ class ParallelDeflate {
 
   // The look at file number `file`, once a thread took it.
   const Look& look(std::size_t file);
-  // A source of the file's deflated data, for a file whose look found no error;
-  // nullptr with `error` set when none can be made. libzip reads it once.
+  // The source of the file's deflated data, for a file whose look found no
+  // error; nullptr with `error` set when none can be made. One source is made
+  // for each file, and libzip reads it once.
   zip_source_t* source(std::size_t file, zip_error_t* error);
 
   // One deflated block, for the sources.
