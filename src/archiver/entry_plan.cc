@@ -63,7 +63,8 @@ class NameIndex {
 
 }  // namespace
 
-EntryPlan::EntryPlan(zip_t* za, const FileList& files) : existing_(static_cast<zip_uint64_t>(zip_get_num_entries(za, 0))) {
+EntryPlan::EntryPlan(zip_t* za, const FileList& files)
+    : existing_(static_cast<zip_uint64_t>(zip_get_num_entries(za, 0))) {
   // An entry's name: the archive's as entry_names gives it, or that of the file
   // that makes it.
   NameIndex index([&](std::uint32_t entry) -> std::string_view {

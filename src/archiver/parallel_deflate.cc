@@ -113,7 +113,9 @@ struct ParallelDeflate::Job {
 
   Deflated& block(std::size_t k);
 
-  std::uint32_t blocks = 0;   // once looked: one for each kBlock of its size, at least one; none for an error or a file not read
+  // Once looked: one for each kBlock of its size, at least one; none for an
+  // error or for a file not read.
+  std::uint32_t blocks = 0;
   bool read = false;  // in the order: libzip reads it
   bool looked = false;
   Look look;
@@ -388,8 +390,8 @@ void ParallelDeflate::look_at_files(const Step& step, Worker& worker, std::uniqu
   for (std::size_t i = 0; i < step.count; ++i) {
     Job& job = jobs_[step.first + i];
     job.look = looks[i];
-    job.blocks = looks[i].error != 0 || !job.read ? 0
-                                                  : static_cast<std::uint32_t>(readings[i] ? readings[i]->rest.size() + 1 : 1);
+    const bool deflated = looks[i].error == 0 && job.read;
+    job.blocks = !deflated ? 0 : static_cast<std::uint32_t>(readings[i] ? readings[i]->rest.size() + 1 : 1);
     job.reading = std::move(readings[i]);
     job.looked = true;
   }

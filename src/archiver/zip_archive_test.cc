@@ -351,6 +351,31 @@ TEST_F(ArchiverTest, FilesReplacingEntriesPackWholeWhateverTheirPlaceInTheRun) {
   }
 }
 
+// Each pattern's files come from its own folder, by bare name, the last file of
+// a name taking its entry; a file that cannot be read fails the pack under its
+// DOS path and leaves no archive.
+TEST_F(ArchiverTest, FilesOfSeveralFoldersPackFromTheirOwnFolders) {
+  fs::create_directories(drive_ / "SWD2");
+  write_text(drive_ / "SWD1" / "A.INI", "a1");
+  write_text(drive_ / "SWD1" / "B.INI", "b1");
+  write_text(drive_ / "SWD2" / "B.INI", "b2");
+  write_text(drive_ / "SWD2" / "C.INI", "c2");
+  const std::vector<std::string> patterns{"C:\\SWD1\\*.INI", "C:\\SWD2\\*.INI"};
+  std::vector<std::string> args{"C:\\X.ZIP"};
+  args.insert(args.end(), patterns.begin(), patterns.end());
+  testkit::Outcome packed = spawn(program("PKZIP.EXE"), args, drive_);
+  ASSERT_EQ(packed.status, 0) << packed.out;
+  EXPECT_EQ(entries(drive_ / "X.ZIP"),
+            (std::map<std::string, std::string>{{"A.INI", "a1"}, {"B.INI", "b2"}, {"C.INI", "c2"}}));
+
+  fs::permissions(drive_ / "SWD2" / "C.INI", fs::perms::none);
+  args[0] = "C:\\Y.ZIP";
+  testkit::Outcome refused = spawn_unprivileged(program("PKZIP.EXE"), args, drive_);
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_NE(refused.out.find("cannot read C:\\SWD2\\C.INI: "), std::string::npos) << refused.out;
+  EXPECT_FALSE(fs::exists(drive_ / "Y.ZIP"));
+}
+
 TEST_F(ArchiverTest, UnpacksInfoZipArchiveOverExistingFiles) {
   const fs::path src = top_.root() / "src";
   fs::create_directories(src);
