@@ -20,9 +20,20 @@ namespace {
 // What a pack or unpack that failed is reported as.
 constexpr int kArchiverFailed = dos::kDeviceIoError;
 
-// Every saved name is deleted from the working directory, errors ignored.
+// Every saved name that the working directory holds is deleted, errors
+// ignored. The directory is listed once, so that the names a moving restore
+// took away cost no failing removal each; a directory that cannot be listed has
+// every name removed.
 void delete_saved(common::Runtime& rt, const WorkingConfig& w, const std::vector<std::string>& names) {
-  for (const std::string& name : names) common::ignore_errors([&] { rt.fs.remove_file(w.dir + name); });
+  std::optional<NameSet> present;
+  common::ignore_errors([&] {
+    NameSet listed;
+    for (const std::string& name : rt.fs.find_files(w.dir + "*.*")) listed.add(name);
+    present = std::move(listed);
+  });
+  for (const std::string& name : names) {
+    if (!present || present->contains(name)) common::ignore_errors([&] { rt.fs.remove_file(w.dir + name); });
+  }
 }
 
 // Whether every file of the file list is in the working directory.
