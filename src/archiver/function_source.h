@@ -1,6 +1,7 @@
-// What the archiver's libzip sources share: each is a function source whose
-// callback gets a state object that holds the source's zip_error_t `error` and
-// is deleted when libzip frees the source.
+// What the archiver's libzip sources that own their state share: each is a
+// function source whose callback gets a state object that holds the source's
+// zip_error_t `error` and is deleted when libzip frees the source. (The
+// deflating pool's sources keep their state in the pool instead.)
 #pragma once
 
 #include <zip.h>
