@@ -26,7 +26,8 @@ void show_file_line(Starter& s, std::string_view label, std::string_view heading
 
 enum class Put { Copy, Move, Stage, StageToPack };
 
-// Shows both paths, then moves the file when asked and it can, or copies it.
+// Shows both paths, then moves or links the file when asked and it can, or
+// copies it.
 int put_file(Starter& s, std::string_view source, std::string_view destination, Put how) {
   // The whole routine runs with errors ignored: an unexpected error is the
   // status of the copy like any reported one.
@@ -38,7 +39,9 @@ int put_file(Starter& s, std::string_view source, std::string_view destination, 
   const bool binary = kind == common::CopyKind::Binary;
   if (how == Put::Move && binary && common::move_file(s.rt, source, destination)) return 0;
   if (how == Put::StageToPack && binary && common::link_file(s.rt, source, destination)) return 0;
-  const common::CopyTarget target = how == Put::Copy ? common::CopyTarget::Replace : common::CopyTarget::Fresh;
+  // Only the staging folder takes copies written under their own name.
+  const bool staged = how == Put::Stage || how == Put::StageToPack;
+  const common::CopyTarget target = staged ? common::CopyTarget::Fresh : common::CopyTarget::Replace;
   int status = 0;
   const int error =
       common::ignore_errors([&] { status = common::copy_file(s.rt, source, destination, kind, target); });

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/error.h"
 #include "starter/starter_testing.h"
 #include "starter/status.h"
 
@@ -76,6 +82,39 @@ TEST_F(StarterCopy, AMoveShowsBothPathsAsTheCopyAndCopiesProgmanIniItFilters) {
   EXPECT_EQ(ktomod1_move_files(run.starter(), "C:\\SWD\\SWD3\\PROGMAN.INI", "C:\\WINDOWS\\PROGMAN.INI"), 0);
   EXPECT_EQ(drive.read("WINDOWS/PROGMAN.INI"), "[Groups]\r\nStartup=Main\r\n");
   EXPECT_TRUE(drive.exists("SWD/SWD3/PROGMAN.INI")) << "copied without its group lines";
+}
+
+// A copy into the Windows directory (also one that follows a move the system
+// refuses) is written beside its destination and renamed in; only a copy into
+// the staging folder is written, or linked, under the file's own name.
+TEST_F(StarterCopy, OnlyTheStagingFolderIsWrittenUnderTheFilesOwnName) {
+  using Put = int (*)(Starter&, std::string_view, std::string_view);
+  struct Case {
+    const char* name;
+    Put put;
+    const char* created;  // the beginning of the first name created
+  } cases[] = {
+      {"copy", ktomod1_copy_files, ".NEW.INI.$sw"},
+      {"move the system refuses", ktomod1_move_files, ".NEW.INI.$sw"},
+      {"stage", ktomod1_stage_files, "NEW.INI"},
+      {"stage to pack", ktomod1_stage_to_pack, "NEW.INI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive.write("SWD/SWD3/A.INI", "saved");
+    std::filesystem::remove(drive.host("WINDOWS/NEW.INI"));
+    std::vector<std::string> created;
+    run.fs().set_fault_hook([&](dos::Op op, const std::string& host) -> std::optional<int> {
+      if (op == dos::Op::Create) created.push_back(std::filesystem::path(host).filename().string());
+      if (op == dos::Op::Rename && host.ends_with("/A.INI")) return dos::map_errno(EXDEV);
+      return std::nullopt;
+    });
+    EXPECT_EQ(c.put(run.starter(), "C:\\SWD\\SWD3\\A.INI", "C:\\WINDOWS\\NEW.INI"), 0);
+    run.fs().set_fault_hook(nullptr);
+    EXPECT_EQ(drive.read("WINDOWS/NEW.INI"), "saved");
+    ASSERT_FALSE(created.empty());
+    EXPECT_TRUE(created.front().starts_with(c.created)) << created.front();
+  }
 }
 
 }  // namespace
