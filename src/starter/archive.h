@@ -61,7 +61,8 @@ int run_archiver(common::Runtime& rt, const ArchiverCall& call);
 std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w);
 
 // Whether the archive can be read and holds an entry for every name (compared
-// case-insensitively).
+// case-insensitively). The folder names, listings and settings lines kept so far
+// are dropped first, to make room for the archive's table of entries.
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names);
 
 // At the end of every save, in the staged configuration w.
