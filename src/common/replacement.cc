@@ -39,17 +39,20 @@ ReplacementFile::ReplacementFile(dos::FileSystem& fs, std::string_view target, d
     : fs_(fs), base_(hidden_beside(target, suffix)), path_(base_) {
   std::filesystem::path base = found.host.parent_path() / ("." + found.host.filename().string());
   base += std::string(suffix);
-  beside_.emplace(Beside{std::move(found), std::move(base), {}});
+  beside_.emplace(Beside{std::move(found), std::move(base)});
 }
 
 dos::File& ReplacementFile::create() {
   file_.emplace(dos::create_at_first_free(fs_, kMostNames, [&](int n) {
     const std::string suffix = writer_suffix(n);
     path_ = base_ + suffix;
-    if (!beside_) return fs_.find(path_).host;
-    beside_->host = beside_->base;
-    beside_->host += suffix;
-    return beside_->host;
+    if (beside_) {
+      host_ = beside_->base;
+      host_ += suffix;
+    } else {
+      host_ = fs_.find(path_).host;
+    }
+    return host_;
   }));
   return *file_;
 }
@@ -69,17 +72,16 @@ void ReplacementFile::take_over(const dos::FoundPath& target) {
   }
 }
 
-void ReplacementFile::commit(std::string_view target) {
-  take_over(fs_.find(target));
-  file_->close();
-  fs_.replace_file(path_, target);
-  committed_ = true;
-}
+void ReplacementFile::commit(std::string_view target) { put_in_place(fs_.find(target)); }
 
-void ReplacementFile::commit() {
-  take_over(beside_->target);
+void ReplacementFile::commit() { put_in_place(beside_->target); }
+
+// The file created is renamed where it was made, over the target as one look-up
+// found it.
+void ReplacementFile::put_in_place(const dos::FoundPath& target) {
+  take_over(target);
   file_->close();
-  fs_.replace_file(beside_->host, beside_->target);
+  fs_.replace_file(host_, target);
   committed_ = true;
 }
 

@@ -58,17 +58,18 @@ class ReplacementFile {
  private:
   // Sets what the file takes over (see above) from `target`, the entry it replaces.
   void take_over(const dos::FoundPath& target);
+  void put_in_place(const dos::FoundPath& target);
 
   struct Beside {
     dos::FoundPath target;
     std::filesystem::path base;  // the host name before the writer's suffix
-    std::filesystem::path host;  // the file created
   };
 
   dos::FileSystem& fs_;
   std::string base_;
   std::string path_;
   std::optional<Beside> beside_;
+  std::filesystem::path host_;  // the file created, on the host
   std::optional<dos::File> file_;
   std::optional<dos::FileAttributes> source_;
   bool committed_ = false;
