@@ -46,7 +46,13 @@ class Copier {
   Copier& operator=(const Copier&) = delete;
 
   // Each step returns 0 or the code of the failure, reported already.
-  int open_source() { return on(source_, [&] { in_.emplace(dos::File::open_read(rt_.fs, source_)); }); }
+  // The source's size, permission bits and time are taken once, as it is opened.
+  int open_source() {
+    return on(source_, [&] {
+      in_.emplace(dos::File::open_read(rt_.fs, source_));
+      attributes_ = in_->attributes();
+    });
+  }
 
   // The destination is looked up once, for the write test, the temporary
   // file beside it and the replacement.
@@ -70,8 +76,7 @@ class Copier {
   }
 
   int copy_binary() {
-    std::int64_t left = 0;
-    if (int code = on(source_, [&] { left = in_->size(); })) return code;
+    std::int64_t left = attributes_.size;
     // The system copies what it can of the whole file at once; the rest goes
     // through the buffer, block by block, whose reads and writes report the
     // failure that stopped the system.
@@ -104,15 +109,13 @@ class Copier {
   // Gives the complete file the source's permission bits and modification
   // time and puts it in the destination's place.
   int commit() {
-    dos::FileAttributes source;
-    if (int code = on(source_, [&] { source = in_->attributes(); })) return code;
     if (!fresh_) {
-      temp_->take_mode_and_time(source);
+      temp_->take_mode_and_time(attributes_);
       return on(destination_, [&] { temp_->commit(); });
     }
     return on(destination_, [&] {
-      fresh_->set_mode(source.mode);
-      fresh_->set_mtime(source.mtime);
+      fresh_->set_mode(attributes_.mode);
+      fresh_->set_mtime(attributes_.mtime);
       fresh_->close();
       fresh_.reset();
     });
@@ -141,6 +144,7 @@ class Copier {
   std::optional<dos::File> fresh_;  // the destination itself while the copy writes it
   dos::File* out_ = nullptr;        // what the copy writes: the temporary or the fresh file
   std::optional<dos::File> in_;
+  dos::FileAttributes attributes_;  // the source's
 };
 
 // lstat(2) of a path found on the host; false when no entry is there.

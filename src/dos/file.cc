@@ -112,12 +112,6 @@ std::size_t File::copy_to(File& out, std::size_t n) {
   return done;
 }
 
-std::int64_t File::size() const {
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) throw_errno();
-  return st.st_size;
-}
-
 FileIdentity File::identity() const {
   struct stat st;
   if (::fstat(fd_, &st) != 0) throw_errno();
@@ -125,7 +119,7 @@ FileIdentity File::identity() const {
 }
 
 FileAttributes attributes_of(const struct stat& st) {
-  return {static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid, st.st_mtim};
+  return {static_cast<mode_t>(st.st_mode & 0777), st.st_uid, st.st_gid, st.st_mtim, st.st_size};
 }
 
 FileAttributes File::attributes() const {

@@ -26,6 +26,7 @@ struct FileAttributes {
   uid_t owner = 0;
   gid_t group = 0;
   timespec mtime{};
+  std::int64_t size = 0;  // in bytes
 };
 FileAttributes attributes_of(const struct stat& st);
 
@@ -62,7 +63,6 @@ class File {
   // kSystemCopyStep bytes, which costs no more than one call for the whole file
   // and lets a failure or a fault land part-way through a large copy.
   std::size_t copy_to(File& out, std::size_t n);
-  std::int64_t size() const;
   FileIdentity identity() const;
   FileAttributes attributes() const;
   // Sets the permission bits (0777 of `mode`).

@@ -74,7 +74,7 @@ TEST_F(FileTest, BytesWrittenAreReadBack) {
   for (int i = 0; i < 200000; ++i) data += static_cast<char>(i * 7);
   File out = File::create(fsys, "C:\\DATA.BIN");
   out.write(data);
-  EXPECT_EQ(out.size(), static_cast<std::int64_t>(data.size()));
+  EXPECT_EQ(out.attributes().size, static_cast<std::int64_t>(data.size()));
   out.close();
   EXPECT_FALSE(out.is_open());
 
