@@ -267,11 +267,30 @@ std::string entry_label(std::string_view raw, std::string_view name) {
   return printable(seven_bit ? raw : name);
 }
 
+// The archive being unpacked, looked at once (stat(2), following links), so
+// that each entry's target is compared with it by one look at the target.
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(std::filesystem::path host) : host_(std::move(host)) {
+    known_ = ::stat(host_.c_str(), &st_) == 0;
+  }
+  const std::filesystem::path& host() const { return host_; }
+  // Whether `other` leads to the archive's file.
+  bool is(const std::filesystem::path& other) const {
+    struct stat st;
+    return known_ && ::stat(other.c_str(), &st) == 0 && st.st_dev == st_.st_dev && st.st_ino == st_.st_ino;
+  }
+
+ private:
+  std::filesystem::path host_;
+  struct stat st_ {};
+  bool known_ = false;
+};
+
 // The target of the entry of this name, found through `fs`, or a refusal.
-dos::FoundPath target_of(const dos::FileSystem& fs, const std::filesystem::path& archive_host, std::string_view name) {
+dos::FoundPath target_of(const dos::FileSystem& fs, const ArchiveFile& archive, std::string_view name) {
   dos::FoundPath target = fs.find(dos::from_utf8(name));
-  std::error_code ec;
-  if (std::filesystem::equivalent(target.host, archive_host, ec)) throw Failure{"refused: names the archive itself"};
+  if (!target.absent && archive.is(target.host)) throw Failure{"refused: names the archive itself"};
   return target;
 }
 
@@ -328,8 +347,7 @@ std::vector<std::size_t> chains_of(const Texts& upper) {
 // the entries of the same DOS name into one chain. The name checks look at the
 // stored bytes, so that no decoding hides a control character; each target is
 // looked up here for its refusals alone, and again when the entry's turn comes.
-Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem::path& archive_host,
-                     std::ostream& err) {
+Listing list_entries(const dos::FileSystem& fs, zip_t* za, const ArchiveFile& archive, std::ostream& err) {
   Listing listing;
   const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
   listing.accepted.reserve(count);
@@ -345,7 +363,7 @@ Listing list_entries(const dos::FileSystem& fs, zip_t* za, const std::filesystem
     if (is_temp_name(kTempStem, dos_name)) listing.temp_like.insert(dos_name);
     const bool ok = run_reported(err, "PKUNZIP: " + entry_label(raw, name), [&] {
       if (auto why = name_refusal(raw)) throw Failure{"refused: " + *why};
-      target_of(fs, archive_host, name);
+      target_of(fs, archive, name);
       zip_stat_t st;
       if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
       upper.add(dos_name);
@@ -517,13 +535,13 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
 
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err) {
-  std::filesystem::path archive_host;
+  std::optional<ArchiveFile> archive_file;
   ZipPtr listed;  // the listing's handle, which the first thread to want one takes on
   Listing listing;
   const bool opened = run_reported(err, "PKUNZIP: " + printable(dos::to_utf8(archive)), [&] {
-    archive_host = fs.host_path(archive);
-    listed = open_archive(archive_host, ZIP_RDONLY);
-    listing = list_entries(fs, listed.get(), archive_host, err);
+    archive_file.emplace(fs.host_path(archive));
+    listed = open_archive(archive_file->host(), ZIP_RDONLY);
+    listing = list_entries(fs, listed.get(), *archive_file, err);
     check_room(listing.accepted, fs.host_path("."));
   });
   if (!opened) return 1;
@@ -535,7 +553,7 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
       std::lock_guard lock(handle_turn);
       if (listed) return std::move(listed);
     }
-    return open_archive(archive_host, ZIP_RDONLY);
+    return open_archive(archive_file->host(), ZIP_RDONLY);
   };
   // Each entry's target is found when its turn comes, so that it sees the file
   // an earlier entry of its chain put in place; the file system, which two
@@ -545,7 +563,7 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
     dos::FoundPath target;
     {
       std::lock_guard lock(fs_turn);
-      target = target_of(fs, archive_host, listing.names[i]);
+      target = target_of(fs, *archive_file, listing.names[i]);
     }
     extract_entry(za, entries[i], target, listing.temp_like);
     std::lock_guard lock(fs_turn);
