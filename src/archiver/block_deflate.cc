@@ -1,12 +1,36 @@
 #include "archiver/block_deflate.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
 namespace archiver {
 
-BlockDeflater::BlockDeflater(int level) {
-  if (deflateInit2(&zs_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+namespace {
+
+// zlib's bounds: raw streams take windows of 2^9 to 2^15 bytes, and a match
+// reaches back at most the window less its lookahead.
+constexpr int kLeastWindowBits = 9;
+constexpr std::size_t kLookahead = 262;
+constexpr int kDefaultMemLevel = 8;
+
+// The smallest window that keeps every match `reach` allows.
+int window_bits(std::size_t reach) {
+  int bits = kLeastWindowBits;
+  while (bits < MAX_WBITS && (std::size_t{1} << bits) < reach + kLookahead) ++bits;
+  return bits;
+}
+
+}  // namespace
+
+BlockDeflater::BlockDeflater(int level, std::size_t reach) {
+  const int bits = window_bits(reach);
+  // Symbols buffered per block: 2^(memLevel + 6), here no fewer than the window
+  // holds, so a small input is one block as with the default.
+  const int mem_level = std::clamp(bits - 6, 1, kDefaultMemLevel);
+  reach_ = bits == MAX_WBITS ? SIZE_MAX : (std::size_t{1} << bits) - kLookahead;
+  if (deflateInit2(&zs_, level, Z_DEFLATED, -bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
 }
 
 BlockDeflater::~BlockDeflater() { deflateEnd(&zs_); }

@@ -19,19 +19,29 @@ class BlockDeflater {
   // The most input before a block that its matches may reach back into.
   static constexpr std::size_t kDictionary = std::size_t{1} << 15;
 
-  explicit BlockDeflater(int level);  // throws std::bad_alloc when zlib has no memory
+  // A deflater for blocks whose dictionary and input together span at most
+  // `reach` bytes: its window and tables are no larger than that needs (from
+  // about 3 KB for a few hundred bytes up to zlib's default 256 KB), which keeps
+  // the matches and blocks of the default. Throws std::bad_alloc when zlib has
+  // no memory.
+  BlockDeflater(int level, std::size_t reach);
   BlockDeflater(const BlockDeflater&) = delete;
   BlockDeflater& operator=(const BlockDeflater&) = delete;
   ~BlockDeflater();
 
+  // Whether blocks spanning `reach` bytes fit this deflater's window.
+  bool fits(std::size_t reach) const { return reach <= reach_; }
+
   // Appends to `out` the deflated block of `data`, after `dictionary` (at most
-  // kDictionary bytes, empty for the first block); `last` ends the stream.
+  // kDictionary bytes, empty for the first block); `last` ends the stream. The
+  // two together fit the deflater.
   // Returns the size of the block.
   std::size_t deflate(std::span<const unsigned char> dictionary, std::span<const unsigned char> data, bool last,
                       std::vector<unsigned char>& out);
 
  private:
   z_stream zs_{};
+  std::size_t reach_;
 };
 
 }  // namespace archiver

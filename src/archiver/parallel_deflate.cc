@@ -164,8 +164,10 @@ struct ParallelDeflate::Worker {
     if (input.size() < dictionary + size) input.resize(dictionary + size);
     return input.data() + dictionary;
   }
-  BlockDeflater& deflater() {
-    if (!made_deflater) made_deflater.emplace(level);
+  // A deflater for a block spanning `reach` bytes, made again larger when the
+  // one held is too small for it.
+  BlockDeflater& deflater(std::size_t reach) {
+    if (!made_deflater || !made_deflater->fits(reach)) made_deflater.emplace(level, reach);
     return *made_deflater;
   }
 
@@ -442,7 +444,7 @@ ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, 
 void ParallelDeflate::deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in) {
   const unsigned char* data = in.data;
   const std::size_t offset = worker.out.size();
-  const std::size_t size = worker.deflater().deflate({data - in.dictionary, in.dictionary}, {data, in.size},
+  const std::size_t size = worker.deflater(in.dictionary + in.size).deflate({data - in.dictionary, in.dictionary}, {data, in.size},
                                                    block + 1 == jobs_[job].blocks, worker.out);
   Input input = in;
   input.crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(in.size)));

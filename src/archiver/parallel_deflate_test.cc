@@ -84,9 +84,13 @@ std::string read_entry(zip_t* za, const std::string& name, std::size_t size) {
 // Files of every size the pool meets, small, empty, exactly one block and of
 // many blocks deflated in parallel, packed through its sources into a real
 // archive on one thread and on several: Info-ZIP finds the archive clean and
-// each entry reads back whole, with its CRC, as one deflate stream.
+// each entry reads back whole, with its CRC, as one deflate stream. In name
+// order the first three files need larger and larger windows, so one thread's
+// deflater is made again for each.
 TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
-  const std::map<std::string, std::string> files{{"EMPTY.INI", ""},
+  const std::map<std::string, std::string> files{{"A.INI", text(100)},
+                                                 {"B.INI", text(5000)},
+                                                 {"EMPTY.INI", ""},
                                                  {"ONE.INI", "x"},
                                                  {"TEXT.INI", text(300000)},
                                                  {"RANDOM.BIN", random_bytes(700000)},
