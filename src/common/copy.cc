@@ -49,8 +49,7 @@ class Copier {
   // The source's size, permission bits and time are taken once, as it is opened.
   int open_source() {
     return on(source_, [&] {
-      in_.emplace(dos::File::open_read(rt_.fs, source_));
-      attributes_ = in_->attributes();
+      in_.emplace(dos::File::open_read(rt_.fs, source_, &attributes_));
     });
   }
 

@@ -1,6 +1,7 @@
 #include "common/ini.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -252,14 +253,21 @@ const SettingsLines* kept_lines(Runtime& rt, std::string_view path) {
   return line_cache().find(now->host, now->identity);
 }
 
-// The scan of a lookup, in the held lines when the file has held writes.
+// The scan of lookups: `find` runs on the held lines when the file has held
+// writes, else on the lines kept or read now; not at all when it cannot be read.
+template <typename Find>
+void scan_lines(Runtime& rt, std::string_view path, Find find) {
+  if (const HeldLines* held = held_file(rt, path); held && held->lines) return find(*held->lines);
+  if (const SettingsLines* kept = kept_lines(rt, path)) return find(*kept);
+  SettingsReader in(rt, path);
+  if (const SettingsLines* lines = in.lines()) find(*lines);
+}
+
 std::optional<std::string> find_value(Runtime& rt, std::string_view section, std::string_view key,
                                       std::string_view path) {
-  if (const HeldLines* held = held_file(rt, path); held && held->lines) return held->lines->value(section, key);
-  if (const SettingsLines* kept = kept_lines(rt, path)) return kept->value(section, key);
-  SettingsReader in(rt, path);
-  const SettingsLines* lines = in.lines();
-  return lines ? lines->value(section, key) : std::nullopt;
+  std::optional<std::string> value;
+  scan_lines(rt, path, [&](const SettingsLines& lines) { value = lines.value(section, key); });
+  return value;
 }
 
 }  // namespace
@@ -346,14 +354,23 @@ std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_vi
   return result;
 }
 
+std::vector<std::string> ini_getini_whole_keys(Runtime& rt, std::string_view section,
+                                               std::span<const std::string> keys, std::string_view path) {
+  Trap trap(rt, "ini_getini_str");
+  std::vector<std::string> values(keys.size());
+  trap.step(1, [&] {
+    scan_lines(rt, path, [&](const SettingsLines& lines) {
+      for (std::size_t i = 0; i < keys.size(); ++i) values[i] = lines.value(section, keys[i]).value_or(std::string());
+    });
+  });
+  rt.ini.value_buffer = values.empty() ? std::string() : values.back();
+  rt.ini.value_length = static_cast<std::int64_t>(rt.ini.value_buffer.size());
+  return values;
+}
+
 std::string ini_getini_whole(Runtime& rt, std::string_view section, std::string_view key,
                              std::string_view path) {
-  Trap trap(rt, "ini_getini_str");
-  std::string value;
-  trap.step(1, [&] { value = find_value(rt, section, key, path).value_or(std::string()); });
-  rt.ini.value_buffer = value;
-  rt.ini.value_length = static_cast<std::int64_t>(value.size());
-  return value;
+  return std::move(ini_getini_whole_keys(rt, section, std::array{std::string(key)}, path).front());
 }
 
 std::int16_t ini_getini_val(Runtime& rt, std::string_view section, std::string_view key,

@@ -19,8 +19,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/runtime.h"
 
@@ -35,6 +37,12 @@ std::string ini_getini_str(Runtime& rt, std::string_view section, std::string_vi
 // empty when not found.
 std::string ini_getini_whole(Runtime& rt, std::string_view section, std::string_view key,
                              std::string_view path);
+
+// The values of `keys` in the section, each whole as above, from one scan of
+// the file (the entries of a file list, read together); the last key's value
+// is left in the value buffer.
+std::vector<std::string> ini_getini_whole_keys(Runtime& rt, std::string_view section,
+                                               std::span<const std::string> keys, std::string_view path);
 
 // The value read as a number and rounded (halves to even) to 16 bits when it is
 // present and not empty; otherwise the default. A number outside the 16-bit

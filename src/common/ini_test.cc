@@ -59,6 +59,20 @@ TEST_P(IniLookup, AWriteOfAnotherKeyKeepsTheValue) {
   EXPECT_GE(drive.read(kHostFile).value_or("").size(), c.file.value_or("").size()) << "nothing was lost";
 }
 
+// Read together with other keys in one scan, each key gives the whole value it
+// gives on its own, a key that is not there an empty one; the last is left in
+// the value buffer.
+TEST_P(IniLookup, KeysReadTogetherGiveEachWholeValue) {
+  const LookupCase& c = GetParam();
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  if (c.file) drive.write(kHostFile, *c.file);
+  const std::vector<std::string> keys{c.key, "ABSENT", c.key};
+  EXPECT_EQ(ini_getini_whole_keys(run.rt(), c.section, keys, kFile), (std::vector<std::string>{c.value, "", c.value}));
+  EXPECT_EQ(run.rt().ini.value_buffer, c.value);
+  EXPECT_EQ(run.rt().ini.value_length, static_cast<std::int64_t>(c.value.size()));
+}
+
 const std::string kSetup = "[Swapdesk_Setup]\r\n";
 const std::string kMegabyte(1 << 20, 'x');
 
@@ -380,6 +394,9 @@ TEST(HeldSettingsFile, WritesReachTheFileWholeOnlyWhenPutInPlace) {
   EXPECT_EQ(drive.read(kHostFile), kBeforeHeld) << "nothing written yet";
   EXPECT_EQ(ini_getini_str(run.rt(), "Copy_Files", "S1", kFile), "PROGMAN.INI") << "lookups see the held writes";
   EXPECT_EQ(ini_getini_val(run.rt(), "Copy_Files", "Number", 0, "c:\\KTOSWD.INI"), 2);
+  const std::vector<std::string> keys{"S1", "D1", "S2"};
+  EXPECT_EQ(ini_getini_whole_keys(run.rt(), "Copy_Files", keys, kFile),
+            (std::vector<std::string>{"PROGMAN.INI", "C:\\WINDOWS\\WIN.INI", "SYSTEM.INI"}));
   held.finish();
   EXPECT_EQ(drive.read(kHostFile), expected);
   EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});

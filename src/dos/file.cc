@@ -31,7 +31,7 @@ int open_host(const FileSystem& fs, Op op, const std::filesystem::path& host, in
 
 File::File(const FileSystem& fs, int fd, std::filesystem::path host) : fs_(&fs), fd_(fd), host_(std::move(host)) {}
 
-File File::open_read(const FileSystem& fs, std::string_view path) {
+File File::open_read(const FileSystem& fs, std::string_view path, FileAttributes* attributes) {
   const auto host = fs.host_path(path);
   // Non-blocking, so that a fifo cannot hang the open. Only regular files are
   // read, and reading them does not heed the flag.
@@ -39,6 +39,7 @@ File File::open_read(const FileSystem& fs, std::string_view path) {
   struct stat st;
   if (::fstat(file.fd_, &st) != 0) throw_errno();
   if (!S_ISREG(st.st_mode)) throw Error(S_ISDIR(st.st_mode) ? kPathFileAccessError : kFileNotFound);
+  if (attributes) *attributes = attributes_of(st);
   return file;
 }
 

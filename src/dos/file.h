@@ -35,7 +35,9 @@ inline constexpr std::size_t kSystemCopyStep = std::size_t{1} << 20;
 
 class File {
  public:
-  static File open_read(const FileSystem& fs, std::string_view path);
+  // Opens an ordinary file for reading; `attributes`, when given, receives the
+  // file's attributes as the open found them.
+  static File open_read(const FileSystem& fs, std::string_view path, FileAttributes* attributes = nullptr);
   // Creates the file, replacing one of the same name.
   static File create(const FileSystem& fs, std::string_view path);
   // Creates a file that must not exist yet (58 when it does).

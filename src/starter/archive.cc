@@ -92,12 +92,10 @@ int run_archiver(common::Runtime& rt, const ArchiverCall& call) {
 std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w) {
   const int count = common::ini_getini_val(rt, catalog::kCopyFilesSection, catalog::kNumber,
                                            catalog::kNumberDefault, w.file_list);
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (int k = 1; k <= count; ++k) {
-    std::string name = common::ini_getini_whole(rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
-    if (above_blank(name)) names.push_back(std::move(name));
-  }
+  std::vector<std::string> keys;
+  for (int k = 1; k <= count; ++k) keys.push_back(catalog::s_key(k));
+  std::vector<std::string> names = common::ini_getini_whole_keys(rt, catalog::kCopyFilesSection, keys, w.file_list);
+  std::erase_if(names, [](const std::string& name) { return !above_blank(name); });
   return names;
 }
 

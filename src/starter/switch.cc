@@ -1,5 +1,6 @@
 #include "starter/switch.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -366,8 +367,10 @@ class Switch {
     for (int k = 1; k <= count; ++k) {
       std::string name, to;
       if (!trap_.step(54, [&] {
-            name = common::ini_getini_whole(s_.rt, catalog::kCopyFilesSection, catalog::s_key(k), w.file_list);
-            to = common::ini_getini_whole(s_.rt, catalog::kCopyFilesSection, catalog::d_key(k), w.file_list);
+            const std::array keys{catalog::s_key(k), catalog::d_key(k)};
+            auto values = common::ini_getini_whole_keys(s_.rt, catalog::kCopyFilesSection, keys, w.file_list);
+            name = std::move(values[0]);
+            to = std::move(values[1]);
           }))
         return false;
       if (!above_blank(name) || !above_blank(to)) continue;
