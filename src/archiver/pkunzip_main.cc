@@ -16,8 +16,10 @@
 #include "dos/cp850.h"
 #include "dos/environment.h"
 #include "dos/error.h"
+#include "dos/time_zone.h"
 
 int main(int argc, char** argv) {
+  dos::pin_time_zone();
   if (const auto status = common::answer_help(argc, argv, "PKUNZIP.EXE", archiver::kPkunzipUsage, std::cout))
     return *status;
   if (argc != 3 || (std::string_view(argv[1]) != "-o" && std::string_view(argv[1]) != "-O")) {

@@ -17,8 +17,10 @@
 #include "dos/cp850.h"
 #include "dos/environment.h"
 #include "dos/error.h"
+#include "dos/time_zone.h"
 
 int main(int argc, char** argv) {
+  dos::pin_time_zone();
   if (const auto status = common::answer_help(argc, argv, "PKZIP.EXE", archiver::kPkzipUsage, std::cout))
     return *status;
   if (argc < 3) {

@@ -13,6 +13,7 @@
 #include "dos/environment.h"
 #include "dos/filesystem.h"
 #include "dos/process.h"
+#include "dos/time_zone.h"
 #include "forms/line_backend.h"
 #include "forms/ui.h"
 #include "setup/setup.h"
@@ -46,6 +47,7 @@ class Utf8Buf : public std::streambuf {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::pin_time_zone();
   if (const auto status = common::answer_help(argc, argv, "swdsetup", setup::usage_text(), std::cout)) return *status;
   Utf8Buf out_buf(std::cout), err_buf(std::cerr);
   std::ostream out(&out_buf), err(&err_buf);

@@ -12,6 +12,7 @@
 #include "dos/error.h"
 #include "dos/filesystem.h"
 #include "dos/process.h"
+#include "dos/time_zone.h"
 #include "forms/terminal_backend.h"
 #include "forms/ui.h"
 #include "starter/main.h"
@@ -19,6 +20,7 @@
 #include "starter/usage.h"
 
 int main(int argc, char** argv) {
+  dos::pin_time_zone();
   if (const auto status = common::answer_help(argc, argv, "DSWSTRT", starter::kUsage, std::cout)) return *status;
   dos::HostEnvironment env;
   dos::FileSystem fs(env);
