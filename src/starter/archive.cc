@@ -20,28 +20,36 @@ namespace {
 // What a pack or unpack that failed is reported as.
 constexpr int kArchiverFailed = dos::kDeviceIoError;
 
-// Every saved name that the working directory holds is deleted, errors
-// ignored. The directory is listed once, so that the names a moving restore
-// took away cost no failing removal each; a directory that cannot be listed has
-// every name removed.
-void delete_saved(common::Runtime& rt, const WorkingConfig& w, const std::vector<std::string>& names) {
+// The names of the ordinary files in the working directory, from one listing;
+// nothing when it cannot be listed.
+std::optional<NameSet> files_in(common::Runtime& rt, const WorkingConfig& w) {
   std::optional<NameSet> present;
   common::ignore_errors([&] {
     NameSet listed;
     for (const std::string& name : rt.fs.find_files(w.dir + "*.*")) listed.add(name);
     present = std::move(listed);
   });
+  return present;
+}
+
+// Every saved name that the working directory holds is deleted, errors
+// ignored. The directory is listed once, so that the names a moving restore
+// took away cost no failing removal each; a directory that cannot be listed has
+// every name removed.
+void delete_saved(common::Runtime& rt, const WorkingConfig& w, const std::vector<std::string>& names) {
+  const std::optional<NameSet> present = files_in(rt, w);
   for (const std::string& name : names) {
     if (!present || present->contains(name)) common::ignore_errors([&] { rt.fs.remove_file(w.dir + name); });
   }
 }
 
-// Whether every file of the file list is in the working directory.
+// Whether every file of the file list is in the working directory, as one
+// listing of it shows.
 bool all_unpacked(common::Runtime& rt, const WorkingConfig& w) {
-  for (const std::string& name : saved_names(rt, w)) {
-    if (!rt.fs.file_exists(w.dir + name)) return false;
-  }
-  return true;
+  const std::vector<std::string> names = saved_names(rt, w);
+  const std::optional<NameSet> present = files_in(rt, w);
+  return present && std::all_of(names.begin(), names.end(),
+                                [&](const std::string& name) { return present->contains(name); });
 }
 
 // A pack or unpack that did not give what it was asked for. Nothing may be put
