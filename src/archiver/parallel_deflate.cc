@@ -28,6 +28,8 @@ constexpr std::size_t kDictionary = BlockDeflater::kDictionary;
 // What the heap adds to each deflated block it holds, counted in the budget.
 constexpr std::uint64_t kHeapOverhead = 32;
 
+unsigned thread_count(unsigned threads) { return threads != 0 ? threads : processors(); }
+
 // Opens the file for reading, non-blocking so that a fifo cannot hang the open
 // (reading a regular file does not heed the flag), or -1 with errno set.
 int open_file(const char* host) {
@@ -73,57 +75,59 @@ std::int64_t read_fully(int fd, unsigned char* data, std::size_t want) {
   return static_cast<std::int64_t>(got);
 }
 
-// The libzip source of one file, kept in its job: the pool outlives it.
-struct Source {
-  // While libzip reads it: the block being read, from `offset` on.
-  struct Reading {
-    ParallelDeflate::Block current;
-    std::size_t block = 0;
-    std::size_t offset = 0;
-  };
-  ParallelDeflate* pool = nullptr;
-  std::uint32_t file = 0;
-  std::uint32_t crc = 0;   // of the blocks read to their end
-  std::uint64_t size = 0;  // and their input
-  std::unique_ptr<Reading> reading;
-  int error = 0;  // the ZIP_ER_* code and the system's of its last failure
-  int sys_error = 0;
-  bool opened = false;
-  bool ended = false;
-};
-
-// Keeps the failure for libzip's ZIP_SOURCE_ERROR; -1 for the command that failed.
-zip_int64_t fail(Source& s, int error, int sys_error = 0) {
-  s.error = error;
-  s.sys_error = sys_error;
-  return -1;
-}
-
 }  // namespace
 
+// One file: what libzip's thread needs of it from its look to the end, and the
+// state of its deflating and of libzip's reading, kept apart while they last.
 struct ParallelDeflate::Job {
   struct Deflated {
-    const char* data = nullptr;
-    std::unique_ptr<char[]> owned;  // the memory of this block and of those deflated with it before
+    // In the memory of its step's blocks, which starts at the step's last block
+    // and is freed with it (`owns`).
+    char* data = nullptr;
     std::uint32_t size = 0;
     std::uint32_t input = 0;
     std::uint32_t crc = 0;
     bool done = false;
+    bool owns = false;
+    // The ZIP_ER_* code and the errno once reading the file failed (both fit a
+    // byte: they keep the block small).
+    std::uint8_t error = 0;
+    std::uint8_t sys_error = 0;
+  };
+  // While libzip reads the file's source: the block being read, from `offset`
+  // on, and the CRC and size of the blocks read before it.
+  struct Source {
+    Block current;
+    std::size_t block = 0;
+    std::size_t offset = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    int sys_error = 0;  // the errno of the source's last failure
   };
 
   Deflated& block(std::size_t k);
+  std::size_t file() const { return static_cast<std::size_t>(this - pool->jobs_.data()); }
+  // Keeps the failure for libzip's ZIP_SOURCE_ERROR; -1 for the command that failed.
+  zip_int64_t fail(int code, int sys_error = 0) {
+    error = static_cast<std::uint8_t>(code);
+    if (source) source->sys_error = sys_error;
+    return -1;
+  }
 
+  Look look;  // its size that of the stream, once libzip read it to its end
+  Deflated first;
+  std::unique_ptr<Reading> reading;  // for a file of more than one block
+  std::unique_ptr<Source> source;
+  ParallelDeflate* pool = nullptr;  // for libzip's callback
   // Once looked: one for each kBlock of its size, at least one; none for an
   // error or for a file not read.
   std::uint32_t blocks = 0;
-  bool read = false;  // in the order: libzip reads it
+  std::uint32_t crc = 0;  // of the stream, once libzip read it to its end
+  bool read = false;      // in the order: libzip reads it
   bool looked = false;
-  Look look;
-  Deflated first;
-  std::unique_ptr<Reading> reading;  // for a file of more than one block
-  int error = 0;                     // a ZIP_ER_* code once reading it failed
-  int sys_error = 0;
-  Source source;
+  bool opened = false;
+  bool ended = false;
+  std::uint8_t error = 0;  // the ZIP_ER_* code of the source's last failure
 };
 
 // A large file's reading, shared by the threads of its blocks: each reads in
@@ -186,86 +190,90 @@ struct ParallelDeflate::Step {
   std::size_t block = 0;  // else the block of the one job to deflate
 };
 
-namespace {
-
-zip_int64_t stat_source(Source& s, void* data, zip_uint64_t length) {
-  if (length < sizeof(zip_stat_t)) return fail(s, ZIP_ER_INVAL);
+zip_int64_t ParallelDeflate::stat_source(Job& job, void* data, zip_uint64_t length) {
+  if (length < sizeof(zip_stat_t)) return job.fail(ZIP_ER_INVAL);
   zip_stat_t* st = static_cast<zip_stat_t*>(data);
-  const ParallelDeflate::Look& look = s.pool->look(s.file);
+  const Look& look = job.pool->look(job.file());
   zip_stat_init(st);
   st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
   st->comp_method = ZIP_CM_DEFLATE;
   st->mtime = look.mtime;
   st->size = look.size;
-  // Read to its end, the stream gives its CRC and the size it holds.
-  if (s.ended) {
+  if (job.ended) {
     st->valid |= ZIP_STAT_CRC;
-    st->crc = s.crc;
-    st->size = s.size;
+    st->crc = job.crc;
   }
   return sizeof(zip_stat_t);
 }
 
-zip_int64_t read_source(Source& s, void* data, zip_uint64_t length) {
-  Source::Reading& r = *s.reading;
+zip_int64_t ParallelDeflate::read_source(Job& job, void* data, zip_uint64_t length) {
+  Job::Source& r = *job.source;
   while (!r.current.end) {
-    if (r.current.error != 0) return fail(s, r.current.error, r.current.sys_error);
+    if (r.current.error != 0) return job.fail(r.current.error, r.current.sys_error);
     if (r.offset < r.current.size) {
       const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, r.current.size - r.offset));
       std::memcpy(data, r.current.data + r.offset, n);
       r.offset += n;
       return static_cast<zip_int64_t>(n);
     }
-    s.crc = static_cast<std::uint32_t>(crc32_combine(s.crc, r.current.crc, static_cast<z_off_t>(r.current.input)));
-    s.size += r.current.input;
-    r.current = s.pool->next(s.file, ++r.block);
+    r.crc = static_cast<std::uint32_t>(crc32_combine(r.crc, r.current.crc, static_cast<z_off_t>(r.current.input)));
+    r.size += r.current.input;
+    r.current = job.pool->next(job.file(), ++r.block);
     r.offset = 0;
   }
-  s.ended = true;
+  // Read to its end, the stream gives its CRC and the size it holds.
+  if (!job.ended) {
+    job.crc = r.crc;
+    job.look.size = r.size;
+    job.ended = true;
+  }
   return 0;
 }
 
-zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-  Source& s = *static_cast<Source*>(userdata);
+zip_int64_t ParallelDeflate::source_callback(void* userdata, void* data, zip_uint64_t length,
+                                             zip_source_cmd_t command) {
+  Job& job = *static_cast<Job*>(userdata);
   switch (command) {
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     case ZIP_SOURCE_STAT:
-      return stat_source(s, data, length);
+      return stat_source(job, data, length);
     case ZIP_SOURCE_OPEN:
       // The blocks are freed as they are read: the data can be read once.
-      if (s.opened) return fail(s, ZIP_ER_INUSE);
-      s.opened = true;
-      s.reading = std::make_unique<Source::Reading>();
-      s.reading->current = s.pool->next(s.file, 0);
+      if (job.opened) return job.fail(ZIP_ER_INUSE);
+      job.opened = true;
+      job.source = std::make_unique<Job::Source>();
+      job.source->current = job.pool->next(job.file(), 0);
       return 0;
     case ZIP_SOURCE_READ:
-      return read_source(s, data, length);
+      return read_source(job, data, length);
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE:
-      s.reading.reset();
+      job.source.reset();
       return 0;
     case ZIP_SOURCE_ERROR: {
       zip_error_t error;
       zip_error_init(&error);
-      zip_error_set(&error, s.error, s.sys_error);
+      zip_error_set(&error, job.error, job.source ? job.source->sys_error : 0);
       const zip_int64_t n = zip_error_to_data(&error, data, length);
       zip_error_fini(&error);
       return n;
     }
     default:
-      return fail(s, ZIP_ER_OPNOTSUPP);
+      return job.fail(ZIP_ER_OPNOTSUPP);
   }
 }
 
-}  // namespace
-
 ParallelDeflate::ParallelDeflate(int level, const FileList& files, std::vector<std::uint32_t> order, unsigned threads)
-    : level_(level), files_(files), order_(std::move(order)), jobs_(files.size()) {
+    : level_(level),
+      budget_(kBudgetPerThread * thread_count(threads)),
+      files_(files),
+      order_(std::move(order)),
+      jobs_(files.size()) {
+  for (Job& job : jobs_) job.pool = this;
   for (const std::uint32_t file : order_) jobs_[file].read = true;
-  const unsigned count = threads != 0 ? threads : processors();
-  for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+  for (unsigned i = 0, count = thread_count(threads); i < count; ++i) threads_.emplace_back([this] { work(); });
 }
 
 ParallelDeflate::~ParallelDeflate() {
@@ -276,6 +284,12 @@ ParallelDeflate::~ParallelDeflate() {
   work_changed_.notify_all();
   turn_changed_.notify_all();
   for (std::thread& t : threads_) t.join();
+  // The blocks libzip did not read.
+  for (Job& job : jobs_) {
+    for (std::size_t k = 0; k < job.blocks; ++k) {
+      if (job.block(k).owns) delete[] job.block(k).data;
+    }
+  }
 }
 
 const ParallelDeflate::Look& ParallelDeflate::look(std::size_t file) {
@@ -286,10 +300,7 @@ const ParallelDeflate::Look& ParallelDeflate::look(std::size_t file) {
 }
 
 zip_source_t* ParallelDeflate::source(std::size_t file, zip_error_t* error) {
-  Source& s = jobs_[file].source;
-  s.pool = this;
-  s.file = static_cast<std::uint32_t>(file);
-  return zip_source_function_create(source_callback, &s, error);
+  return zip_source_function_create(source_callback, &jobs_[file], error);
 }
 
 ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block) {
@@ -299,15 +310,16 @@ ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block
   if (block > 0) {
     Job::Deflated& read = job.block(block - 1);
     held_bytes_ -= read.size + kHeapOverhead;
-    freed = std::move(read.owned);
+    if (read.owns) freed.reset(std::exchange(read.data, nullptr));
+    read.owns = false;
     // Back under the budget, a waiting thread may deflate again.
-    if (held_bytes_ < kBudget && held_bytes_ + read.size + kHeapOverhead >= kBudget) wake_one();
+    if (held_bytes_ < budget_ && held_bytes_ + read.size + kHeapOverhead >= budget_) wake_one();
   }
   if (!job.read) return {.error = ZIP_ER_INVAL};
   if (block >= job.blocks) return {.end = true};
   done_.wait(lock, [&] { return job.block(block).done; });
   const Job::Deflated& b = job.block(block);
-  return {b.data, b.size, b.input, b.crc, false, job.error, job.sys_error};
+  return {b.data, b.size, b.input, b.crc, false, b.error, b.sys_error};
 }
 
 void ParallelDeflate::work() {
@@ -335,14 +347,14 @@ void ParallelDeflate::work() {
 // Looks come first, in order: they cost no memory and little time, and libzip's
 // thread needs each file's look when it adds the file. Deflating follows, in
 // order and within the budget: one block of a large file, or small files up to
-// a block's worth of input, so that the lock is taken once for many of them.
+// kSmallStep bytes of input, so that the lock is taken once for many of them.
 bool ParallelDeflate::can_step() {
   if (next_look_ < jobs_.size()) return true;
   while (next_ < order_.size() && jobs_[order_[next_]].looked && next_block_ >= jobs_[order_[next_]].blocks) {
     ++next_;
     next_block_ = 0;
   }
-  return next_ < order_.size() && held_bytes_ < kBudget && jobs_[order_[next_]].looked;
+  return next_ < order_.size() && held_bytes_ < budget_ && jobs_[order_[next_]].looked;
 }
 
 void ParallelDeflate::wake_one() {
@@ -365,7 +377,7 @@ bool ParallelDeflate::next_step(Step& step) {
   std::uint64_t input = 0;
   for (; end < order_.size() && end - next_ < kMostFiles; ++end) {
     const Job& job = jobs_[order_[end]];
-    if (!job.looked || job.blocks > 1 || (end > next_ && input + job.look.size > kBlock)) break;
+    if (!job.looked || job.blocks > 1 || (end > next_ && input + job.look.size > kSmallStep)) break;
     if (job.blocks == 1) input += job.look.size;
   }
   step = {false, next_, end - next_, 0};
@@ -410,7 +422,7 @@ ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, 
   Input in;
   in.data = data;
   if (block == 0) {
-    files_.host_path(static_cast<std::size_t>(&job - jobs_.data()), worker.path);
+    files_.host_path(job.file(), worker.path);
     if ((r.fd = open_file(worker.path.c_str())) < 0) {
       r.error = ZIP_ER_OPEN;
       r.sys_error = errno;
@@ -452,27 +464,25 @@ void ParallelDeflate::deflate_into(Worker& worker, std::size_t job, std::size_t 
 }
 
 // The deflated blocks of the step go to their jobs in one piece of memory, freed
-// with the last of them.
+// with the last of them, which libzip reads last: that block comes first in it.
 void ParallelDeflate::publish(Worker& worker, std::unique_lock<std::mutex>& lock) {
-  std::unique_ptr<char[]> piece(new char[worker.out.size()]);
-  std::memcpy(piece.get(), worker.out.data(), worker.out.size());
+  const Worker::Made& last = worker.made.back();
+  char* const piece = new char[worker.out.size()];
+  std::memcpy(piece, worker.out.data() + last.offset, last.size);
+  std::memcpy(piece + last.size, worker.out.data(), last.offset);
   lock.lock();
   for (const Worker::Made& m : worker.made) {
-    Job& job = jobs_[m.job];
-    Job::Deflated& d = job.block(m.block);
-    d.data = piece.get() + m.offset;
+    Job::Deflated& d = jobs_[m.job].block(m.block);
+    d.data = &m == &last ? piece : piece + last.size + m.offset;
     d.size = m.size;
     d.input = static_cast<std::uint32_t>(m.input.size);
     d.crc = m.input.crc;
+    d.error = static_cast<std::uint8_t>(m.input.error);
+    d.sys_error = static_cast<std::uint8_t>(m.input.sys_error);
     d.done = true;
-    if (m.input.error != 0 && job.error == 0) {
-      job.error = m.input.error;
-      job.sys_error = m.input.sys_error;
-    }
     held_bytes_ += m.size + kHeapOverhead;
   }
-  const Worker::Made& last = worker.made.back();
-  jobs_[last.job].block(last.block).owned = std::move(piece);
+  jobs_[last.job].block(last.block).owns = true;
   worker.out.clear();
   worker.made.clear();
   done_.notify_one();
@@ -498,7 +508,7 @@ void ParallelDeflate::deflate_block(Job& job, std::size_t block, Worker& worker,
     lock.unlock();
     turn_changed_.notify_all();
   }
-  deflate_into(worker, static_cast<std::size_t>(&job - jobs_.data()), block, in);
+  deflate_into(worker, job.file(), block, in);
   publish(worker, lock);
 }
 

@@ -9,13 +9,17 @@
 // source hands libzip its deflated stream, block by block, with its CRC and
 // size, which libzip writes as it is; each block is freed once libzip has read
 // it, and as libzip reads in the order deflated, what is deflated ahead is
-// always read in the end.
+// always read in the end. Files of one block are deflated in steps of up to
+// kSmallStep input bytes, many files a step.
 //
 // Memory stays bounded whatever the number and the size of the files: deflated
-// blocks not yet read stay within kBudget bytes, counted as the bytes they hold
-// (a block of a 100-byte file holds about 100), and each thread keeps at most
-// one deflater and one block's buffers for all its work, made when its work
-// first needs them and no larger than that work. The file looked at is read
+// blocks not yet read stay within kBudgetPerThread bytes for each thread,
+// enough that every thread has a step to take while libzip reads, counted as
+// the bytes they hold (a block of a 100-byte file holds about 100), and each
+// thread keeps at most one deflater and one block's buffers for all its work,
+// made when its work first needs them and no larger than that work; what a
+// file holds while it is neither deflated nor read is its look and a few
+// words. The file looked at is read
 // from one open descriptor, block after block, so that the stream, its CRC and
 // its size describe one reading of it; a file's size is taken when it is looked
 // at, and only that many bytes are read.
@@ -42,7 +46,8 @@ namespace archiver {
 class ParallelDeflate {
  public:
   static constexpr std::size_t kBlock = std::size_t{1} << 17;
-  static constexpr std::uint64_t kBudget = std::uint64_t{4} << 20;
+  static constexpr std::size_t kSmallStep = kBlock / 8;
+  static constexpr std::uint64_t kBudgetPerThread = kBlock / 2;
 
   // What a thread found when it opened a file: 0 or the DOS error code of the
   // failure (the file missing, unreadable or not a regular file), and the file's
@@ -111,8 +116,12 @@ class ParallelDeflate {
   Input read_input(Job& job, std::size_t block, Worker& worker);
   void deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in);
   void publish(Worker& worker, std::unique_lock<std::mutex>& lock);
+  static zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command);
+  static zip_int64_t stat_source(Job& job, void* data, zip_uint64_t length);
+  static zip_int64_t read_source(Job& job, void* data, zip_uint64_t length);
 
   const int level_;
+  const std::uint64_t budget_;
   std::mutex mutex_;
   std::condition_variable work_changed_;  // for the threads: a step to take
   std::condition_variable turn_changed_;  // for the threads: a block's input was read
