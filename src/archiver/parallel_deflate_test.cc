@@ -81,10 +81,49 @@ std::string read_entry(zip_t* za, const std::string& name, std::size_t size) {
   return n == static_cast<zip_int64_t>(size) ? back : "wrong size";
 }
 
+// Packs the files through the pool's sources into a real archive on `threads`
+// threads: Info-ZIP finds the archive clean and each entry reads back whole,
+// with its CRC, as one deflate stream hardly larger than that of the file
+// deflated whole, as each block reaches back into the one before.
+void pack_and_check(const testkit::TempDrive& top, const std::map<std::string, std::string>& files, unsigned threads) {
+  std::vector<fs::path> hosts;
+  for (const auto& [name, bytes] : files) hosts.push_back(top.root() / name);
+  const FileList list = list_of(hosts);
+  const fs::path archive = top.root() / ("A" + std::to_string(threads) + ".ZIP");
+  {
+    ParallelDeflate pool(6, list, all_of(list), threads);
+    zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+    ASSERT_NE(za, nullptr);
+    std::size_t file = 0;
+    for (const auto& [name, bytes] : files) {
+      EXPECT_EQ(pool.look(file).error, 0) << name;
+      EXPECT_EQ(pool.look(file).size, bytes.size()) << name;
+      zip_error_t error;
+      zip_error_init(&error);
+      zip_source_t* src = pool.source(file++, &error);
+      ASSERT_NE(src, nullptr) << name;
+      const zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
+      ASSERT_GE(index, 0);
+      ASSERT_EQ(zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 6), 0);
+    }
+    ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+  }
+  EXPECT_EQ(testkit::run({.program = "unzip", .args = {"-tq", archive.string()}}).status, 0) << threads;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
+  ASSERT_NE(za, nullptr);
+  for (const auto& [name, bytes] : files) {
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat(za, name.c_str(), 0, &st), 0) << name;
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << name;
+    const std::size_t whole = deflated_whole(bytes);
+    EXPECT_LE(st.comp_size, whole + whole / 100 + 16 * (bytes.size() / kBlock + 1)) << name;
+    EXPECT_TRUE(read_entry(za, name, bytes.size()) == bytes) << name << " on " << threads << " threads";
+  }
+  zip_discard(za);
+}
+
 // Files of every size the pool meets, small, empty, exactly one block and of
-// many blocks deflated in parallel, packed through its sources into a real
-// archive on one thread and on several: Info-ZIP finds the archive clean and
-// each entry reads back whole, with its CRC, as one deflate stream. In name
+// many blocks deflated in parallel, on one thread and on several. In name
 // order the first three files need larger and larger windows, so one thread's
 // deflater is made again for each.
 TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
@@ -97,43 +136,34 @@ TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
                                                  {"BLOCK.BIN", text(kBlock)},
                                                  {"BLOCKS.BIN", random_bytes(3 * kBlock)},
                                                  {"LARGE.BIN", text(5 * kBlock + 7) + random_bytes(kBlock / 3)}};
-  std::vector<fs::path> hosts;
-  for (const auto& [name, bytes] : files) hosts.push_back(top_.write(name, bytes));
-  const FileList list = list_of(hosts);
-  for (const unsigned threads : {1u, 4u}) {
-    const fs::path archive = top_.root() / ("A" + std::to_string(threads) + ".ZIP");
-    {
-      ParallelDeflate pool(6, list, all_of(list), threads);
-      zip_t* za = zip_open(archive.c_str(), ZIP_CREATE, nullptr);
-      ASSERT_NE(za, nullptr);
-      std::size_t file = 0;
-      for (const auto& [name, bytes] : files) {
-        EXPECT_EQ(pool.look(file).error, 0) << name;
-        EXPECT_EQ(pool.look(file).size, bytes.size()) << name;
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* src = pool.source(file++, &error);
-        ASSERT_NE(src, nullptr) << name;
-        const zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
-        ASSERT_GE(index, 0);
-        ASSERT_EQ(zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 6), 0);
-      }
-      ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+  for (const auto& [name, bytes] : files) top_.write(name, bytes);
+  for (const unsigned threads : {1u, 4u}) pack_and_check(top_, files, threads);
+}
+
+// Small files go many to a step of up to kSmallStep input bytes, and the
+// deflated blocks ahead of libzip stay within a budget for each thread: files
+// that fill a step exactly, that pass it by a byte, that are each larger than a
+// step, more files than a step takes, and more deflated bytes than one
+// thread's budget all come back whole, on one thread and on several.
+TEST_F(ParallelDeflateTest, StepsAndBudgetEdgesReadBackWhole) {
+  constexpr std::size_t kStep = ParallelDeflate::kSmallStep;
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+      {"step filled exactly", {text(kStep / 2), random_bytes(kStep / 2), text(kStep), "x"}},
+      {"step passed by a byte", {text(kStep - 1), text(2), random_bytes(kStep + 1), text(kStep - 1)}},
+      {"each larger than a step", std::vector<std::string>(12, random_bytes(kStep + 4000))},
+      {"many tiny files", std::vector<std::string>(300, text(60))},
+      {"more than the budget", std::vector<std::string>(40, random_bytes(3 * ParallelDeflate::kBudgetPerThread / 8))},
+  };
+  for (const auto& [what, contents] : cases) {
+    SCOPED_TRACE(what);
+    const testkit::TempDrive top;
+    std::map<std::string, std::string> files;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      const std::string name = "F" + std::to_string(1000 + i) + ".DAT";
+      top.write(name, contents[i]);
+      files.emplace(name, contents[i]);
     }
-    EXPECT_EQ(testkit::run({.program = "unzip", .args = {"-tq", archive.string()}}).status, 0) << threads;
-    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
-    ASSERT_NE(za, nullptr);
-    for (const auto& [name, bytes] : files) {
-      zip_stat_t st;
-      ASSERT_EQ(zip_stat(za, name.c_str(), 0, &st), 0) << name;
-      EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << name;
-      // Each block reaches back into the one before: the stream is hardly
-      // larger than that of the file deflated whole.
-      const std::size_t whole = deflated_whole(bytes);
-      EXPECT_LE(st.comp_size, whole + whole / 100 + 16 * (bytes.size() / kBlock + 1)) << name;
-      EXPECT_TRUE(read_entry(za, name, bytes.size()) == bytes) << name << " on " << threads << " threads";
-    }
-    zip_discard(za);
+    for (const unsigned threads : {1u, 3u}) pack_and_check(top, files, threads);
   }
 }
 
