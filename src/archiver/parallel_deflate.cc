@@ -77,8 +77,8 @@ std::int64_t read_fully(int fd, unsigned char* data, std::size_t want) {
 
 }  // namespace
 
-// One file: what libzip's thread needs of it from its look to the end, and the
-// state of its deflating and of libzip's reading, kept apart while they last.
+// One file: its look and its first block. A large file's reading, and the
+// state of libzip's reading of its source, are kept apart while they last.
 struct ParallelDeflate::Job {
   struct Deflated {
     // In the memory of its step's blocks, which starts at the step's last block
@@ -94,40 +94,38 @@ struct ParallelDeflate::Job {
     std::uint8_t error = 0;
     std::uint8_t sys_error = 0;
   };
-  // While libzip reads the file's source: the block being read, from `offset`
-  // on, and the CRC and size of the blocks read before it.
-  struct Source {
-    Block current;
-    std::size_t block = 0;
-    std::size_t offset = 0;
-    std::uint32_t crc = 0;
-    std::uint64_t size = 0;
-    int sys_error = 0;  // the errno of the source's last failure
-  };
 
-  Deflated& block(std::size_t k);
-  std::size_t file() const { return static_cast<std::size_t>(this - pool->jobs_.data()); }
-  // Keeps the failure for libzip's ZIP_SOURCE_ERROR; -1 for the command that failed.
-  zip_int64_t fail(int code, int sys_error = 0) {
-    error = static_cast<std::uint8_t>(code);
-    if (source) source->sys_error = sys_error;
-    return -1;
-  }
-
-  Look look;  // its size that of the stream, once libzip read it to its end
-  Deflated first;
-  std::unique_ptr<Reading> reading;  // for a file of more than one block
-  std::unique_ptr<Source> source;
-  ParallelDeflate* pool = nullptr;  // for libzip's callback
   // Once looked: one for each kBlock of its size, at least one; none for an
   // error or for a file not read.
-  std::uint32_t blocks = 0;
-  std::uint32_t crc = 0;  // of the stream, once libzip read it to its end
-  bool read = false;      // in the order: libzip reads it
+  std::size_t blocks() const {
+    if (!read || look.error != 0) return 0;
+    return look.size <= kBlock ? 1 : static_cast<std::size_t>((look.size + kBlock - 1) / kBlock);
+  }
+  // With the pool's lock held.
+  Deflated& block(std::size_t k);
+  std::size_t file() const { return static_cast<std::size_t>(this - pool->jobs_.data()); }
+
+  // Once libzip read the stream to its end, its size is that of the stream and
+  // the first block's CRC is the stream's.
+  Look look;
+  Deflated first;
+  ParallelDeflate* pool = nullptr;  // for libzip's callback
+  std::uint32_t reading = 0;        // in readings_, for a file of more than one block
+  bool read = false;                // in the order: libzip reads it
   bool looked = false;
   bool opened = false;
   bool ended = false;
-  std::uint8_t error = 0;  // the ZIP_ER_* code of the source's last failure
+};
+
+// While libzip reads a source: the block being read, from `offset` on, and the
+// CRC and size of the blocks read before it.
+struct ParallelDeflate::Open {
+  std::size_t file = 0;
+  Block current;
+  std::size_t block = 0;
+  std::size_t offset = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
 };
 
 // A large file's reading, shared by the threads of its blocks: each reads in
@@ -148,7 +146,9 @@ struct ParallelDeflate::Reading {
   int sys_error = 0;
 };
 
-ParallelDeflate::Job::Deflated& ParallelDeflate::Job::block(std::size_t k) { return k == 0 ? first : reading->rest[k - 1]; }
+ParallelDeflate::Job::Deflated& ParallelDeflate::Job::block(std::size_t k) {
+  return k == 0 ? first : pool->readings_[reading]->rest[k - 1];
+}
 
 // A thread's memory for its work, made as the work needs it: a thread that
 // only looks at files holds no deflater, and one that deflates only small files
@@ -190,26 +190,38 @@ struct ParallelDeflate::Step {
   std::size_t block = 0;  // else the block of the one job to deflate
 };
 
-zip_int64_t ParallelDeflate::stat_source(Job& job, void* data, zip_uint64_t length) {
-  if (length < sizeof(zip_stat_t)) return job.fail(ZIP_ER_INVAL);
+zip_int64_t ParallelDeflate::fail(std::size_t file, int error, int sys_error) {
+  failure_ = {file, error, sys_error};
+  return -1;
+}
+
+ParallelDeflate::Open* ParallelDeflate::open_source(std::size_t file) {
+  const auto found = std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.file == file; });
+  return found != open_.end() ? &*found : nullptr;
+}
+
+zip_int64_t ParallelDeflate::stat_source(std::size_t file, void* data, zip_uint64_t length) {
+  if (length < sizeof(zip_stat_t)) return fail(file, ZIP_ER_INVAL);
   zip_stat_t* st = static_cast<zip_stat_t*>(data);
-  const Look& look = job.pool->look(job.file());
+  const Look& look = this->look(file);
   zip_stat_init(st);
   st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
   st->comp_method = ZIP_CM_DEFLATE;
   st->mtime = look.mtime;
   st->size = look.size;
-  if (job.ended) {
+  if (jobs_[file].ended) {
     st->valid |= ZIP_STAT_CRC;
-    st->crc = job.crc;
+    st->crc = jobs_[file].first.crc;
   }
   return sizeof(zip_stat_t);
 }
 
-zip_int64_t ParallelDeflate::read_source(Job& job, void* data, zip_uint64_t length) {
-  Job::Source& r = *job.source;
+zip_int64_t ParallelDeflate::read_source(std::size_t file, void* data, zip_uint64_t length) {
+  Open* const open = open_source(file);
+  if (open == nullptr) return fail(file, ZIP_ER_INVAL);
+  Open& r = *open;
   while (!r.current.end) {
-    if (r.current.error != 0) return job.fail(r.current.error, r.current.sys_error);
+    if (r.current.error != 0) return fail(file, r.current.error, r.current.sys_error);
     if (r.offset < r.current.size) {
       const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, r.current.size - r.offset));
       std::memcpy(data, r.current.data + r.offset, n);
@@ -218,12 +230,13 @@ zip_int64_t ParallelDeflate::read_source(Job& job, void* data, zip_uint64_t leng
     }
     r.crc = static_cast<std::uint32_t>(crc32_combine(r.crc, r.current.crc, static_cast<z_off_t>(r.current.input)));
     r.size += r.current.input;
-    r.current = job.pool->next(job.file(), ++r.block);
+    r.current = next(file, ++r.block);
     r.offset = 0;
   }
   // Read to its end, the stream gives its CRC and the size it holds.
+  Job& job = jobs_[file];
   if (!job.ended) {
-    job.crc = r.crc;
+    job.first.crc = r.crc;
     job.look.size = r.size;
     job.ended = true;
   }
@@ -233,35 +246,37 @@ zip_int64_t ParallelDeflate::read_source(Job& job, void* data, zip_uint64_t leng
 zip_int64_t ParallelDeflate::source_callback(void* userdata, void* data, zip_uint64_t length,
                                              zip_source_cmd_t command) {
   Job& job = *static_cast<Job*>(userdata);
+  ParallelDeflate& pool = *job.pool;
+  const std::size_t file = job.file();
   switch (command) {
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     case ZIP_SOURCE_STAT:
-      return stat_source(job, data, length);
+      return pool.stat_source(file, data, length);
     case ZIP_SOURCE_OPEN:
       // The blocks are freed as they are read: the data can be read once.
-      if (job.opened) return job.fail(ZIP_ER_INUSE);
+      if (job.opened) return pool.fail(file, ZIP_ER_INUSE);
       job.opened = true;
-      job.source = std::make_unique<Job::Source>();
-      job.source->current = job.pool->next(job.file(), 0);
+      pool.open_.push_back({.file = file, .current = pool.next(file, 0)});
       return 0;
     case ZIP_SOURCE_READ:
-      return read_source(job, data, length);
+      return pool.read_source(file, data, length);
     case ZIP_SOURCE_CLOSE:
     case ZIP_SOURCE_FREE:
-      job.source.reset();
+      std::erase_if(pool.open_, [&](const Open& o) { return o.file == file; });
       return 0;
     case ZIP_SOURCE_ERROR: {
+      const bool failed = pool.failure_.file == file;
       zip_error_t error;
       zip_error_init(&error);
-      zip_error_set(&error, job.error, job.source ? job.source->sys_error : 0);
+      zip_error_set(&error, failed ? pool.failure_.error : 0, failed ? pool.failure_.sys_error : 0);
       const zip_int64_t n = zip_error_to_data(&error, data, length);
       zip_error_fini(&error);
       return n;
     }
     default:
-      return job.fail(ZIP_ER_OPNOTSUPP);
+      return pool.fail(file, ZIP_ER_OPNOTSUPP);
   }
 }
 
@@ -286,7 +301,7 @@ ParallelDeflate::~ParallelDeflate() {
   for (std::thread& t : threads_) t.join();
   // The blocks libzip did not read.
   for (Job& job : jobs_) {
-    for (std::size_t k = 0; k < job.blocks; ++k) {
+    for (std::size_t k = 0; k < job.blocks(); ++k) {
       if (job.block(k).owns) delete[] job.block(k).data;
     }
   }
@@ -316,7 +331,7 @@ ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block
     if (held_bytes_ < budget_ && held_bytes_ + read.size + kHeapOverhead >= budget_) wake_one();
   }
   if (!job.read) return {.error = ZIP_ER_INVAL};
-  if (block >= job.blocks) return {.end = true};
+  if (block >= job.blocks()) return {.end = true};
   done_.wait(lock, [&] { return job.block(block).done; });
   const Job::Deflated& b = job.block(block);
   return {b.data, b.size, b.input, b.crc, false, b.error, b.sys_error};
@@ -336,7 +351,7 @@ void ParallelDeflate::work() {
     wake_one();
     if (step.look) {
       look_at_files(step, worker, lock);
-    } else if (step.count == 1 && jobs_[order_[step.first]].blocks > 1) {
+    } else if (step.count == 1 && jobs_[order_[step.first]].blocks() > 1) {
       deflate_block(jobs_[order_[step.first]], step.block, worker, lock);
     } else {
       deflate_files(step, worker, lock);
@@ -350,7 +365,7 @@ void ParallelDeflate::work() {
 // kSmallStep bytes of input, so that the lock is taken once for many of them.
 bool ParallelDeflate::can_step() {
   if (next_look_ < jobs_.size()) return true;
-  while (next_ < order_.size() && jobs_[order_[next_]].looked && next_block_ >= jobs_[order_[next_]].blocks) {
+  while (next_ < order_.size() && jobs_[order_[next_]].looked && next_block_ >= jobs_[order_[next_]].blocks()) {
     ++next_;
     next_block_ = 0;
   }
@@ -369,7 +384,7 @@ bool ParallelDeflate::next_step(Step& step) {
     next_look_ += step.count;
     return true;
   }
-  if (jobs_[order_[next_]].blocks > 1) {
+  if (jobs_[order_[next_]].blocks() > 1) {
     step = {false, next_, 1, next_block_++};
     return true;
   }
@@ -377,8 +392,8 @@ bool ParallelDeflate::next_step(Step& step) {
   std::uint64_t input = 0;
   for (; end < order_.size() && end - next_ < kMostFiles; ++end) {
     const Job& job = jobs_[order_[end]];
-    if (!job.looked || job.blocks > 1 || (end > next_ && input + job.look.size > kSmallStep)) break;
-    if (job.blocks == 1) input += job.look.size;
+    if (!job.looked || job.blocks() > 1 || (end > next_ && input + job.look.size > kSmallStep)) break;
+    if (job.blocks() == 1) input += job.look.size;
   }
   step = {false, next_, end - next_, 0};
   next_ = end;
@@ -404,21 +419,22 @@ void ParallelDeflate::look_at_files(const Step& step, Worker& worker, std::uniqu
   for (std::size_t i = 0; i < step.count; ++i) {
     Job& job = jobs_[step.first + i];
     job.look = looks[i];
-    const bool deflated = looks[i].error == 0 && job.read;
-    job.blocks = !deflated ? 0 : static_cast<std::uint32_t>(readings[i] ? readings[i]->rest.size() + 1 : 1);
-    job.reading = std::move(readings[i]);
+    if (readings[i]) {
+      job.reading = static_cast<std::uint32_t>(readings_.size());
+      readings_.push_back(std::move(readings[i]));
+    }
     job.looked = true;
   }
   done_.notify_one();
   wake_one();
 }
 
-ParallelDeflate::Input ParallelDeflate::read_input(Job& job, std::size_t block, Worker& worker) {
+ParallelDeflate::Input ParallelDeflate::read_input(Job& job, Reading* reading, std::size_t block, Worker& worker) {
   Reading alone;  // a file of one block is read at once
-  Reading& r = job.reading ? *job.reading : alone;
-  const bool last = block + 1 == job.blocks;
+  Reading& r = reading != nullptr ? *reading : alone;
+  const bool last = block + 1 == job.blocks();
   const std::size_t want = last ? job.look.size - block * kBlock : kBlock;
-  unsigned char* const data = worker.input_room(job.reading ? kDictionary : 0, want);
+  unsigned char* const data = worker.input_room(reading != nullptr ? kDictionary : 0, want);
   Input in;
   in.data = data;
   if (block == 0) {
@@ -457,7 +473,7 @@ void ParallelDeflate::deflate_into(Worker& worker, std::size_t job, std::size_t 
   const unsigned char* data = in.data;
   const std::size_t offset = worker.out.size();
   const std::size_t size = worker.deflater(in.dictionary + in.size).deflate({data - in.dictionary, in.dictionary}, {data, in.size},
-                                                   block + 1 == jobs_[job].blocks, worker.out);
+                                                   block + 1 == jobs_[job].blocks(), worker.out);
   Input input = in;
   input.crc = static_cast<std::uint32_t>(crc32(0, data, static_cast<uInt>(in.size)));
   worker.made.push_back({job, block, offset, static_cast<std::uint32_t>(size), input});
@@ -492,19 +508,20 @@ void ParallelDeflate::deflate_files(const Step& step, Worker& worker, std::uniqu
   lock.unlock();
   for (std::size_t place = step.first; place < step.first + step.count; ++place) {
     const std::size_t job = order_[place];
-    if (jobs_[job].blocks == 1) deflate_into(worker, job, 0, read_input(jobs_[job], 0, worker));
+    if (jobs_[job].blocks() == 1) deflate_into(worker, job, 0, read_input(jobs_[job], nullptr, 0, worker));
   }
   publish(worker, lock);
 }
 
 void ParallelDeflate::deflate_block(Job& job, std::size_t block, Worker& worker, std::unique_lock<std::mutex>& lock) {
-  turn_changed_.wait(lock, [&] { return stopping_ || job.reading->read_blocks == block; });
+  Reading& reading = *readings_[job.reading];
+  turn_changed_.wait(lock, [&] { return stopping_ || reading.read_blocks == block; });
   if (stopping_) return;
   lock.unlock();
-  const Input in = read_input(job, block, worker);
-  if (block + 1 < job.blocks) {
+  const Input in = read_input(job, &reading, block, worker);
+  if (block + 1 < job.blocks()) {
     lock.lock();
-    ++job.reading->read_blocks;
+    ++reading.read_blocks;
     lock.unlock();
     turn_changed_.notify_all();
   }

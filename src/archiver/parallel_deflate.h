@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -71,7 +72,8 @@ class ParallelDeflate {
   const Look& look(std::size_t file);
   // The source of the file's deflated data, for a file whose look found no
   // error; nullptr with `error` set when none can be made. One source is made
-  // for each file, and libzip reads it once.
+  // for each file, and libzip reads it once; the sources are read on one
+  // thread, as libzip writes an archive.
   zip_source_t* source(std::size_t file, zip_error_t* error);
 
   // One deflated block, for the sources.
@@ -91,6 +93,7 @@ class ParallelDeflate {
  private:
   struct Reading;
   struct Job;
+  struct Open;
   struct Worker;
   struct Step;
   // One block's input as read, after its dictionary.
@@ -112,13 +115,17 @@ class ParallelDeflate {
   void deflate_files(const Step& step, Worker& worker, std::unique_lock<std::mutex>& lock);
   void deflate_block(Job& job, std::size_t block, Worker& worker, std::unique_lock<std::mutex>& lock);
   // In the block's turn: reads its input into the worker's buffer, its
-  // dictionary before it.
-  Input read_input(Job& job, std::size_t block, Worker& worker);
+  // dictionary before it; `reading` is that of a file of several blocks.
+  Input read_input(Job& job, Reading* reading, std::size_t block, Worker& worker);
   void deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in);
   void publish(Worker& worker, std::unique_lock<std::mutex>& lock);
+  // libzip's side, on its thread.
   static zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command);
-  static zip_int64_t stat_source(Job& job, void* data, zip_uint64_t length);
-  static zip_int64_t read_source(Job& job, void* data, zip_uint64_t length);
+  zip_int64_t stat_source(std::size_t file, void* data, zip_uint64_t length);
+  zip_int64_t read_source(std::size_t file, void* data, zip_uint64_t length);
+  Open* open_source(std::size_t file);
+  // Keeps the failure for libzip's ZIP_SOURCE_ERROR; -1 for the command that failed.
+  zip_int64_t fail(std::size_t file, int error, int sys_error = 0);
 
   const int level_;
   const std::uint64_t budget_;
@@ -129,6 +136,14 @@ class ParallelDeflate {
   const FileList& files_;
   const std::vector<std::uint32_t> order_;  // the jobs read, in their order
   std::vector<Job> jobs_;
+  std::vector<std::unique_ptr<Reading>> readings_;  // of the files of several blocks
+  // libzip's side: the sources it has open, and its last failure.
+  std::vector<Open> open_;
+  struct {
+    std::size_t file = SIZE_MAX;
+    int error = 0;
+    int sys_error = 0;
+  } failure_;
   unsigned idle_ = 0;             // threads waiting for a step
   std::size_t next_look_ = 0;     // the job to look at next
   std::size_t next_ = 0;          // the place in the order and the block to deflate next
