@@ -327,8 +327,11 @@ ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block
     held_bytes_ -= read.size + kHeapOverhead;
     if (read.owns) freed.reset(std::exchange(read.data, nullptr));
     read.owns = false;
-    // Back under the budget, a waiting thread may deflate again.
-    if (held_bytes_ < budget_ && held_bytes_ + read.size + kHeapOverhead >= budget_) wake_one();
+    // Down to half the budget, a waiting thread may deflate again, and wakes
+    // the others as it takes its step: woken each time the budget has room for
+    // one more step, the threads would cost this thread a wake every few files.
+    const std::uint64_t low = budget_ / 2;
+    if (held_bytes_ < low && held_bytes_ + read.size + kHeapOverhead >= low) wake_one();
   }
   if (!job.read) return {.error = ZIP_ER_INVAL};
   if (block >= job.blocks()) return {.end = true};
