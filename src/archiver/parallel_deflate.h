@@ -19,10 +19,9 @@
 // thread keeps at most one deflater and one block's buffers for all its work,
 // made when its work first needs them and no larger than that work; what a
 // file holds while it is neither deflated nor read is its look and a few
-// words. The file looked at is read
-// from one open descriptor, block after block, so that the stream, its CRC and
-// its size describe one reading of it; a file's size is taken when it is looked
-// at, and only that many bytes are read.
+// words. The file looked at is read from one open descriptor, block after
+// block, so that the stream, its CRC and its size describe one reading of it; a
+// file's size is taken when it is looked at, and only that many bytes are read.
 //
 // The file list must outlive the pool, and the pool every source it made (and
 // so the archive that holds them); its destructor stops the threads.
@@ -68,7 +67,8 @@ class ParallelDeflate {
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
   ~ParallelDeflate();
 
-  // The look at file number `file`, once a thread took it.
+  // The look at file number `file`, once a thread took it; once libzip read
+  // the file's stream to its end, its size is that of the stream.
   const Look& look(std::size_t file);
   // The source of the file's deflated data, for a file whose look found no
   // error; nullptr with `error` set when none can be made. One source is made
