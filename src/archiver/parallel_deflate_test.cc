@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -53,6 +54,20 @@ std::size_t deflated_whole(const std::string& bytes) {
   const std::size_t size = zs.total_out;
   deflateEnd(&zs);
   return size;
+}
+
+// The raw deflate stream inflated, when it is one whole stream of `size` bytes.
+std::string inflated(const std::string& deflated, std::size_t size) {
+  std::string out(size, '\0');
+  z_stream zs{};
+  inflateInit2(&zs, -MAX_WBITS);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+  zs.avail_in = static_cast<uInt>(deflated.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  const bool whole = inflate(&zs, Z_FINISH) == Z_STREAM_END && zs.avail_in == 0;
+  inflateEnd(&zs);
+  return whole ? out : "not one whole stream";
 }
 
 // The files at the host paths, each in its folder.
@@ -198,18 +213,58 @@ TEST_F(ParallelDeflateTest, SourceGivesItsStreamCrcAndSizeOnce) {
   EXPECT_EQ(st.crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
   EXPECT_NE(zip_source_open(src), 0) << "read once";
 
-  std::string inflated(bytes.size(), '\0');
-  z_stream zs{};
-  ASSERT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
-  zs.next_in = reinterpret_cast<Bytef*>(deflated.data());
-  zs.avail_in = static_cast<uInt>(deflated.size());
-  zs.next_out = reinterpret_cast<Bytef*>(inflated.data());
-  zs.avail_out = static_cast<uInt>(inflated.size());
-  EXPECT_EQ(inflate(&zs, Z_FINISH), Z_STREAM_END);
-  EXPECT_EQ(zs.avail_in, 0u);
-  inflateEnd(&zs);
-  EXPECT_TRUE(inflated == bytes);
+  EXPECT_TRUE(inflated(deflated, bytes.size()) == bytes);
   zip_source_free(src);
+}
+
+// Reads the source to its end: its bytes, or nothing with the error libzip
+// would be given.
+struct ReadBack {
+  std::string bytes;
+  int error = 0;
+  int sys_error = 0;
+};
+ReadBack read_source(zip_source_t* src) {
+  ReadBack back;
+  char buffer[4096];
+  zip_int64_t n = zip_source_open(src);
+  while (n == 0 && (n = zip_source_read(src, buffer, sizeof buffer)) > 0) {
+    back.bytes.append(buffer, static_cast<std::size_t>(n));
+    n = 0;
+  }
+  if (n < 0) {
+    back.error = zip_error_code_zip(zip_source_error(src));
+    back.sys_error = zip_error_code_system(zip_source_error(src));
+  }
+  zip_source_close(src);
+  return back;
+}
+
+// A file gone by the time its turn to be read comes (on one thread, the first
+// file's blocks fill the budget, so the second waits until they are read) fails
+// its source with the open's error and the system's, while the file before it
+// reads whole.
+TEST_F(ParallelDeflateTest, FileGoneBeforeItsTurnFailsItsSourceWithTheError) {
+  const std::string bytes = random_bytes(3 * kBlock);
+  const fs::path gone = top_.write("GONE.INI", text(500));
+  const FileList list = list_of({top_.write("FIRST.BIN", bytes), gone});
+  ParallelDeflate pool(6, list, all_of(list), 1);
+  ASSERT_EQ(pool.look(1).error, 0);
+  fs::remove(gone);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* first = pool.source(0, &error);
+  zip_source_t* second = pool.source(1, &error);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const ReadBack whole = read_source(first);
+  EXPECT_EQ(whole.error, 0);
+  EXPECT_TRUE(inflated(whole.bytes, bytes.size()) == bytes);
+  const ReadBack failed = read_source(second);
+  EXPECT_EQ(failed.error, ZIP_ER_OPEN);
+  EXPECT_EQ(failed.sys_error, ENOENT);
+  zip_source_free(first);
+  zip_source_free(second);
 }
 
 }  // namespace
