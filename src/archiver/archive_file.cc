@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // Writes go through a buffer that seeks within itself: libzip writes each entry's
 // local header, its data, then goes back to write the header again, which for
 // most entries stays inside the buffer and costs no system call.
-constexpr std::size_t kWriteBuffer = 1 << 18;
+constexpr std::size_t kWriteBuffer = 1 << 16;
 
 std::string temp_stem(const fs::path& archive) { return archive.filename().string() + ".PKZIP"; }
 
