@@ -429,7 +429,7 @@ void copy_entry(zip_t* za, const Entry& entry, int fd) {
 // A temporary file created new in the folder and open for writing.
 struct Temp {
   std::filesystem::path host;
-  int fd;
+  int fd = -1;
 };
 
 // A new temporary file in the folder, named unlike every entry of the archive
@@ -463,26 +463,29 @@ void give_mode_and_time(zip_t* za, const Entry& entry, int fd) {
   }
 }
 
-// Writes the entry into a temporary file beside its target, with the entry's
-// mode and time, and puts it in the target's place only once all of it was read
-// with a matching CRC. As with the starter's copies, the rename alone keeps the
-// target whole against a killed program; the file is not flushed to the disk
-// first. Only host calls: this runs on the threads of EntryThreads.
-void extract_entry(zip_t* za, const Entry& entry, const dos::FoundPath& target,
-                   const std::unordered_set<std::string>& temp_like) {
-  Temp temp = create_temp(target.host.parent_path(), temp_like);
+// Runs `step` on the temporary file; on a failure the file is closed and
+// removed, as a temporary file left behind never replaces a target, and the
+// failure goes on to be reported.
+template <typename Step>
+void on_temp(Temp& temp, Step step) {
   try {
+    step();
+  } catch (...) {
+    if (temp.fd >= 0) ::close(std::exchange(temp.fd, -1));
+    ::unlink(temp.host.c_str());
+    throw;
+  }
+}
+
+// Writes the entry into its temporary file, with the entry's mode and time, and
+// closes it. Only host calls: this runs on the threads of EntryThreads.
+void write_entry(zip_t* za, const Entry& entry, Temp& temp) {
+  on_temp(temp, [&] {
     copy_entry(za, entry, temp.fd);
     give_mode_and_time(za, entry, temp.fd);
     // The descriptor is gone after close(2) even when it reports a failure.
     if (::close(std::exchange(temp.fd, -1)) != 0 && errno != EINTR) dos::throw_errno();
-    dos::replace_host_file(temp.host, target);
-  } catch (...) {
-    // A temporary file left behind never replaces a target; the failure is reported.
-    if (temp.fd >= 0) ::close(temp.fd);
-    ::unlink(temp.host.c_str());
-    throw;
-  }
+  });
 }
 
 // The most threads an unpack writes on, and the bytes each thread beyond the
@@ -555,19 +558,30 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
     }
     return open_archive(archive_file->host(), ZIP_RDONLY);
   };
-  // Each entry's target is found when its turn comes, so that it sees the file
-  // an earlier entry of its chain put in place; the file system, which two
-  // threads must not use at once, is used in turns.
+  // Each entry is written into a temporary file beside its target and put in
+  // the target's place only once all of it was read with a matching CRC. As
+  // with the starter's copies, the rename alone keeps the target whole against
+  // a killed program; the file is not flushed to the disk first. Each entry's
+  // target is found when its turn comes, so that it sees the file an earlier
+  // entry of its chain put in place. The file system, which two threads must not
+  // use at once, is used in turns, and the folder's changes (the temporary file
+  // and its rename) are made and told to it in those turns: a look-up never
+  // finds a folder changed behind the names kept for it, which would have it
+  // read the whole folder again.
   std::mutex fs_turn;
   const auto extract = [&](zip_t* za, std::size_t i) {
     dos::FoundPath target;
+    Temp temp;
     {
       std::lock_guard lock(fs_turn);
       target = target_of(fs, *archive_file, listing.names[i]);
+      temp = create_temp(target.host.parent_path(), listing.temp_like);
+      fs.note_added(temp.host);
     }
-    extract_entry(za, entries[i], target, listing.temp_like);
+    write_entry(za, entries[i], temp);
     std::lock_guard lock(fs_turn);
-    fs.note_added(target.host);
+    on_temp(temp, [&] { dos::replace_host_file(temp.host, target); });
+    fs.note_renamed(temp.host, target.host);
   };
   EntryThreads threads(std::move(listing.chain_of), open, extract, threads_for(entries));
   for (std::size_t i = 0; i < entries.size(); ++i) {

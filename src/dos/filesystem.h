@@ -148,9 +148,12 @@ class FileSystem {
   // The path's host file and identity when it names a regular file.
   std::optional<FileStatus> status(std::string_view path) const;
 
-  // Files report the entries they create, so that the names kept for their
-  // folder stay right (folder_names.h).
+  // Files report the entries they create or rename, so that the names kept
+  // for their folder stay right (folder_names.h).
   void note_added(const std::filesystem::path& host) const { names_.added(host); }
+  void note_renamed(const std::filesystem::path& from, const std::filesystem::path& to) const {
+    names_.renamed(from, to);
+  }
   // Drops the folder names and listings kept, for a program that asks nothing
   // more of its folders for a while and wants the memory; they are read again
   // when needed.
