@@ -52,9 +52,18 @@ void NameTable::erase(std::string_view key, std::string_view host) {
   for (std::size_t i = hash_of(key) & mask; slots_[i] != 0; i = (i + 1) & mask) {
     Entry& e = entries_[slots_[i] - 1];
     if (e.host_size == 0 || key_of(e) != key || host_of(e) != host) continue;
+    // The entry put in last (a temporary file made and renamed away at once)
+    // leaves for good: it took the first free slot of its run, after every
+    // entry there, so emptying its slot leaves every other entry found. Others
+    // still take their slots; once they are the most, the index is built again
+    // without them.
+    if (slots_[i] == entries_.size()) {
+      text_.resize(e.offset);
+      entries_.pop_back();
+      slots_[i] = 0;
+      return;
+    }
     e.host_size = 0;
-    // Erased entries still take their slots; once they are the most, the index
-    // is built again without them.
     ++erased_;
     if (2 * erased_ > entries_.size()) rebuild(slots_for(entries_.size() - erased_));
     return;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/cp850.h"
+
 namespace dos {
 namespace {
 
@@ -68,6 +70,39 @@ TEST(NameTable, AnswersAsASetOfSpellingsPerKeyThroughGrowthAndErasure) {
   }
   check(3000);
   EXPECT_EQ(table.find("OTHER.INI", "other.ini"), "");
+}
+
+// A name erased right after it was put in, as a temporary file made and renamed
+// away, leaves for good: thousands of them, among names that stay and under keys
+// that share their slots' runs, leave the table answering as the model does and
+// hardly larger than one given only the names that stay (growth may round
+// differently).
+TEST(NameTable, ANameErasedRightAfterItWasPutInTakesNoRoom) {
+  NameTable table, direct;
+  Model model;
+  const auto put = [&](NameTable& t, const std::string& key, const std::string& host) {
+    t.insert(key, host);
+    if (&t == &table) model[key].insert(host);
+  };
+  for (int i = 0; i < 2000; ++i) {
+    put(table, "OLD" + std::to_string(i), "old" + std::to_string(i));
+    put(direct, "OLD" + std::to_string(i), "old" + std::to_string(i));
+  }
+  for (int i = 0; i < 5000; ++i) {
+    const std::string temp = ".PKUNZIP-" + std::to_string(i), name = "new" + std::to_string(i % 3000);
+    table.insert(upper(temp), temp);
+    table.erase(upper(temp), temp);
+    put(table, upper(name), name);
+    put(direct, upper(name), name);
+    if (i % 7 == 0) {  // an older name goes as well: marked, not moved
+      table.erase("OLD" + std::to_string(i / 7), "old" + std::to_string(i / 7));
+      model["OLD" + std::to_string(i / 7)].clear();
+    }
+  }
+  for (const auto& [key, hosts] : model)
+    for (const std::string& host : hosts) ASSERT_EQ(table.find(key, host), host) << key;
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(table.find(upper(".PKUNZIP-" + std::to_string(i)), ""), "") << i;
+  EXPECT_LE(table.bytes(), direct.bytes() + direct.bytes() / 8);
 }
 
 }  // namespace
