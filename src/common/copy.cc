@@ -165,45 +165,42 @@ void keep_owner(const dos::FoundPath& from, const struct stat& from_stat, const 
   if (::lchown(from.host.c_str(), st.st_uid, st.st_gid) != 0) dos::throw_errno();
 }
 
-// The source of a move or link on the destination's drive, where it is an
-// ordinary file whose mode the copy would carry whole; with its lstat(2).
-std::optional<dos::FoundPath> plain_source(Runtime& rt, std::string_view source, std::string_view destination,
-                                           struct stat& st) {
-  if (rt.fs.full_path(source).front() != rt.fs.full_path(destination).front()) return std::nullopt;
-  dos::FoundPath from = rt.fs.find(source);
-  if (!entry_stat(from, st) || !S_ISREG(st.st_mode) || (st.st_mode & ~(S_IFMT | 0777)) != 0) return std::nullopt;
-  return from;
+// Runs `put` on the source of a move or link and on the destination as found,
+// where the source lies on the destination's drive and is an ordinary file whose
+// mode the copy would carry whole (`st` its lstat(2)). False, with nothing
+// reported, where it is not, or where `put` declines or fails.
+template <typename Put>
+bool put_plain_source(Runtime& rt, std::string_view source, std::string_view destination, Put put) {
+  bool done = false;
+  ignore_errors([&] {
+    if (rt.fs.full_path(source).front() != rt.fs.full_path(destination).front()) return;
+    const dos::FoundPath from = rt.fs.find(source);
+    struct stat st;
+    if (!entry_stat(from, st) || !S_ISREG(st.st_mode) || (st.st_mode & ~(S_IFMT | 0777)) != 0) return;
+    done = put(from, st, rt.fs.find(destination));
+  });
+  return done;
 }
 
 }  // namespace
 
 bool move_file(Runtime& rt, std::string_view source, std::string_view destination) {
-  bool moved = false;
-  ignore_errors([&] {
-    struct stat st;
-    const std::optional<dos::FoundPath> from = plain_source(rt, source, destination, st);
-    if (!from) return;
-    const dos::FoundPath to = rt.fs.find(destination);
-    if (!rt.fs.writable(to)) return;
-    keep_owner(*from, st, to);
-    rt.fs.replace_file(from->host, to);
-    moved = true;
-  });
-  return moved;
+  return put_plain_source(rt, source, destination,
+                          [&](const dos::FoundPath& from, const struct stat& st, const dos::FoundPath& to) {
+                            if (!rt.fs.writable(to)) return false;
+                            keep_owner(from, st, to);
+                            rt.fs.replace_file(from.host, to);
+                            return true;
+                          });
 }
 
 bool link_file(Runtime& rt, std::string_view source, std::string_view destination) {
-  bool linked = false;
-  ignore_errors([&] {
-    struct stat st;
-    const std::optional<dos::FoundPath> from = plain_source(rt, source, destination, st);
-    if (!from) return;
-    const dos::FoundPath to = rt.fs.find(destination);
-    if (!to.absent) return;
-    rt.fs.link_file(from->host, to);
-    linked = true;
-  });
-  return linked;
+  return put_plain_source(rt, source, destination,
+                          [&](const dos::FoundPath& from, const struct stat&, const dos::FoundPath& to) {
+                            if (!to.absent) return false;
+                            rt.fs.link_file(from.host, to);
+                            return true;
+                          });
 }
 
 int copy_file(Runtime& rt, std::string_view source, std::string_view destination, CopyKind kind,
