@@ -53,6 +53,7 @@ struct DiskFullCase {
   const char* input;     // the answers to the reports
   int status;
   void (*check)(const Drive&);  // what the drive holds afterwards
+  void (*prepare)(const Drive&) = nullptr;  // more of the drive's layout
 };
 
 class DiskFull : public ::testing::TestWithParam<DiskFullCase> {};
@@ -61,6 +62,7 @@ TEST_P(DiskFull, ReportedAndTheOldContentKept) {
   const DiskFullCase& c = GetParam();
   Drive drive;
   lay_out(drive);
+  if (c.prepare) c.prepare(drive);
   RecordingRunner runner;
   Session run(drive, c.input, &runner);
   const fs::path folder = drive.host(c.folder);
@@ -82,7 +84,8 @@ TEST_P(DiskFull, ReportedAndTheOldContentKept) {
 INSTANTIATE_TEST_SUITE_P(
     EachWrite, DiskFull,
     ::testing::Values(
-        // The save's copy into its staging folder: Yes goes on without it; the
+        // The save's copy into its staging folder (WIN.INI has a second name
+        // on the drive, so the save copies it): Yes goes on without it; the
         // file gets no entry, the restore follows, and the run ends with status 1.
         DiskFullCase{"SaveCopy", "SWD/SWD1/~NEW", "WIN.INI", "C:\\SWD\\SWD1\\~NEW\\WIN.INI", "y\n", 1,
                      [](const Drive& drive) {
@@ -91,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(drive.read("SWD/FILES1.INI"), "[COPY_FILES]\r\nNUMBER=\r\n");
                        EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
                        EXPECT_FALSE(drive.read("SWD/SWDJRNL.INI"));
+                     },
+                     [](const Drive& drive) {
+                       fs::create_hard_link(drive.host("WINDOWS/WIN.INI"), drive.host("WIN.LNK"));
                      }},
         // The restore's copy over the Windows file: No ends the run, with the old
         // Windows file and the old current configuration.

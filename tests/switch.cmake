@@ -20,3 +20,5 @@ target_compile_definitions(switch_safety_test PRIVATE
 swd_test(switch_links_test ${CMAKE_CURRENT_LIST_DIR}/switch_links_test.cc LIBS starter_lib testing)
 
 swd_test(switch_listing_test ${CMAKE_CURRENT_LIST_DIR}/switch_listing_test.cc LIBS starter_lib testing)
+
+swd_test(switch_shared_copies_test ${CMAKE_CURRENT_LIST_DIR}/switch_shared_copies_test.cc LIBS starter_lib testing)

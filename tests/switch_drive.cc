@@ -175,6 +175,9 @@ std::string SwitchDrive::saved_hold(int config, int content_of) const {
         layout_.compressed ? std::optional<std::string>(saved[name]) : testkit::read_file(data(dir) / name);
     if (copy != content(name, content_of))
       return dir + "\\" + name + " does not hold configuration " + std::to_string(content_of) + "'s content";
+    std::error_code no_file;
+    if (!layout_.compressed && fs::equivalent(data(dir) / name, windows(name), no_file))
+      return dir + "\\" + name + " is the Windows file itself";
   }
   return "";
 }

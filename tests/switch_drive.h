@@ -57,9 +57,10 @@ class SwitchDrive {
   // Each check is empty when it holds, and says what is wrong otherwise.
   // Every Windows file holds its content in `config`.
   std::string windows_hold(int config) const;
-  // Configuration `config` is saved, as the layout keeps it (plain copies, or
-  // its archive alone, and no other ordinary file), with the contents of
-  // configuration `content` and a file list that names every file.
+  // Configuration `config` is saved, as the layout keeps it (plain copies, none
+  // of them the Windows file itself, or its archive alone, and no other
+  // ordinary file), with the contents of configuration `content` and a file
+  // list that names every file.
   std::string saved_hold(int config, int content) const;
   // Configuration 2 is in place and current, with no other ordinary file in the
   // Windows files' folder; configuration 1 saved as it was and configuration 2

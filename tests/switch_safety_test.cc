@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Drive;
+using testing::fail_create;
 using testing::Session;
 using testkit::RecordingRunner;
 
@@ -83,14 +84,6 @@ struct Kept {
   std::optional<std::string> list;
   std::map<std::string, std::string> windows;
 };
-
-// Fails every creation of a host file whose path holds `part`.
-dos::FaultHook fail_create(std::string part, int code) {
-  return [part, code](dos::Op op, const std::string& host) -> std::optional<int> {
-    if (op == dos::Op::Create && host.find(part) != std::string::npos) return code;
-    return std::nullopt;
-  };
-}
 
 bool journal_stands(const Drive& drive) { return fs::exists(drive.host("SWD/SWDJRNL.INI")); }
 

@@ -55,10 +55,10 @@ class Copier {
 
   // The destination is looked up once, for the write test, the temporary
   // file beside it and the replacement.
-  int create_temp() {
+  int create_temp(bool over_read_only = false) {
     std::optional<dos::FoundPath> found;
     if (int code = on(destination_, [&] { found = rt_.fs.find(destination_); })) return code;
-    if (!rt_.fs.writable(*found)) return report(dos::kPermissionDenied, destination_);
+    if (!over_read_only && !rt_.fs.writable(*found)) return report(dos::kPermissionDenied, destination_);
     temp_.emplace(rt_.fs, destination_, std::move(*found), kTempSuffix);
     return on(destination_, [&] { out_ = &temp_->create(); });
   }
@@ -146,16 +146,6 @@ class Copier {
   dos::FileAttributes attributes_;  // the source's
 };
 
-// lstat(2) of a path found on the host; false when no entry is there.
-bool entry_stat(const dos::FoundPath& found, struct stat& st) {
-  if (found.absent || found.leads_out) return false;
-  if (found.exact) {
-    st = *found.exact;
-    return true;
-  }
-  return ::lstat(found.host.c_str(), &st) == 0;
-}
-
 // Run by root, the file about to be moved takes the owner and group of the
 // regular file it replaces, as a copy keeps them.
 void keep_owner(const dos::FoundPath& from, const struct stat& from_stat, const dos::FoundPath& to) {
@@ -176,7 +166,7 @@ bool put_plain_source(Runtime& rt, std::string_view source, std::string_view des
     if (rt.fs.full_path(source).front() != rt.fs.full_path(destination).front()) return;
     const dos::FoundPath from = rt.fs.find(source);
     struct stat st;
-    if (!entry_stat(from, st) || !S_ISREG(st.st_mode) || (st.st_mode & ~(S_IFMT | 0777)) != 0) return;
+    if (!from.lstat(st) || !S_ISREG(st.st_mode) || (st.st_mode & ~(S_IFMT | 0777)) != 0) return;
     done = put(from, st, rt.fs.find(destination));
   });
   return done;
@@ -194,10 +184,11 @@ bool move_file(Runtime& rt, std::string_view source, std::string_view destinatio
                           });
 }
 
-bool link_file(Runtime& rt, std::string_view source, std::string_view destination) {
+bool link_file(Runtime& rt, std::string_view source, std::string_view destination,
+               const std::function<bool(const struct stat&)>& only_if) {
   return put_plain_source(rt, source, destination,
-                          [&](const dos::FoundPath& from, const struct stat&, const dos::FoundPath& to) {
-                            if (!to.absent) return false;
+                          [&](const dos::FoundPath& from, const struct stat& st, const dos::FoundPath& to) {
+                            if (!to.absent || (only_if && !only_if(st))) return false;
                             rt.fs.link_file(from.host, to);
                             return true;
                           });
@@ -207,7 +198,9 @@ int copy_file(Runtime& rt, std::string_view source, std::string_view destination
               CopyTarget target) {
   Copier copier(rt, source, destination);
   if (int code = copier.open_source()) return code;
-  if (int code = target == CopyTarget::Fresh ? copier.create_fresh() : copier.create_temp()) return code;
+  const int created = target == CopyTarget::Fresh ? copier.create_fresh()
+                                                  : copier.create_temp(target == CopyTarget::ReplaceOwn);
+  if (created != 0) return created;
   const int code = kind == CopyKind::Binary ? copier.copy_binary() : copier.copy_without_group_lines();
   return code != 0 ? code : copier.commit();
 }

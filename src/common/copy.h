@@ -19,6 +19,9 @@
 // binary copy would.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string_view>
 
 #include "common/runtime.h"
@@ -31,8 +34,10 @@ enum class CopyKind {
 };
 
 enum class CopyTarget {
-  Replace,  // beside the destination, renamed into its place once complete
-  Fresh     // under the destination's own name where it is free (see above)
+  Replace,     // beside the destination, renamed into its place once complete
+  Fresh,       // under the destination's own name where it is free (see above)
+  ReplaceOwn   // as Replace, also over a read-only destination: a file of the
+               // program's own, such as a saved copy given a file of its own
 };
 
 // Returns 0, or the error code of the failure.
@@ -49,13 +54,16 @@ int copy_file(Runtime& rt, std::string_view source, std::string_view destination
 bool move_file(Runtime& rt, std::string_view source, std::string_view destination);
 
 // Gives `source` the second name `destination` (a hard link) in place of a copy
-// that is only read before it is deleted (a compressed save's staged copies,
-// packed and then deleted), on one drive and one host file system, and only
-// where every reader finds there what the copy would give: `source` an ordinary
-// file (no link) with no mode bits beyond the permission bits, `destination`
-// free. Returns false, having changed and reported nothing, wherever it does not
-// link: the caller copies.
-bool link_file(Runtime& rt, std::string_view source, std::string_view destination);
+// that nothing writes through while both names stand: a compressed save's staged
+// copies, packed and then deleted, or a plain save's copies of files that its
+// restore replaces with new ones (`only_if`, given the source's lstat(2), tells
+// which). On one drive and one host file system, and only where every reader
+// finds there what the copy would give: `source` an ordinary file (no link) with
+// no mode bits beyond the permission bits, `destination` free. Returns false,
+// having changed and reported nothing, wherever it does not link: the caller
+// copies.
+bool link_file(Runtime& rt, std::string_view source, std::string_view destination,
+               const std::function<bool(const struct stat&)>& only_if = nullptr);
 
 // Whether a line is a group line of Program Manager's settings file.
 bool is_group_line(std::string_view line);

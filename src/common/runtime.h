@@ -59,6 +59,9 @@ struct Runtime {
 
   // The program's own first step of the end routine: unload its forms in order.
   std::function<void()> unload_forms;
+  // Work that every end of the run must do first, while it is set: run once,
+  // before the settings, the forms and the flush.
+  std::function<void()> before_end;
 };
 
 }  // namespace common

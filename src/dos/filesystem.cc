@@ -38,6 +38,15 @@ bool FoundPath::stat(struct stat& st) const {
   return ::stat(host.c_str(), &st) == 0;
 }
 
+bool FoundPath::lstat(struct stat& st) const {
+  if (absent || leads_out) return false;
+  if (exact) {
+    st = *exact;
+    return true;
+  }
+  return ::lstat(host.c_str(), &st) == 0;
+}
+
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }

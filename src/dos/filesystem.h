@@ -67,6 +67,8 @@ struct FoundPath {
   // stat(2) of the host path, asking the system only when the look-up did not;
   // ENOENT for an entry that is absent or leads out.
   bool stat(struct stat& st) const;
+  // lstat(2) of the host path, likewise; false where no entry is there.
+  bool lstat(struct stat& st) const;
 };
 
 // Puts the host file `from` in the place of `to` in one atomic step, as

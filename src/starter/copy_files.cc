@@ -24,11 +24,12 @@ void show_file_line(Starter& s, std::string_view label, std::string_view heading
   });
 }
 
-enum class Put { Copy, Move, Stage, StageToPack };
+enum class Put { Copy, Move, Stage, StageToPack, StageBeforeRestore };
 
 // Shows both paths, then moves or links the file when asked and it can, or
-// copies it.
-int put_file(Starter& s, std::string_view source, std::string_view destination, Put how) {
+// copies it; `replaced` holds the files a following restore replaces.
+int put_file(Starter& s, std::string_view source, std::string_view destination, Put how,
+             const ReplacedFiles* replaced = nullptr) {
   // The whole routine runs with errors ignored: an unexpected error is the
   // status of the copy like any reported one.
   show_file_line(s, "Label4", "Source file: ", source);
@@ -39,8 +40,12 @@ int put_file(Starter& s, std::string_view source, std::string_view destination, 
   const bool binary = kind == common::CopyKind::Binary;
   if (how == Put::Move && binary && common::move_file(s.rt, source, destination)) return 0;
   if (how == Put::StageToPack && binary && common::link_file(s.rt, source, destination)) return 0;
+  if (how == Put::StageBeforeRestore && binary &&
+      common::link_file(s.rt, source, destination,
+                        [&](const struct stat& st) { return st.st_nlink == 1 && replaced->contains(st); }))
+    return 0;
   // Only the staging folder takes copies written under their own name.
-  const bool staged = how == Put::Stage || how == Put::StageToPack;
+  const bool staged = how != Put::Copy && how != Put::Move;
   const common::CopyTarget target = staged ? common::CopyTarget::Fresh : common::CopyTarget::Replace;
   int status = 0;
   const int error =
@@ -69,6 +74,11 @@ int ktomod1_stage_files(Starter& s, std::string_view source, std::string_view de
 
 int ktomod1_stage_to_pack(Starter& s, std::string_view source, std::string_view destination) {
   return put_file(s, source, destination, Put::StageToPack);
+}
+
+int ktomod1_stage_before_restore(Starter& s, std::string_view source, std::string_view destination,
+                                 const ReplacedFiles& replaced) {
+  return put_file(s, source, destination, Put::StageBeforeRestore, &replaced);
 }
 
 }  // namespace starter

@@ -13,6 +13,7 @@
 
 #include <string_view>
 
+#include "starter/shared_copies.h"
 #include "starter/starter_state.h"
 
 namespace starter {
@@ -31,6 +32,12 @@ int ktomod1_stage_files(Starter& s, std::string_view source, std::string_view de
 // second name of `source` where that gives the archiver what the copy would
 // (common::link_file), else a copy as above.
 int ktomod1_stage_to_pack(Starter& s, std::string_view source, std::string_view destination);
+
+// The same for a plain save whose restore follows: a second name of `source`
+// where the restore puts a new file in its place and nothing else names it
+// (shared_copies.h), else a copy as above.
+int ktomod1_stage_before_restore(Starter& s, std::string_view source, std::string_view destination,
+                                 const ReplacedFiles& replaced);
 
 // Whether the copy of `source` drops group lines (strip_groups and the last
 // eleven characters, lower-cased, are "progman.ini").

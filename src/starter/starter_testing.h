@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "common/ini.h"
 #include "common/ktomod1.h"
 #include "common/runtime.h"
+#include "dos/filesystem.h"
 #include "dos/process.h"
 #include "starter/ktomain.h"
 #include "starter/main.h"
@@ -91,6 +93,15 @@ inline std::string scrambled(std::string_view password, int k, int base = 48, in
 inline std::string file_error_text(std::string_view path, std::string_view error) {
   return "[File Error]\nUnable to access file: " + std::string(path) + "\n" + std::string(error) +
          "\nDo you wish to continue?\n";
+}
+
+// A fault hook that fails every creation of a host file whose path holds `part`
+// with error `code`.
+inline dos::FaultHook fail_create(std::string part, int code) {
+  return [part = std::move(part), code](dos::Op op, const std::string& host) -> std::optional<int> {
+    if (op == dos::Op::Create && host.find(part) != std::string::npos) return code;
+    return std::nullopt;
+  };
 }
 
 }  // namespace starter::testing

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "starter/journal.h"
 #include "starter/ktomain.h"
 #include "starter/reboot.h"
+#include "starter/shared_copies.h"
 #include "starter/staged_save.h"
 #include "starter/stored_names.h"
 #include "starter/status.h"
@@ -80,12 +82,16 @@ class Switch {
       st_.selected_text = record.config;
       showing_status_ = false;
       needs_archive_ = record.packed;
+      // The cut run's save may have left the source's saved copies sharing
+      // their files.
+      if (!source_.empty()) guard_shared(false);
       return restore();
     }
     return held([&] {
       return must(101, [&] {
-        commit_staged_save(s_.rt, working_config(st_, record.config), staged_config(st_, record.config),
-                           record.packed);
+        const WorkingConfig saved = working_config(st_, record.config);
+        commit_staged_save(s_.rt, saved, staged_config(st_, record.config), record.packed);
+        separate_shared_copies(s_.rt, saved);
         clear_journal(s_.rt, st_.data_path);
       });
     });
@@ -156,6 +162,7 @@ class Switch {
     // works on it directly, and each copy into it fails, naming it.
     common::ignore_errors([&] { staged_ = s_.rt.fs.dir_exists(w.dir); });
     const WorkingConfig into = staged_ ? staged_config(st_, source_) : w;
+    if (staged_ && !st_.compress_configs && !st_.save_request) find_replaced();
     bool saved = false;
     try {
       saved = held([&] { return stage_and_commit(w, into); });
@@ -190,8 +197,43 @@ class Switch {
       committing_ = true;
       write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Commit, source_, "", st_.compress_configs});
       commit_staged_save(s_.rt, w, stage, st_.compress_configs);
-      clear_journal(s_.rt, st_.data_path);
+      // Copies staged as second names share their files until the restore
+      // replaces them: the record stands for them until the restore's takes its
+      // place, so that a run cut off in between has the next one separate them.
+      if (replaced_) {
+        guard_shared(true);
+      } else {
+        clear_journal(s_.rt, st_.data_path);
+      }
     });
+  }
+
+  // The files the restore after this save replaces, whose saved copies can then
+  // be second names of them; none where its file list names none.
+  void find_replaced() {
+    replaced_ = ReplacedFiles::of(s_.rt, working_config(st_, st_.selected_text));
+    if (replaced_->empty()) replaced_.reset();
+  }
+
+  // While the source's saved copies may share their files with the drive, every
+  // end of the run first gives them files of their own and then, when the
+  // journal's record stands only for them (`commit_record`), removes it.
+  void guard_shared(bool commit_record) {
+    shared_ = true;
+    s_.rt.before_end = [&rt = s_.rt, saved = working_config(st_, source_), data_path = st_.data_path,
+                        commit_record] {
+      if (separate_shared_copies(rt, saved) && commit_record) clear_journal(rt, data_path);
+    };
+  }
+
+  // Once the restore is over: the saved copies that still share their files get
+  // their own. A restore that put every entry of its list in place replaced
+  // every file whose copy the save staged as a second name.
+  void separate_shared() {
+    if (!shared_) return;
+    shared_ = false;
+    s_.rt.before_end = nullptr;
+    if (failed_ > 0 || unread_ > 0) separate_shared_copies(s_.rt, working_config(st_, source_));
   }
 
   // Copies every file of the include lists (and the group files) into w and
@@ -296,11 +338,13 @@ class Switch {
   }
 
   // Copies a file of the save; into the staging folder, under its own name,
-  // and linked where the staged copies are packed and deleted at once.
+  // and linked where the staged copies are packed and deleted at once or where
+  // the restore replaces the file.
   int copy_saved(std::string_view source, const std::string& destination) {
     if (!staged_) return ktomod1_copy_files(s_, source, destination);
-    return st_.compress_configs ? ktomod1_stage_to_pack(s_, source, destination)
-                                : ktomod1_stage_files(s_, source, destination);
+    if (st_.compress_configs) return ktomod1_stage_to_pack(s_, source, destination);
+    return replaced_ ? ktomod1_stage_before_restore(s_, source, destination, *replaced_)
+                     : ktomod1_stage_files(s_, source, destination);
   }
 
   // Records a copied file as the next entry of the file list.
@@ -331,6 +375,7 @@ class Switch {
                                          catalog::kNumberDefault, w.file_list);
           moving_ = restore_may_move(s_.rt, st_, w);
           write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Restore, st_.selected_text, source_, moving_});
+          if (shared_) guard_shared(false);
         }))
       return false;
     if (count > 0 && showing_status_ &&
@@ -355,6 +400,7 @@ class Switch {
       return false;
     if (!archive_after_restore(s_, trap_, w)) return false;
     return must(56, [&] {
+      separate_shared();
       write_current();
       // A write that failed was reported; the record stands for the next run.
       if (setup_str(catalog::kSwdCurrent) != st_.selected_text) common::ktomod1_end_program(s_.rt, 1);
@@ -366,13 +412,16 @@ class Switch {
   bool copy_back(const WorkingConfig& w, int count) {
     for (int k = 1; k <= count; ++k) {
       std::string name, to;
+      bool read = false;
       if (!trap_.step(54, [&] {
             const std::array keys{catalog::s_key(k), catalog::d_key(k)};
             auto values = common::ini_getini_whole_keys(s_.rt, catalog::kCopyFilesSection, keys, w.file_list);
             name = std::move(values[0]);
             to = std::move(values[1]);
+            read = true;
           }))
         return false;
+      if (!read) ++unread_;
       if (!above_blank(name) || !above_blank(to)) continue;
       // A failure the user chose to pass over goes on with the next entry; the
       // run still ends with status 1.
@@ -395,10 +444,13 @@ class Switch {
   bool showing_status_ = true;  // false while completing a switch at start-up
   int placed_ = 0;              // the files the restore has put in place
   int failed_ = 0;              // the files it could not
+  int unread_ = 0;              // the entries it passed over unread
   bool staged_ = false;         // the save builds its copies in a staging folder
   bool committing_ = false;     // the save's commit has begun
   bool moving_ = false;         // the restore moves the unpacked copies into place
   bool needs_archive_ = false;  // it completes a restore that moved them away
+  std::optional<ReplacedFiles> replaced_;  // what the restore after a plain save replaces
+  bool shared_ = false;  // the source's saved copies may share their files with the drive
 };
 
 }  // namespace
