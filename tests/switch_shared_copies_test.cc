@@ -94,17 +94,20 @@ TEST(SharedCopies, ARestoreThatLeavesAFileInPlaceStillSavesItApart) {
     const char* missing;  // the saved copy of configuration 5 that is missing, if any
     const char* input;
     bool journal;  // the journal stands for the next run
+    bool read_only = false;  // SYSTEM.INI is read-only, which the restore refuses to replace
   } cases[] = {
       {"a saved copy missing, the run goes on", nullptr, "SWD/SWD5/SYSTEM.INI", "", false},
       {"configuration 5 missing, nothing restored", nullptr, "SWD/SWD5", "", false},
       {"disk full, answered Yes", "WINDOWS/.SYSTEM.INI", nullptr, "y\n", false},
       {"disk full, answered No", "WINDOWS/.SYSTEM.INI", nullptr, "n\n", true},
+      {"read-only, answered Yes", nullptr, nullptr, "y\n", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Drive drive;
     lay_out(drive);
     if (c.missing) fs::remove_all(drive.host(c.missing));
+    if (c.read_only) fs::permissions(drive.host("WINDOWS/SYSTEM.INI"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     RecordingRunner runner;
     Session run(drive, c.input, &runner);
     if (c.fails) run.fs().set_fault_hook(testing::fail_create(c.fails, 61));
@@ -112,6 +115,7 @@ TEST(SharedCopies, ARestoreThatLeavesAFileInPlaceStillSavesItApart) {
     run.fs().set_fault_hook(nullptr);
     EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), old_content("SYSTEM.INI"));
     EXPECT_EQ(journal_stands(drive), c.journal);
+    if (c.read_only) EXPECT_EQ(lstat_of(drive.host("SWD/SWD3/SYSTEM.INI")).st_mode & 0777, 0444u);
     expect_saved_apart(drive);
   }
 }
