@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "testing/program_run.h"
 #include "testing/temp_drive.h"
@@ -161,6 +163,34 @@ TEST(EndProgram, EndsWithNoFormLoadedAndPassesOverUnloadErrors) {
   };
   EXPECT_EQ(expect_end([&] { ktomod1_end_program(run.rt(), 1); }).status, 1);
   EXPECT_EQ(unloads, 1);
+}
+
+TEST(EndProgram, TheRunsClosingWorkComesFirstAndOnce) {
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  std::string steps;
+  run.rt().flush_at_end = true;
+  run.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+    if (op == dos::Op::Flush) steps += "flush ";
+    return std::nullopt;
+  });
+  run.rt().unload_forms = [&] { steps += "unload "; };
+  run.rt().before_end = [&] { steps += "work "; };
+  EXPECT_EQ(expect_end([&] { ktomod1_end_program(run.rt()); }).status, 0);
+  EXPECT_EQ(steps, "work unload flush ");
+  EXPECT_FALSE(run.rt().before_end);
+
+  // Work that ends the program itself (a failure answered No) ends it there,
+  // with its status, and is not run again.
+  steps.clear();
+  int runs = 0;
+  run.rt().before_end = [&] {
+    ++runs;
+    ktomod1_end_program(run.rt(), 1);
+  };
+  EXPECT_EQ(expect_end([&] { hand_over(run.rt(), "/bin/true"); }).status, 1);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(steps, "unload flush ");
 }
 
 TEST(EndProgram, HandOverCarriesTheProgram) {
