@@ -12,10 +12,9 @@
 // done (for a restore: once SWD_CURRENT names the target). A commit whose saved
 // copies are second names of Windows files (shared_copies.h) keeps its record
 // until the restore's record replaces it or those copies have files of their
-// own. A restore that moves
-// the copies unpacked from the target's archive into place, instead of copying
-// them, says so: after a cut, only the archive holds every file, and the next
-// run unpacks it again.
+// own. A restore that moves the copies unpacked from the target's archive into
+// place, instead of copying them, says so: after a cut, only the archive holds
+// every file, and the next run unpacks it again.
 #pragma once
 
 #include <string>
