@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace dos {
 
@@ -22,8 +23,8 @@ class LateCloser {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    wake_.notify_one();
-    if (worker_.joinable()) worker_.join();
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
   }
 
   // Waits while kMostWaiting descriptors are still to be closed, so that the
@@ -32,25 +33,25 @@ class LateCloser {
     bool sleeping = false;
     {
       std::unique_lock lock(mutex_);
-      if (!worker_.joinable()) start_worker();
+      if (workers_.empty()) start_workers();
       if (fds_.size() >= kMostWaiting) {
         wake_.notify_one();
         room_.wait(lock, [this] { return fds_.size() < kMostWaiting; });
       }
       fds_.push_back(fd);
-      sleeping = waiting_;
+      sleeping = waiting_ > 0;
     }
     if (sleeping) wake_.notify_one();
   }
 
  private:
-  // The worker starts with every signal blocked, so that one the main thread
-  // holds back (signal_hold.h) is never delivered to the worker instead.
-  void start_worker() {
+  // The workers start with every signal blocked, so that one the main thread
+  // holds back (signal_hold.h) is never delivered to a worker instead.
+  void start_workers() {
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    worker_ = std::thread([this] { run(); });
+    for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { run(); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
@@ -65,9 +66,9 @@ class LateCloser {
         std::this_thread::sleep_for(kPause);
         lock.lock();
       }
-      waiting_ = true;
+      ++waiting_;
       wake_.wait(lock, [this] { return stopping_ || !fds_.empty(); });
-      waiting_ = false;
+      --waiting_;
       if (fds_.empty()) return;
       while (!fds_.empty()) {
         const int fd = fds_.front();
@@ -83,14 +84,17 @@ class LateCloser {
   static constexpr std::chrono::milliseconds kPause{1};
   // Far below the usual limit of 1024 open descriptors.
   static constexpr std::size_t kMostWaiting = 64;
+  // Enough to overlap the disk's waits of a few files; more gained nothing
+  // measurable.
+  static constexpr int kWorkers = 4;
 
   std::mutex mutex_;
-  std::condition_variable wake_;  // the worker: descriptors to close, or the end
+  std::condition_variable wake_;  // the workers: descriptors to close, or the end
   std::condition_variable room_;  // the program: room in the queue
   std::deque<int> fds_;
   bool stopping_ = false;
-  bool waiting_ = false;  // the worker waits to be woken
-  std::thread worker_;
+  int waiting_ = 0;  // the workers that wait to be woken
+  std::vector<std::thread> workers_;
 };
 
 LateCloser& closer() {

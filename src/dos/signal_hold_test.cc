@@ -139,11 +139,11 @@ TEST_F(SignalHoldAlone, ASignalTheProgramBlockedItselfStaysPending) {
 }
 
 // A signal sent to the process goes to a thread that does not block it: the
-// late closer's thread must not be one.
+// late closer's threads must not be among them.
 TEST_F(SignalHoldAlone, ASignalToTheProcessIsNotTakenByABackgroundThread) {
   EXPECT_EXIT(
       {
-        close_later(::open("/dev/null", O_RDONLY | O_CLOEXEC));  // starts the late closer's thread
+        close_later(::open("/dev/null", O_RDONLY | O_CLOEXEC));  // starts the late closer's threads
         {
           SignalHold hold;
           ::kill(::getpid(), SIGTERM);
