@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -139,25 +140,112 @@ TEST(SwitchJournal, ARestoreCutOffIsCompletedBeforeAnythingElse) {
 }
 
 TEST(SwitchJournal, ACommitCutOffIsFinishedByTheNextRun) {
-  // A commit stopped half-way: WIN.INI of the new set is in place, SYSTEM.INI
-  // still staged, OLD.INI of the old set not yet deleted.
-  Drive drive;
-  lay_out(drive);
-  drive.write("SWD/SWD3/WIN.INI", "new win");
-  drive.write("SWD/SWD3/OLD.INI", "old");
-  drive.write("SWD/SWD3/~NEW/SYSTEM.INI", "new system");
-  drive.write("SWD/FILES3.STG", kFileList);
-  drive.write("SWD/FILES3.INI", "[Copy_Files]\r\nNumber=1\r\nS1=OLD.INI\r\nD1=C:\\WINDOWS\\OLD.INI\r\n");
-  drive.write("SWD/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Commit\r\nConfig=3\r\nSource=\r\nPacked=0\r\n");
-  RecordingRunner runner;
-  Session run(drive, "", &runner);
-  EXPECT_EQ(run.run("/3R").status, 0) << run.err();
-  EXPECT_EQ(files_below(drive, "SWD/SWD3"),
-            (std::map<std::string, std::string>{{"SWD/SWD3/SYSTEM.INI", "new system"}, {"SWD/SWD3/WIN.INI", "new win"}}));
-  EXPECT_EQ(drive.read("SWD/FILES3.INI"), kFileList);
-  EXPECT_FALSE(fs::exists(drive.host("SWD/FILES3.STG")));
-  EXPECT_FALSE(journal_stands(drive));
-  EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "new system") << "the restore of 3 used the committed set";
+  // Configuration 3's new set is WIN.INI and SYSTEM.INI; its old one held
+  // OLD.INI as well. Each case is a point where a commit can be cut off.
+  const auto new_set_in = [](const Drive& drive, const std::string& folder) {
+    drive.write(folder + "/WIN.INI", "new win");
+    drive.write(folder + "/SYSTEM.INI", "new system");
+  };
+  // The staged file list beside the old set's.
+  const auto lists = [](const Drive& drive) {
+    drive.write("SWD/FILES3.STG", kFileList);
+    drive.write("SWD/FILES3.INI", "[Copy_Files]\r\nNumber=1\r\nS1=OLD.INI\r\nD1=C:\\WINDOWS\\OLD.INI\r\n");
+  };
+  // The old set moved aside, as the first rename of the folders does.
+  const auto old_set_aside = [](const Drive& drive) {
+    fs::rename(drive.host("SWD/SWD3"), drive.host("SWD/SWD3.OLD"));
+    drive.write("SWD/SWD3.OLD/OLD.INI", "old");
+  };
+  struct Cut {
+    const char* name;
+    std::function<void(const Drive&)> arrange;
+  } cuts[] = {
+      {"half-way through renaming the files one by one",
+       [&](const Drive& drive) {
+         drive.write("SWD/SWD3/WIN.INI", "new win");
+         drive.write("SWD/SWD3/OLD.INI", "old");
+         drive.write("SWD/SWD3.NEW/SYSTEM.INI", "new system");
+         lists(drive);
+       }},
+      {"before the folders are renamed, an earlier commit's old copies still there",
+       [&](const Drive& drive) {
+         drive.write("SWD/SWD3/OLD.INI", "old");
+         drive.write("SWD/SWD3.OLD/WIN.INI", "older win");
+         new_set_in(drive, "SWD/SWD3.NEW");
+         lists(drive);
+       }},
+      {"between the renames of the folders",
+       [&](const Drive& drive) {
+         old_set_aside(drive);
+         new_set_in(drive, "SWD/SWD3.NEW");
+         lists(drive);
+       }},
+      {"after the renames of the folders",
+       [&](const Drive& drive) {
+         old_set_aside(drive);
+         new_set_in(drive, "SWD/SWD3");
+         lists(drive);
+       }},
+      {"after the file list took its place",
+       [&](const Drive& drive) {
+         old_set_aside(drive);
+         new_set_in(drive, "SWD/SWD3");
+         drive.write("SWD/FILES3.INI", kFileList);
+       }},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    Drive drive;
+    lay_out(drive);
+    cut.arrange(drive);
+    drive.write("SWD/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Commit\r\nConfig=3\r\nSource=\r\nPacked=0\r\n");
+    RecordingRunner runner;
+    Session run(drive, "", &runner);
+    EXPECT_EQ(run.run("/3R").status, 0) << run.err();
+    EXPECT_EQ(files_below(drive, "SWD/SWD3"), (std::map<std::string, std::string>{
+                                                  {"SWD/SWD3/SYSTEM.INI", "new system"}, {"SWD/SWD3/WIN.INI", "new win"}}));
+    EXPECT_EQ(drive.read("SWD/FILES3.INI"), kFileList);
+    for (const char* gone : {"SWD/FILES3.STG", "SWD/SWD3.NEW", "SWD/SWD3.OLD"})
+      EXPECT_FALSE(fs::exists(drive.host(gone))) << gone;
+    EXPECT_FALSE(journal_stands(drive));
+    EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "new system") << "the restore of 3 used the committed set";
+  }
+}
+
+TEST(SwitchSave, TheCommitKeepsWhatTheFolderHoldsBesideSavedCopies) {
+  // What a listing of the saved copies does not show stays in the configuration
+  // folder, and the folder keeps its spelling on the host; the saved copy that
+  // the new set does not hold goes.
+  struct Case {
+    const char* name;
+    std::function<void(const Drive&)> arrange;
+    const char* kept;         // the entry that must still be there, below the folder
+    const char* folder = "SWD/SWD3";  // the configuration folder on the host
+  } cases[] = {
+      {"a folder", [](const Drive& drive) { drive.write("SWD/SWD3/NOTES/README.TXT", "mine"); }, "NOTES/README.TXT"},
+      {"a hidden file", [](const Drive& drive) { drive.write("SWD/SWD3/.keep", "mine"); }, ".keep"},
+      {"a name without a DOS form", [](const Drive& drive) { drive.write("SWD/SWD3/\xe2\x82\xac.TXT", "mine"); },
+       "\xe2\x82\xac.TXT"},
+      {"a link leading out of the drive",
+       [](const Drive& drive) { fs::create_symlink("/etc/hostname", drive.host("SWD/SWD3/HOST.TXT")); }, "HOST.TXT"},
+      {"a folder spelt in lower case",
+       [](const Drive& drive) { fs::rename(drive.host("SWD/SWD3"), drive.host("SWD/swd3")); }, "WIN.INI", "SWD/swd3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drive drive;
+    lay_out(drive);
+    drive.write("SWD/SWD3/OLD.INI", "old");
+    c.arrange(drive);
+    RecordingRunner runner;
+    Session run(drive, "", &runner);
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+    const std::string folder = c.folder;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(drive.host(folder + "/" + c.kept))));
+    EXPECT_EQ(drive.read(folder + "/WIN.INI"), "[windows]\r\n") << "the new set is in place";
+    EXPECT_FALSE(fs::exists(drive.host(folder + "/OLD.INI")));
+    for (const char* gone : {"SWD/SWD3.NEW", "SWD/SWD3.OLD"}) EXPECT_FALSE(fs::exists(drive.host(gone))) << gone;
+  }
 }
 
 TEST(SwitchJournal, AJournalThatCannotBeReadStopsTheRun) {
@@ -180,7 +268,7 @@ TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
     const char* input = "y\n";  // Yes where a report asks, unless No is the case
   } cases[] = {
       {"a copy answered No",
-       [](const Drive&, Session& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~NEW/WIN.INI", 61)); },
+       [](const Drive&, Session& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("SWD3.NEW/WIN.INI", 61)); },
        "Disk full", "n\n"},
       {"the include list is a directory",
        [](const Drive& drive, Session&, RecordingRunner&) { fs::create_directories(drive.host("SWD/INCL3.INI")); },
@@ -193,9 +281,9 @@ TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
        "Unable to access file: C:\\SWD\\INCLGLBL.INI\nPath/File access error"},
       {"the archiver fails",
        [](const Drive&, Session&, RecordingRunner& runner) { runner.status = 1; },
-       "Unable to access file: C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP\nDevice I/O error"},
+       "Unable to access file: C:\\SWD\\SWD3.NEW\\SWD3.ZIP\nDevice I/O error"},
       {"the archiver writes no archive", [](const Drive&, Session&, RecordingRunner&) {},
-       "Unable to access file: C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP\nDevice I/O error"},
+       "Unable to access file: C:\\SWD\\SWD3.NEW\\SWD3.ZIP\nDevice I/O error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,7 +354,7 @@ TEST(SwitchRestore, ArchiverPathsWithBlanksArePassedWhole) {
   run.run("/5P");
   ASSERT_FALSE(args.empty());
   EXPECT_EQ(runner.lines.front().substr(0, 9), "PKZIP.EXE");
-  EXPECT_EQ(args.front(), (std::vector<std::string>{"C:\\SWD\\SWD3\\~NEW\\SWD3.ZIP", "C:\\SWD\\SWD3\\~NEW\\*.*"}));
+  EXPECT_EQ(args.front(), (std::vector<std::string>{"C:\\SWD\\SWD3.NEW\\SWD3.ZIP", "C:\\SWD\\SWD3.NEW\\*.*"}));
 }
 
 // Records the file system's renames and flushes, in order.

@@ -115,7 +115,9 @@ TEST(SharedCopies, ARestoreThatLeavesAFileInPlaceStillSavesItApart) {
     run.fs().set_fault_hook(nullptr);
     EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), old_content("SYSTEM.INI"));
     EXPECT_EQ(journal_stands(drive), c.journal);
-    if (c.read_only) EXPECT_EQ(lstat_of(drive.host("SWD/SWD3/SYSTEM.INI")).st_mode & 0777, 0444u);
+    if (c.read_only) {
+      EXPECT_EQ(lstat_of(drive.host("SWD/SWD3/SYSTEM.INI")).st_mode & 0777, 0444u);
+    }
     expect_saved_apart(drive);
   }
 }

@@ -18,8 +18,8 @@ constexpr std::string_view kOutOfMemoryMessage =
 // The first two steps of every end: unload the forms and clear the screen, with
 // errors ignored. An Unload procedure that ends the program itself ends it there.
 // The run's own closing work (rt.before_end) comes first, then the settings
-// updates held in memory reach their file, and everything changed reaches the
-// disk after everything else.
+// updates held in memory reach their file, and everything changed (the folders
+// being removed in the background too) reaches the disk after everything else.
 void close_down(Runtime& rt) {
   if (rt.before_end) {
     const std::function<void()> work = std::move(rt.before_end);
@@ -29,6 +29,7 @@ void close_down(Runtime& rt) {
   ini_put_held_in_place(rt);
   if (rt.unload_forms) ignore_errors(rt.unload_forms);
   ignore_errors([&] { rt.ui.clear_screen(); });
+  dos::FileSystem::finish_removals();
   if (rt.flush_at_end) ignore_errors([&] { rt.fs.flush_drives(); });
 }
 

@@ -16,6 +16,7 @@
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/late_close.h"
+#include "dos/late_remove.h"
 
 namespace fs = std::filesystem;
 
@@ -457,6 +458,21 @@ std::vector<std::string> FileSystem::files_without_dos_name(std::string_view pat
   return found;
 }
 
+bool FileSystem::holds_only_ordinary_files(std::string_view dir) const {
+  try {
+    const Resolved r = resolve(dir);
+    if (r.leads_out) return false;
+    bool only = true;
+    const bool read = read_folder_entries(r.host, [&](std::string_view host_name, unsigned char type) {
+      only = only && !host_name.starts_with('.') && exact_from_utf8(host_name) &&
+             is_ordinary_entry(roots_.at(r.drive), r.host / host_name, type);
+    });
+    return read && only;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 bool FileSystem::file_exists(std::string_view path) const {
   try {
     const Resolved r = resolve(path);
@@ -489,6 +505,15 @@ void FileSystem::remove_dir(std::string_view path) {
   if (::rmdir(host.c_str()) != 0) throw_path_errno(host, true);
   names_.removed(host);
 }
+
+void FileSystem::remove_dir_later(std::string_view path) {
+  const Resolved r = resolve(path);
+  if (r.leads_out || r.absent) return;
+  if (auto code = fault(Op::Remove, r.host)) throw Error(*code);
+  remove_folder_later(r.host);
+}
+
+void FileSystem::finish_removals() { wait_for_removals(); }
 
 void FileSystem::rename_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);

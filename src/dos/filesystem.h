@@ -123,6 +123,10 @@ class FileSystem {
   // passes over as they have no exact code page 850 form, where the pattern
   // matches their lossy form (from_utf8, each unconvertible part a "?").
   std::vector<std::string> files_without_dos_name(std::string_view pattern) const;
+  // Whether every entry of a directory is an ordinary file with a DOS name, so
+  // that moving the directory moves nothing a listing would not show; false
+  // where it cannot be read.
+  bool holds_only_ordinary_files(std::string_view dir) const;
   // Whether the path names an ordinary file.
   bool file_exists(std::string_view path) const;
   // Whether the path names a directory.
@@ -131,6 +135,12 @@ class FileSystem {
   void remove_file(std::string_view path);                  // 53 when missing
   // RMDIR of an empty directory. The fault hook sees it as Op::Remove.
   void remove_dir(std::string_view path);
+  // Removes a directory of files the program no longer needs, and its files, on
+  // a background thread (late_remove.h), where it lies in the drive; what cannot
+  // be removed stays. The fault hook sees it as Op::Remove of the directory.
+  void remove_dir_later(std::string_view path);
+  // Waits until the directories given to remove_dir_later are dealt with.
+  static void finish_removals();
   void rename_file(std::string_view from, std::string_view to);  // 58 when `to` exists
   // Puts `from` in the place of `to` in one atomic step, replacing `to`.
   void replace_file(std::string_view from, std::string_view to);

@@ -1,7 +1,5 @@
 #include "dos/late_close.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +9,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "dos/quiet_thread.h"
 
 namespace dos {
 
@@ -45,14 +45,8 @@ class LateCloser {
   }
 
  private:
-  // The workers start with every signal blocked, so that one the main thread
-  // holds back (signal_hold.h) is never delivered to a worker instead.
   void start_workers() {
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { run(); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    for (int i = 0; i < kWorkers; ++i) workers_.push_back(start_quiet_thread([this] { run(); }));
   }
 
   // Closes descriptors as they come, and those left when stopping. Having

@@ -1,6 +1,8 @@
 #include "starter/staged_save.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/catalog.h"
 #include "common/ktomod1.h"
@@ -12,24 +14,67 @@ namespace catalog = common::catalog;
 
 namespace {
 
-// The names that the staged set leaves in the configuration directory.
-NameSet staged_names(common::Runtime& rt, const WorkingConfig& stage, bool packed) {
-  NameSet names;
-  if (packed) {
-    names.add(catalog::archive_name(stage.number));
-    return names;
-  }
-  for (const std::string& name : saved_names(rt, stage)) names.add(name);
-  return names;
+// The names of the files of the staged set.
+std::vector<std::string> staged_names(common::Runtime& rt, const WorkingConfig& stage, bool packed) {
+  if (packed) return {catalog::archive_name(stage.number)};
+  return saved_names(rt, stage);
+}
+
+// Deletes every file of a folder, errors ignored.
+void clear_folder(common::Runtime& rt, const std::string& dir) {
+  common::ignore_errors([&] {
+    for (const std::string& name : rt.fs.find_files(dir + "*.*"))
+      common::ignore_errors([&] { rt.fs.remove_file(dir + name); });
+  });
+}
+
+// Deletes a folder with its files, errors ignored.
+void remove_folder(common::Runtime& rt, const std::string& dir) {
+  clear_folder(rt, dir);
+  common::ignore_errors([&] { rt.fs.remove_dir(current_dir_text(dir)); });
 }
 
 // Deletes the staged file list and every file of the staging folder.
 void clear_stage(common::Runtime& rt, const WorkingConfig& stage) {
   common::ignore_errors([&] { rt.fs.remove_file(stage.file_list); });
-  common::ignore_errors([&] {
-    for (const std::string& name : rt.fs.find_files(stage.dir + "*.*"))
-      common::ignore_errors([&] { rt.fs.remove_file(stage.dir + name); });
-  });
+  clear_folder(rt, stage.dir);
+}
+
+// The folder a commit moves the saved copies to when it puts the staging folder
+// in their place.
+std::string replaced_dir(const WorkingConfig& saved) {
+  return saved.dir.substr(0, saved.dir.size() - catalog::config_dir(saved.number).size()) +
+         catalog::replaced_dir(saved.number);
+}
+
+// Whether the whole staged set may take the place of the saved copies by
+// renaming the folders: the staging folder holds every staged file, and the
+// configuration folder, spelt on the host as its DOS name, holds nothing but
+// saved copies. A commit that renamed files one by one never passes this again
+// when it is taken up after a cut: its staging folder no longer holds every file.
+bool folder_may_move(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage,
+                     const std::vector<std::string>& names) {
+  NameSet staged;
+  for (const std::string& name : rt.fs.find_files(stage.dir + "*.*")) staged.add(name);
+  if (!std::all_of(names.begin(), names.end(), [&](const std::string& name) { return staged.contains(name); }))
+    return false;
+  std::string name = catalog::config_dir(saved.number);
+  name.pop_back();
+  return rt.fs.host_path(current_dir_text(saved.dir)).filename() == name &&
+         rt.fs.holds_only_ordinary_files(saved.dir);
+}
+
+// Puts the staged files in the place of the saved copies one by one: those the
+// staged set does not hold are deleted, the staged ones renamed in.
+void commit_files(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage,
+                  const std::vector<std::string>& names) {
+  NameSet keep;
+  for (const std::string& name : names) keep.add(name);
+  for (const std::string& name : rt.fs.find_files(saved.dir + "*.*")) {
+    if (!keep.contains(name)) rt.fs.remove_file(saved.dir + name);
+  }
+  for (const std::string& name : rt.fs.find_files(stage.dir + "*.*"))
+    rt.fs.replace_file(stage.dir + name, saved.dir + name);
 }
 
 }  // namespace
@@ -46,21 +91,33 @@ void prepare_stage(common::Runtime& rt, const WorkingConfig& stage) {
 }
 
 void discard_stage(common::Runtime& rt, const WorkingConfig& stage) {
-  clear_stage(rt, stage);
-  common::ignore_errors([&] { rt.fs.remove_dir(current_dir_text(stage.dir)); });
+  common::ignore_errors([&] { rt.fs.remove_file(stage.file_list); });
+  remove_folder(rt, stage.dir);
 }
 
 void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage, bool packed) {
+  // An earlier commit's replaced copies may still be going.
+  dos::FileSystem::finish_removals();
+  const std::string replaced = replaced_dir(saved);
   if (rt.fs.file_exists(stage.file_list)) {
-    const NameSet keep = staged_names(rt, stage, packed);
-    for (const std::string& name : rt.fs.find_files(saved.dir + "*.*")) {
-      if (!keep.contains(name)) rt.fs.remove_file(saved.dir + name);
+    const std::vector<std::string> names = staged_names(rt, stage, packed);
+    if (!rt.fs.dir_exists(saved.dir)) {
+      // Cut off between the two renames below.
+      rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
+    } else if (rt.fs.dir_exists(stage.dir) && folder_may_move(rt, saved, stage, names)) {
+      // What an earlier commit left of the copies it replaced goes first.
+      remove_folder(rt, replaced);
+      rt.fs.rename_file(current_dir_text(saved.dir), current_dir_text(replaced));
+      rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
+    } else {
+      commit_files(rt, saved, stage, names);
     }
-    for (const std::string& name : rt.fs.find_files(stage.dir + "*.*"))
-      rt.fs.replace_file(stage.dir + name, saved.dir + name);
     rt.fs.replace_file(stage.file_list, saved.file_list);
   }
   discard_stage(rt, stage);
+  // The replaced copies are deleted while the switch goes on; a run cut off
+  // before they are gone leaves them for the next commit to delete first.
+  common::ignore_errors([&] { rt.fs.remove_dir_later(current_dir_text(replaced)); });
 }
 
 }  // namespace starter

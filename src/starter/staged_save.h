@@ -1,14 +1,18 @@
 // The staged save. A save builds the new copies of a configuration (and,
 // compressed, its archive) beside the saved ones: in the staging folder
-// SWD<n>\~NEW\, with the file list FILES<n>.STG. The saved copies and FILES<n>.INI
+// SWD<n>.NEW\, with the file list FILES<n>.STG. The saved copies and FILES<n>.INI
 // are not touched until the staged set is whole, so a save that fails, is cut
 // off or is answered No leaves them exactly as they were.
 //
-// The commit then puts the staged set in their place: saved copies that the new
-// set does not hold are deleted, the staged files renamed into SWD<n>\, the
-// staged file list renamed over FILES<n>.INI and the staging folder removed. The
-// switch journal records the commit while it runs; every step can be taken again
-// after a cut at any point, so the next run finishes it.
+// The commit then puts the staged set in their place. Where the configuration
+// folder holds nothing but saved copies, it is renamed to SWD<n>.OLD\ and the
+// staging folder to SWD<n>\: two renames, whatever the number of files. Else the
+// saved copies that the new set does not hold are deleted and the staged files
+// renamed into SWD<n>\ one by one. Then the staged file list is renamed over
+// FILES<n>.INI and the staging folder and SWD<n>.OLD\ are removed. The switch
+// journal records the commit while it runs; every step can be taken again after a
+// cut at any point (which folders exist tells how far the renames got), so the
+// next run finishes it.
 #pragma once
 
 #include <string_view>

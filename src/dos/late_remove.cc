@@ -1,0 +1,115 @@
+#include "dos/late_remove.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "dos/quiet_thread.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::size_t kThreads = 4;
+
+// The folder's own entries are removed through a descriptor of the folder, so a
+// link put in place of the folder's path is never followed into.
+void remove_now(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (e->d_type != DT_DIR && name != "." && name != "..") names.emplace_back(name);
+  }
+  // unlinkat without AT_REMOVEDIR refuses a folder whatever d_type said.
+  // Removing a file's last name frees its blocks, which can wait for the disk (a
+  // discard): a few threads let those waits overlap.
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t i = t; i < names.size(); i += kThreads) ::unlinkat(fd, names[i].c_str(), 0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ::closedir(dir);
+  ::rmdir(folder.c_str());
+}
+
+class LateRemover {
+ public:
+  ~LateRemover() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  void add(const std::filesystem::path& folder) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!worker_.joinable()) worker_ = start_quiet_thread([this] { run(); });
+      folders_.push_back(folder);
+    }
+    wake_.notify_all();
+  }
+
+  void wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return folders_.empty() && !busy_; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !folders_.empty(); });
+      if (folders_.empty()) return;
+      const std::filesystem::path folder = std::move(folders_.front());
+      folders_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      remove_now(folder);
+      lock.lock();
+      busy_ = false;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the worker: folders to remove, or the end
+  std::condition_variable done_;  // the program: a folder dealt with
+  std::deque<std::filesystem::path> folders_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+LateRemover& remover() {
+  static LateRemover instance;
+  return instance;
+}
+
+}  // namespace
+
+void remove_folder_later(const std::filesystem::path& folder) { remover().add(folder); }
+
+void wait_for_removals() { remover().wait(); }
+
+}  // namespace dos
