@@ -118,9 +118,12 @@ TEST(SwitchJournal, ARestoreCutOffIsCompletedBeforeAnythingElse) {
       }
       const auto saved3 = files_below(drive, "SWD/SWD3");
       EXPECT_EQ(saved3.at("SWD/SWD3/WIN.INI"), "[windows]\r\n") << "the cut run saved configuration 3";
+      // As a cut would leave them before the replaced copies were deleted.
+      drive.write("SWD/SWD3.OLD/WIN.INI", kWin3);
       Session run(drive, "", &runner);
       EXPECT_EQ(run.run(rerun).status, 0) << run.err();
       EXPECT_FALSE(journal_stands(drive));
+      EXPECT_FALSE(fs::exists(drive.host("SWD/SWD3.OLD")));
       if (std::string_view(rerun) == "/5P") {
         EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWin5);
         EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), kSystem5);

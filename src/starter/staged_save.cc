@@ -115,9 +115,11 @@ void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const W
     rt.fs.replace_file(stage.file_list, saved.file_list);
   }
   discard_stage(rt, stage);
-  // The replaced copies are deleted while the switch goes on; a run cut off
-  // before they are gone leaves them for the next commit to delete first.
-  common::ignore_errors([&] { rt.fs.remove_dir_later(current_dir_text(replaced)); });
+  remove_replaced(rt, saved);
+}
+
+void remove_replaced(common::Runtime& rt, const WorkingConfig& saved) {
+  common::ignore_errors([&] { rt.fs.remove_dir_later(current_dir_text(replaced_dir(saved))); });
 }
 
 }  // namespace starter

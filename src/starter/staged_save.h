@@ -41,4 +41,10 @@ void discard_stage(common::Runtime& rt, const WorkingConfig& stage);
 // file list is in place. Throws dos::Error.
 void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage, bool packed);
 
+// Deletes the saved copies that a commit of `saved` moved to SWD<n>.OLD\, on a
+// background thread while the run goes on, errors ignored. A run cut off before
+// they are gone leaves them to the next commit of the configuration, which
+// deletes them first, or to the run that completes the restore that followed.
+void remove_replaced(common::Runtime& rt, const WorkingConfig& saved);
+
 }  // namespace starter

@@ -83,8 +83,11 @@ class Switch {
       showing_status_ = false;
       needs_archive_ = record.packed;
       // The cut run's save may have left the source's saved copies sharing
-      // their files.
-      if (!source_.empty()) guard_shared(false);
+      // their files, and the copies its commit replaced undeleted.
+      if (!source_.empty()) {
+        guard_shared(false);
+        remove_replaced(s_.rt, working_config(st_, source_));
+      }
       return restore();
     }
     return held([&] {
