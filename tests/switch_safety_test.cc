@@ -251,6 +251,24 @@ TEST(SwitchSave, TheCommitKeepsWhatTheFolderHoldsBesideSavedCopies) {
   }
 }
 
+TEST(SwitchSave, AFolderAnEarlierCommitLeftThatCannotGoIsLeftAlone) {
+  // An earlier commit's folder of replaced copies that holds a folder of its
+  // own stays as it is, and the saved copies are replaced one by one.
+  Drive drive;
+  lay_out(drive);
+  drive.write("SWD/SWD3/OLD.INI", "old");
+  drive.write("SWD/SWD3.OLD/WIN.INI", "older win");
+  drive.write("SWD/SWD3.OLD/SUB/MINE.TXT", "mine");
+  RecordingRunner runner;
+  Session run(drive, "", &runner);
+  EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  EXPECT_EQ(files_below(drive, "SWD/SWD3"), (std::map<std::string, std::string>{
+                                                {"SWD/SWD3/SYSTEM.INI", std::string(kSystemIni)},
+                                                {"SWD/SWD3/WIN.INI", "[windows]\r\n"}}));
+  EXPECT_EQ(files_below(drive, "SWD/SWD3.OLD"),
+            (std::map<std::string, std::string>{{"SWD/SWD3.OLD/SUB/MINE.TXT", "mine"}}));
+}
+
 TEST(SwitchJournal, AJournalThatCannotBeReadStopsTheRun) {
   Drive drive;
   lay_out(drive);

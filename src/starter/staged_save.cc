@@ -64,6 +64,14 @@ bool folder_may_move(common::Runtime& rt, const WorkingConfig& saved, const Work
          rt.fs.holds_only_ordinary_files(saved.dir);
 }
 
+// Whether the folder the saved copies move to is free: what an earlier commit
+// left there is deleted first; a folder that then still stands (something in it
+// that is no saved copy) is left alone, and the copies go one by one.
+bool cleared(common::Runtime& rt, const std::string& replaced) {
+  remove_folder(rt, replaced);
+  return !rt.fs.dir_exists(replaced);
+}
+
 // Puts the staged files in the place of the saved copies one by one: those the
 // staged set does not hold are deleted, the staged ones renamed in.
 void commit_files(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage,
@@ -104,9 +112,8 @@ void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const W
     if (!rt.fs.dir_exists(saved.dir)) {
       // Cut off between the two renames below.
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
-    } else if (rt.fs.dir_exists(stage.dir) && folder_may_move(rt, saved, stage, names)) {
-      // What an earlier commit left of the copies it replaced goes first.
-      remove_folder(rt, replaced);
+    } else if (rt.fs.dir_exists(stage.dir) && folder_may_move(rt, saved, stage, names) &&
+               cleared(rt, replaced)) {
       rt.fs.rename_file(current_dir_text(saved.dir), current_dir_text(replaced));
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
     } else {
