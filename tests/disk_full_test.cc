@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The save's copy into its staging folder (WIN.INI has a second name
         // on the drive, so the save copies it): Yes goes on without it; the
         // file gets no entry, the restore follows, and the run ends with status 1.
-        DiskFullCase{"SaveCopy", "SWD/SWD1.NEW", "WIN.INI", "C:\\SWD\\SWD1.NEW\\WIN.INI", "y\n", 1,
+        DiskFullCase{"SaveCopy", "SWD/~SWD1.NEW", "WIN.INI", "C:\\SWD\\~SWD1.NEW\\WIN.INI", "y\n", 1,
                      [](const Drive& drive) {
                        EXPECT_FALSE(drive.read("SWD/SWD1/WIN.INI"));
-                       EXPECT_FALSE(fs::exists(drive.host("SWD/SWD1.NEW")));
+                       EXPECT_FALSE(fs::exists(drive.host("SWD/~SWD1.NEW")));
                        EXPECT_EQ(drive.read("SWD/FILES1.INI"), "[COPY_FILES]\r\nNUMBER=\r\n");
                        EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
                        EXPECT_FALSE(drive.read("SWD/SWDJRNL.INI"));

@@ -147,12 +147,12 @@ TEST(SwitchArchiveFailure, AFailedPackKeepsThePreviousCopies) {
   Drive drive;
   lay_out(drive, true);
   drive.write("SWD/SWD3/WIN.INI", "previous copy");
-  BlockedArchive runner(drive.host("SWD/SWD3.NEW/SWD3.ZIP"));
+  BlockedArchive runner(drive.host("SWD/~SWD3.NEW/SWD3.ZIP"));
   Session run(drive, "y\n", &runner);
   EXPECT_EQ(run.run("/5P").status, 1);
   ASSERT_EQ(runner.statuses.size(), 1u) << "nothing is unpacked after the failed save";
   EXPECT_NE(runner.statuses.front(), 0) << "PKZIP.EXE could not write";
-  EXPECT_NE(run.err().find(testing::file_error_text("C:\\SWD\\SWD3.NEW\\SWD3.ZIP", "Device I/O error")),
+  EXPECT_NE(run.err().find(testing::file_error_text("C:\\SWD\\~SWD3.NEW\\SWD3.ZIP", "Device I/O error")),
             std::string::npos)
       << run.err();
   EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), "previous copy");

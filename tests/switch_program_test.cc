@@ -425,7 +425,7 @@ TEST(SwitchArchives, CommandLinesAndWhatTheStarterDeletes) {
     dirs.push_back(command.host_cwd.filename().string());
     lists.push_back(drive.read("SWD/FILES3.STG").value_or("(missing)"));
     if (command.program.filename() == "PKZIP.EXE") {
-      zip_win_ini(drive.host("SWD/SWD3.NEW/SWD3.ZIP"), kWinIni);
+      zip_win_ini(drive.host("SWD/~SWD3.NEW/SWD3.ZIP"), kWinIni);
     } else {
       drive.write("SWD/SWD5/WIN.INI", kSavedWinIni);
     }
@@ -435,12 +435,12 @@ TEST(SwitchArchives, CommandLinesAndWhatTheStarterDeletes) {
   EXPECT_EQ(lists[0], "[COPY_FILES]\r\n" + entry(1, "WIN.INI", "C:\\WINDOWS") + "NUMBER=1\r\n")
       << "the staged file list is complete when the archiver starts";
   EXPECT_EQ(runner.lines,
-            (std::vector<std::string>{"PKZIP.EXE C:\\SWD\\SWD3.NEW\\SWD3.ZIP C:\\SWD\\SWD3.NEW\\*.*",
+            (std::vector<std::string>{"PKZIP.EXE C:\\SWD\\~SWD3.NEW\\SWD3.ZIP C:\\SWD\\~SWD3.NEW\\*.*",
                                       "PKUNZIP.EXE -o C:\\SWD\\SWD5\\SWD5.ZIP"}));
   EXPECT_EQ(dirs[1], "SWD5") << "unpacking runs in the configuration directory";
   EXPECT_FALSE(drive.read("SWD/SWD3/WIN.INI")) << "the archive holds the copy";
   EXPECT_TRUE(drive.read("SWD/SWD3/SWD3.ZIP"));
-  EXPECT_FALSE(std::filesystem::exists(drive.host("SWD/SWD3.NEW")));
+  EXPECT_FALSE(std::filesystem::exists(drive.host("SWD/~SWD3.NEW")));
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
   EXPECT_FALSE(drive.read("SWD/SWD5/WIN.INI")) << "the unpacked copy is deleted again";
   EXPECT_TRUE(drive.read("SWD/SWD5/SWD5.ZIP")) << "the archive stays";
@@ -457,7 +457,7 @@ TEST(SwitchArchives, AnArchiverThatCannotStartKeepsThePreviousCopies) {
   EXPECT_EQ(run.run("/5P").status, 1);
   const std::string dialog = common::common_err_message(53, 61, "ktomod1_process_selection");
   EXPECT_NE(run.err().find(dialog), std::string::npos) << run.err();
-  EXPECT_NE(run.err().find(testing::file_error_text("C:\\SWD\\SWD3.NEW\\SWD3.ZIP", "Device I/O error")),
+  EXPECT_NE(run.err().find(testing::file_error_text("C:\\SWD\\~SWD3.NEW\\SWD3.ZIP", "Device I/O error")),
             std::string::npos);
   EXPECT_TRUE(runner.lines.empty());
   EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), "previous copy");

@@ -119,11 +119,11 @@ TEST(SwitchJournal, ARestoreCutOffIsCompletedBeforeAnythingElse) {
       const auto saved3 = files_below(drive, "SWD/SWD3");
       EXPECT_EQ(saved3.at("SWD/SWD3/WIN.INI"), "[windows]\r\n") << "the cut run saved configuration 3";
       // As a cut would leave them before the replaced copies were deleted.
-      drive.write("SWD/SWD3.OLD/WIN.INI", kWin3);
+      drive.write("SWD/~SWD3.OLD/WIN.INI", kWin3);
       Session run(drive, "", &runner);
       EXPECT_EQ(run.run(rerun).status, 0) << run.err();
       EXPECT_FALSE(journal_stands(drive));
-      EXPECT_FALSE(fs::exists(drive.host("SWD/SWD3.OLD")));
+      EXPECT_FALSE(fs::exists(drive.host("SWD/~SWD3.OLD")));
       if (std::string_view(rerun) == "/5P") {
         EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWin5);
         EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), kSystem5);
@@ -156,8 +156,8 @@ TEST(SwitchJournal, ACommitCutOffIsFinishedByTheNextRun) {
   };
   // The old set moved aside, as the first rename of the folders does.
   const auto old_set_aside = [](const Drive& drive) {
-    fs::rename(drive.host("SWD/SWD3"), drive.host("SWD/SWD3.OLD"));
-    drive.write("SWD/SWD3.OLD/OLD.INI", "old");
+    fs::rename(drive.host("SWD/SWD3"), drive.host("SWD/~SWD3.OLD"));
+    drive.write("SWD/~SWD3.OLD/OLD.INI", "old");
   };
   struct Cut {
     const char* name;
@@ -167,20 +167,20 @@ TEST(SwitchJournal, ACommitCutOffIsFinishedByTheNextRun) {
        [&](const Drive& drive) {
          drive.write("SWD/SWD3/WIN.INI", "new win");
          drive.write("SWD/SWD3/OLD.INI", "old");
-         drive.write("SWD/SWD3.NEW/SYSTEM.INI", "new system");
+         drive.write("SWD/~SWD3.NEW/SYSTEM.INI", "new system");
          lists(drive);
        }},
       {"before the folders are renamed, an earlier commit's old copies still there",
        [&](const Drive& drive) {
          drive.write("SWD/SWD3/OLD.INI", "old");
-         drive.write("SWD/SWD3.OLD/WIN.INI", "older win");
-         new_set_in(drive, "SWD/SWD3.NEW");
+         drive.write("SWD/~SWD3.OLD/WIN.INI", "older win");
+         new_set_in(drive, "SWD/~SWD3.NEW");
          lists(drive);
        }},
       {"between the renames of the folders",
        [&](const Drive& drive) {
          old_set_aside(drive);
-         new_set_in(drive, "SWD/SWD3.NEW");
+         new_set_in(drive, "SWD/~SWD3.NEW");
          lists(drive);
        }},
       {"after the renames of the folders",
@@ -208,7 +208,7 @@ TEST(SwitchJournal, ACommitCutOffIsFinishedByTheNextRun) {
     EXPECT_EQ(files_below(drive, "SWD/SWD3"), (std::map<std::string, std::string>{
                                                   {"SWD/SWD3/SYSTEM.INI", "new system"}, {"SWD/SWD3/WIN.INI", "new win"}}));
     EXPECT_EQ(drive.read("SWD/FILES3.INI"), kFileList);
-    for (const char* gone : {"SWD/FILES3.STG", "SWD/SWD3.NEW", "SWD/SWD3.OLD"})
+    for (const char* gone : {"SWD/FILES3.STG", "SWD/~SWD3.NEW", "SWD/~SWD3.OLD"})
       EXPECT_FALSE(fs::exists(drive.host(gone))) << gone;
     EXPECT_FALSE(journal_stands(drive));
     EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), "new system") << "the restore of 3 used the committed set";
@@ -247,7 +247,7 @@ TEST(SwitchSave, TheCommitKeepsWhatTheFolderHoldsBesideSavedCopies) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(drive.host(folder + "/" + c.kept))));
     EXPECT_EQ(drive.read(folder + "/WIN.INI"), "[windows]\r\n") << "the new set is in place";
     EXPECT_FALSE(fs::exists(drive.host(folder + "/OLD.INI")));
-    for (const char* gone : {"SWD/SWD3.NEW", "SWD/SWD3.OLD"}) EXPECT_FALSE(fs::exists(drive.host(gone))) << gone;
+    for (const char* gone : {"SWD/~SWD3.NEW", "SWD/~SWD3.OLD"}) EXPECT_FALSE(fs::exists(drive.host(gone))) << gone;
   }
 }
 
@@ -257,16 +257,16 @@ TEST(SwitchSave, AFolderAnEarlierCommitLeftThatCannotGoIsLeftAlone) {
   Drive drive;
   lay_out(drive);
   drive.write("SWD/SWD3/OLD.INI", "old");
-  drive.write("SWD/SWD3.OLD/WIN.INI", "older win");
-  drive.write("SWD/SWD3.OLD/SUB/MINE.TXT", "mine");
+  drive.write("SWD/~SWD3.OLD/WIN.INI", "older win");
+  drive.write("SWD/~SWD3.OLD/SUB/MINE.TXT", "mine");
   RecordingRunner runner;
   Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/5P").status, 0) << run.err();
   EXPECT_EQ(files_below(drive, "SWD/SWD3"), (std::map<std::string, std::string>{
                                                 {"SWD/SWD3/SYSTEM.INI", std::string(kSystemIni)},
                                                 {"SWD/SWD3/WIN.INI", "[windows]\r\n"}}));
-  EXPECT_EQ(files_below(drive, "SWD/SWD3.OLD"),
-            (std::map<std::string, std::string>{{"SWD/SWD3.OLD/SUB/MINE.TXT", "mine"}}));
+  EXPECT_EQ(files_below(drive, "SWD/~SWD3.OLD"),
+            (std::map<std::string, std::string>{{"SWD/~SWD3.OLD/SUB/MINE.TXT", "mine"}}));
 }
 
 TEST(SwitchJournal, AJournalThatCannotBeReadStopsTheRun) {
@@ -289,7 +289,7 @@ TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
     const char* input = "y\n";  // Yes where a report asks, unless No is the case
   } cases[] = {
       {"a copy answered No",
-       [](const Drive&, Session& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("SWD3.NEW/WIN.INI", 61)); },
+       [](const Drive&, Session& run, RecordingRunner&) { run.fs().set_fault_hook(fail_create("~SWD3.NEW/WIN.INI", 61)); },
        "Disk full", "n\n"},
       {"the include list is a directory",
        [](const Drive& drive, Session&, RecordingRunner&) { fs::create_directories(drive.host("SWD/INCL3.INI")); },
@@ -302,9 +302,9 @@ TEST(SwitchSave, AFailedSaveLeavesThePreviousCopies) {
        "Unable to access file: C:\\SWD\\INCLGLBL.INI\nPath/File access error"},
       {"the archiver fails",
        [](const Drive&, Session&, RecordingRunner& runner) { runner.status = 1; },
-       "Unable to access file: C:\\SWD\\SWD3.NEW\\SWD3.ZIP\nDevice I/O error"},
+       "Unable to access file: C:\\SWD\\~SWD3.NEW\\SWD3.ZIP\nDevice I/O error"},
       {"the archiver writes no archive", [](const Drive&, Session&, RecordingRunner&) {},
-       "Unable to access file: C:\\SWD\\SWD3.NEW\\SWD3.ZIP\nDevice I/O error"},
+       "Unable to access file: C:\\SWD\\~SWD3.NEW\\SWD3.ZIP\nDevice I/O error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -375,7 +375,7 @@ TEST(SwitchRestore, ArchiverPathsWithBlanksArePassedWhole) {
   run.run("/5P");
   ASSERT_FALSE(args.empty());
   EXPECT_EQ(runner.lines.front().substr(0, 9), "PKZIP.EXE");
-  EXPECT_EQ(args.front(), (std::vector<std::string>{"C:\\SWD\\SWD3.NEW\\SWD3.ZIP", "C:\\SWD\\SWD3.NEW\\*.*"}));
+  EXPECT_EQ(args.front(), (std::vector<std::string>{"C:\\SWD\\~SWD3.NEW\\SWD3.ZIP", "C:\\SWD\\~SWD3.NEW\\*.*"}));
 }
 
 // Records the file system's renames and flushes, in order.

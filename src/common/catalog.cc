@@ -31,8 +31,8 @@ std::string top_key(std::string_view form_name) { return std::string(form_name) 
 std::string config_dir(KeyNumber n) { return numbered("SWD", n, "\\"); }
 std::string archive_name(KeyNumber n) { return numbered("SWD", n, ".ZIP"); }
 std::string files_ini(KeyNumber n) { return numbered("FILES", n, ".INI"); }
-std::string staged_dir(KeyNumber n) { return numbered("SWD", n, ".NEW\\"); }
-std::string replaced_dir(KeyNumber n) { return numbered("SWD", n, ".OLD\\"); }
+std::string staged_dir(KeyNumber n) { return numbered("~SWD", n, ".NEW\\"); }
+std::string replaced_dir(KeyNumber n) { return numbered("~SWD", n, ".OLD\\"); }
 std::string staged_files(KeyNumber n) { return numbered("FILES", n, ".STG"); }
 std::string incl_ini(KeyNumber n) { return numbered("INCL", n, ".INI"); }
 

@@ -79,9 +79,9 @@ std::string files_ini(KeyNumber n);     // "FILES" + n + ".INI": the file list
 std::string incl_ini(KeyNumber n);      // "INCL" + n + ".INI": the include list
 inline constexpr std::string_view kGlobalIncludeFile = "INCLGLBL.INI";
 // A save builds its copies beside the saved ones before they take their place.
-std::string staged_dir(KeyNumber n);    // "SWD" + n + ".NEW\"
+std::string staged_dir(KeyNumber n);    // "~SWD" + n + ".NEW\"
 std::string staged_files(KeyNumber n);  // "FILES" + n + ".STG": the staged file list
-std::string replaced_dir(KeyNumber n);  // "SWD" + n + ".OLD\": the saved copies a commit replaced
+std::string replaced_dir(KeyNumber n);  // "~SWD" + n + ".OLD\": the saved copies a commit replaced
 
 // The switch journal in the data directory.
 inline constexpr std::string_view kJournalFile = "SWDJRNL.INI";

@@ -1,15 +1,15 @@
 // The staged save. A save builds the new copies of a configuration (and,
 // compressed, its archive) beside the saved ones: in the staging folder
-// SWD<n>.NEW\, with the file list FILES<n>.STG. The saved copies and FILES<n>.INI
+// ~SWD<n>.NEW\, with the file list FILES<n>.STG. The saved copies and FILES<n>.INI
 // are not touched until the staged set is whole, so a save that fails, is cut
 // off or is answered No leaves them exactly as they were.
 //
 // The commit then puts the staged set in their place. Where the configuration
-// folder holds nothing but saved copies, it is renamed to SWD<n>.OLD\ and the
+// folder holds nothing but saved copies, it is renamed to ~SWD<n>.OLD\ and the
 // staging folder to SWD<n>\: two renames, whatever the number of files. Else the
 // saved copies that the new set does not hold are deleted and the staged files
 // renamed into SWD<n>\ one by one. Then the staged file list is renamed over
-// FILES<n>.INI and the staging folder and SWD<n>.OLD\ are removed. The switch
+// FILES<n>.INI and the staging folder and ~SWD<n>.OLD\ are removed. The switch
 // journal records the commit while it runs; every step can be taken again after a
 // cut at any point (which folders exist tells how far the renames got), so the
 // next run finishes it.
@@ -41,7 +41,7 @@ void discard_stage(common::Runtime& rt, const WorkingConfig& stage);
 // file list is in place. Throws dos::Error.
 void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage, bool packed);
 
-// Deletes the saved copies that a commit of `saved` moved to SWD<n>.OLD\, on a
+// Deletes the saved copies that a commit of `saved` moved to ~SWD<n>.OLD\, on a
 // background thread while the run goes on, errors ignored. A run cut off before
 // they are gone leaves them to the next commit of the configuration, which
 // deletes them first, or to the run that completes the restore that followed.
