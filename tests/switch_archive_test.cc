@@ -89,6 +89,7 @@ TEST(SwitchArchiveRoundTrip, CompressionOnPacksBothConfigurations) {
   EXPECT_EQ(zip_entries(drive.host("SWD/SWD5/SWD5.ZIP")), (std::set<std::string>{"SYSTEM.INI", "WIN.INI"}));
   EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
   EXPECT_EQ(drive.read("WINDOWS/SYSTEM.INI"), kSavedSystemIni);
+  for (const std::string& name : names_in(drive, "SWD")) EXPECT_FALSE(name.starts_with('~')) << name << " left behind";
   // And back: configuration 3 comes out of its archive, which stays alone.
   Session run(drive, "", &runner);
   EXPECT_EQ(run.run("/3P").status, 0) << run.err();
@@ -98,6 +99,36 @@ TEST(SwitchArchiveRoundTrip, CompressionOnPacksBothConfigurations) {
   EXPECT_EQ(names_in(drive, "SWD/SWD5"), std::set<std::string>{"SWD5.ZIP"});
   EXPECT_EQ(run.fs().current_dir(), "\\SWD");
   EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
+}
+
+TEST(SwitchArchiveRoundTrip, APackClearsWhatASaveCutOffLeft) {
+  // A save cut off after its pack leaves the packed names in ~SWD3.PAK; the next
+  // save deletes them, but not a folder that something else put there.
+  struct Case {
+    const char* name;
+    std::vector<std::string> left;                  // below SWD/~SWD3.PAK/
+    std::set<std::string> stays;                    // what ~SWD3.PAK holds after, if it stays
+  } cases[] = {
+      {"packed names and an archive", {"WIN.INI", "SYSTEM.INI", "SWD3.ZIP"}, {}},
+      {"a folder of someone else's", {"WIN.INI", "SUB/MINE.TXT"}, {"SUB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drive drive;
+    lay_out(drive, true);
+    for (const std::string& name : c.left) drive.write("SWD/~SWD3.PAK/" + name, "left");
+    dos::HostCommandRunner runner;
+    Session run(drive, "", &runner);
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+    EXPECT_EQ(names_in(drive, "SWD/SWD3"), std::set<std::string>{"SWD3.ZIP"});
+    EXPECT_EQ(zip_entries(drive.host("SWD/SWD3/SWD3.ZIP")), (std::set<std::string>{"SYSTEM.INI", "WIN.INI"}));
+    EXPECT_FALSE(std::filesystem::exists(drive.host("SWD/~SWD3.NEW")));
+    if (c.stays.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(drive.host("SWD/~SWD3.PAK")));
+    } else {
+      EXPECT_EQ(names_in(drive, "SWD/~SWD3.PAK"), c.stays);
+    }
+  }
 }
 
 TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {

@@ -33,6 +33,7 @@ std::string archive_name(KeyNumber n) { return numbered("SWD", n, ".ZIP"); }
 std::string files_ini(KeyNumber n) { return numbered("FILES", n, ".INI"); }
 std::string staged_dir(KeyNumber n) { return numbered("~SWD", n, ".NEW\\"); }
 std::string replaced_dir(KeyNumber n) { return numbered("~SWD", n, ".OLD\\"); }
+std::string packed_dir(KeyNumber n) { return numbered("~SWD", n, ".PAK\\"); }
 std::string staged_files(KeyNumber n) { return numbered("FILES", n, ".STG"); }
 std::string incl_ini(KeyNumber n) { return numbered("INCL", n, ".INI"); }
 

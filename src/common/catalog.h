@@ -82,6 +82,7 @@ inline constexpr std::string_view kGlobalIncludeFile = "INCLGLBL.INI";
 std::string staged_dir(KeyNumber n);    // "~SWD" + n + ".NEW\"
 std::string staged_files(KeyNumber n);  // "FILES" + n + ".STG": the staged file list
 std::string replaced_dir(KeyNumber n);  // "~SWD" + n + ".OLD\": the saved copies a commit replaced
+std::string packed_dir(KeyNumber n);    // "~SWD" + n + ".PAK\": the names a staged pack took in
 
 // The switch journal in the data directory.
 inline constexpr std::string_view kJournalFile = "SWDJRNL.INI";

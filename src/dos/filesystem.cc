@@ -515,6 +515,8 @@ void FileSystem::remove_dir_later(std::string_view path) {
 
 void FileSystem::finish_removals() { wait_for_removals(); }
 
+void FileSystem::finish_removal(std::string_view path) const { wait_for_removal(resolve(path).host); }
+
 void FileSystem::rename_file(std::string_view from, std::string_view to) {
   const Resolved source = resolve(from), target = resolve(to);
   if (source.drive != target.drive) throw Error(kRenameAcrossDisks);

@@ -141,6 +141,9 @@ class FileSystem {
   void remove_dir_later(std::string_view path);
   // Waits until the directories given to remove_dir_later are dealt with.
   static void finish_removals();
+  // Waits until the directory at `path`, where it was given to remove_dir_later,
+  // is dealt with.
+  void finish_removal(std::string_view path) const;
   void rename_file(std::string_view from, std::string_view to);  // 58 when `to` exists
   // Puts `from` in the place of `to` in one atomic step, replacing `to`.
   void replace_file(std::string_view from, std::string_view to);

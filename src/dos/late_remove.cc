@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -75,17 +76,24 @@ class LateRemover {
     done_.wait(lock, [this] { return folders_.empty() && !busy_; });
   }
 
+  void wait(const std::filesystem::path& folder) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] {
+      return (!busy_ || current_ != folder) && std::find(folders_.begin(), folders_.end(), folder) == folders_.end();
+    });
+  }
+
  private:
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stopping_ || !folders_.empty(); });
       if (folders_.empty()) return;
-      const std::filesystem::path folder = std::move(folders_.front());
+      current_ = std::move(folders_.front());
       folders_.pop_front();
       busy_ = true;
       lock.unlock();
-      remove_now(folder);
+      remove_now(current_);
       lock.lock();
       busy_ = false;
       done_.notify_all();
@@ -96,6 +104,7 @@ class LateRemover {
   std::condition_variable wake_;  // the worker: folders to remove, or the end
   std::condition_variable done_;  // the program: a folder dealt with
   std::deque<std::filesystem::path> folders_;
+  std::filesystem::path current_;  // the folder being removed while busy_
   bool busy_ = false;
   bool stopping_ = false;
   std::thread worker_;
@@ -111,5 +120,7 @@ LateRemover& remover() {
 void remove_folder_later(const std::filesystem::path& folder) { remover().add(folder); }
 
 void wait_for_removals() { remover().wait(); }
+
+void wait_for_removal(const std::filesystem::path& folder) { remover().wait(folder); }
 
 }  // namespace dos

@@ -16,5 +16,7 @@ void remove_folder_later(const std::filesystem::path& folder);
 
 // Waits until every folder handed over is removed or given up.
 void wait_for_removals();
+// Waits until `folder`, where it was handed over, is removed or given up.
+void wait_for_removal(const std::filesystem::path& folder);
 
 }  // namespace dos

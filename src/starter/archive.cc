@@ -10,6 +10,7 @@
 #include "dos/error.h"
 #include "dos/process.h"
 #include "starter/name_set.h"
+#include "starter/staged_save.h"
 
 namespace starter {
 
@@ -123,7 +124,7 @@ bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const st
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) { return entries.contains(name); });
 }
 
-bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w) {
+bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w, bool staged) {
   common::ignore_errors([&] { s.rt.fs.remove_file(w.archive); });
   if (!s.state.compress_configs) return true;
   int status = 0;
@@ -132,7 +133,7 @@ bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w) 
   if (!trap.step(62, [&] { names = saved_names(s.rt, w); })) return false;
   return trap.step(63, [&] {
     if (status != 0 || !archive_holds(s.rt.fs, w.archive, names)) archiver_failed(s, w);
-    delete_saved(s.rt, w, names);
+    if (!staged || !keep_only_archive(s.rt, w)) delete_saved(s.rt, w, names);
   });
 }
 

@@ -65,8 +65,9 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 // are dropped first, to make room for the archive's table of entries.
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names);
 
-// At the end of every save, in the staged configuration w.
-bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w);
+// At the end of every save, in the configuration w, `staged` where w is the
+// staging folder of a save (staged_save.h).
+bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w, bool staged);
 // At the start of every restore, before its file list is read. With
 // `archive_required` (a restore cut off after it moved unpacked copies away, so
 // that only the archive still holds them all), a missing archive is reported as

@@ -40,11 +40,20 @@ void clear_stage(common::Runtime& rt, const WorkingConfig& stage) {
   clear_folder(rt, stage.dir);
 }
 
+// The folder `other` beside `dir`, the data directory's folder `own`.
+std::string beside(const std::string& dir, const std::string& own, const std::string& other) {
+  return dir.substr(0, dir.size() - own.size()) + other;
+}
+
 // The folder a commit moves the saved copies to when it puts the staging folder
 // in their place.
 std::string replaced_dir(const WorkingConfig& saved) {
-  return saved.dir.substr(0, saved.dir.size() - catalog::config_dir(saved.number).size()) +
-         catalog::replaced_dir(saved.number);
+  return beside(saved.dir, catalog::config_dir(saved.number), catalog::replaced_dir(saved.number));
+}
+
+// The folder that keeps the names a staged pack took in while they are deleted.
+std::string packed_dir(const WorkingConfig& stage) {
+  return beside(stage.dir, catalog::staged_dir(stage.number), catalog::packed_dir(stage.number));
 }
 
 // Whether the whole staged set may take the place of the saved copies by
@@ -64,12 +73,14 @@ bool folder_may_move(common::Runtime& rt, const WorkingConfig& saved, const Work
          rt.fs.holds_only_ordinary_files(saved.dir);
 }
 
-// Whether the folder the saved copies move to is free: what an earlier commit
-// left there is deleted first; a folder that then still stands (something in it
-// that is no saved copy) is left alone, and the copies go one by one.
-bool cleared(common::Runtime& rt, const std::string& replaced) {
-  remove_folder(rt, replaced);
-  return !rt.fs.dir_exists(replaced);
+// Whether a folder that the staged files move to is free: what a run before
+// left there is deleted first (once a removal of it in the background is over);
+// a folder that then still stands (something in it that is no file) is left
+// alone, and the caller goes the slower way.
+bool cleared(common::Runtime& rt, const std::string& dir) {
+  rt.fs.finish_removal(current_dir_text(dir));
+  remove_folder(rt, dir);
+  return !rt.fs.dir_exists(dir);
 }
 
 // Puts the staged files in the place of the saved copies one by one: those the
@@ -92,6 +103,7 @@ WorkingConfig staged_config(const StarterState& st, std::string_view number) {
 }
 
 void prepare_stage(common::Runtime& rt, const WorkingConfig& stage) {
+  common::ignore_errors([&] { rt.fs.remove_dir_later(current_dir_text(packed_dir(stage))); });
   clear_stage(rt, stage);
   common::ignore_errors([&] {
     if (!rt.fs.dir_exists(stage.dir)) rt.fs.make_dir(current_dir_text(stage.dir));
@@ -101,11 +113,20 @@ void prepare_stage(common::Runtime& rt, const WorkingConfig& stage) {
 void discard_stage(common::Runtime& rt, const WorkingConfig& stage) {
   common::ignore_errors([&] { rt.fs.remove_file(stage.file_list); });
   remove_folder(rt, stage.dir);
+  common::ignore_errors([&] { rt.fs.remove_dir_later(current_dir_text(packed_dir(stage))); });
+}
+
+bool keep_only_archive(common::Runtime& rt, const WorkingConfig& stage) {
+  const std::string packed = packed_dir(stage);
+  if (!cleared(rt, packed)) return false;
+  rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(packed));
+  rt.fs.make_dir(current_dir_text(stage.dir));
+  rt.fs.rename_file(packed + catalog::archive_name(stage.number), stage.archive);
+  rt.fs.remove_dir_later(current_dir_text(packed));
+  return true;
 }
 
 void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage, bool packed) {
-  // An earlier commit's replaced copies may still be going.
-  dos::FileSystem::finish_removals();
   const std::string replaced = replaced_dir(saved);
   if (rt.fs.file_exists(stage.file_list)) {
     const std::vector<std::string> names = staged_names(rt, stage, packed);

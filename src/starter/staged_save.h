@@ -27,7 +27,8 @@ namespace starter {
 WorkingConfig staged_config(const StarterState& st, std::string_view number);
 
 // Readies the staging folder for a new save: what a save cut off earlier left
-// there is deleted, and the folder is made when missing. Errors are ignored: when
+// there is deleted (in ~SWD<n>.PAK\, in the background), and the folder is made
+// when missing. Errors are ignored: when
 // the configuration directory itself is missing, each copy into the staging
 // folder then fails with "Path not found", file by file.
 void prepare_stage(common::Runtime& rt, const WorkingConfig& stage);
@@ -35,6 +36,15 @@ void prepare_stage(common::Runtime& rt, const WorkingConfig& stage);
 // Removes the staging folder and staged file list of a save that did not
 // become whole, errors ignored: the saved copies stay as they were.
 void discard_stage(common::Runtime& rt, const WorkingConfig& stage);
+
+// After a staged pack, whose names are second names or copies of the files
+// packed: puts the archive in a staging folder of its own and has the folder that
+// held it with those names, ~SWD<n>.PAK\, deleted in the background, instead of
+// deleting the names one by one. A run cut off before they are gone leaves them to
+// the next save of the configuration, which deletes them first. False, with
+// nothing changed, where that folder cannot be cleared of what a run before left
+// there. Throws dos::Error.
+bool keep_only_archive(common::Runtime& rt, const WorkingConfig& stage);
 
 // Puts the whole staged set of `stage` in the place of `saved`'s copies; `packed`
 // when the staged set is its archive alone. Does nothing more once the staged

@@ -192,7 +192,7 @@ class Switch {
       common::ignore_errors([&] { s_.rt.fs.remove_file(w.file_list); });
     }
     if (!copy_in(stage)) return false;
-    if (!archive_after_save(s_, trap_, stage)) return false;
+    if (!archive_after_save(s_, trap_, stage, staged_)) return false;
     return !staged_ || must(21, [&] {
       // The staged set reaches the disk before its commit is recorded, and the
       // record before the commit changes anything.
