@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -21,9 +22,47 @@ namespace dos {
 namespace {
 
 constexpr std::size_t kThreads = 4;
+// The names taken from the folder at a time, so that the memory the removal
+// holds does not grow with the folder.
+constexpr std::size_t kBatch = 1024;
+
+// Removes the entries `names` of the folder `fd`. unlinkat without AT_REMOVEDIR
+// refuses a folder whatever d_type said. Removing a file's last name frees its
+// blocks, which can wait for the disk (a discard): a few threads let those waits
+// overlap.
+void unlink_all(int fd, const std::vector<std::string>& names) {
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t i = t; i < names.size(); i += kThreads) ::unlinkat(fd, names[i].c_str(), 0);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Removes the entries of the open folder `dir`, batch by batch, as its reading
+// gives them.
+void unlink_entries(DIR* dir) {
+  std::vector<std::string> names;
+  for (bool more = true; more;) {
+    names.clear();
+    while (names.size() < kBatch) {
+      const dirent* e = ::readdir(dir);
+      if (!e) {
+        more = false;
+        break;
+      }
+      const std::string_view name = e->d_name;
+      if (e->d_type != DT_DIR && name != "." && name != "..") names.emplace_back(name);
+    }
+    unlink_all(::dirfd(dir), names);
+  }
+}
 
 // The folder's own entries are removed through a descriptor of the folder, so a
-// link put in place of the folder's path is never followed into.
+// link put in place of the folder's path is never followed into. A reading of a
+// folder whose entries are removed meanwhile may pass over some that remain: a
+// folder not empty after the first pass gets a second.
 void remove_now(const std::filesystem::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
@@ -32,23 +71,13 @@ void remove_now(const std::filesystem::path& folder) {
     ::close(fd);
     return;
   }
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string_view name = e->d_name;
-    if (e->d_type != DT_DIR && name != "." && name != "..") names.emplace_back(name);
+  unlink_entries(dir);
+  if (::rmdir(folder.c_str()) != 0 && errno == ENOTEMPTY) {
+    ::rewinddir(dir);
+    unlink_entries(dir);
+    ::rmdir(folder.c_str());
   }
-  // unlinkat without AT_REMOVEDIR refuses a folder whatever d_type said.
-  // Removing a file's last name frees its blocks, which can wait for the disk (a
-  // discard): a few threads let those waits overlap.
-  std::vector<std::thread> threads;
-  for (std::size_t t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (std::size_t i = t; i < names.size(); i += kThreads) ::unlinkat(fd, names[i].c_str(), 0);
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
   ::closedir(dir);
-  ::rmdir(folder.c_str());
 }
 
 class LateRemover {
