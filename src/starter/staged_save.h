@@ -28,9 +28,9 @@ WorkingConfig staged_config(const StarterState& st, std::string_view number);
 
 // Readies the staging folder for a new save: what a save cut off earlier left
 // there is deleted (in ~SWD<n>.PAK\, in the background), and the folder is made
-// when missing. Errors are ignored: when
-// the configuration directory itself is missing, each copy into the staging
-// folder then fails with "Path not found", file by file.
+// when missing. Errors are ignored: when the configuration directory itself is
+// missing, each copy into the staging folder then fails with "Path not found",
+// file by file.
 void prepare_stage(common::Runtime& rt, const WorkingConfig& stage);
 
 // Removes the staging folder and staged file list of a save that did not
