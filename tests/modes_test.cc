@@ -166,4 +166,28 @@ TEST(Modes, AReadOnlyWindowsFileIsSavedButNotWrittenOver) {
   EXPECT_EQ(windows_files(drive), before) << "A.DAT kept, B.DAT restored";
 }
 
+// The configuration folder keeps its permission bits through a save, and one the
+// user may not write is reported and left as it was, with nothing switched.
+TEST(Modes, TheConfigurationFolderKeepsItsModeAndARefusalToWrite) {
+  for (const mode_t mode : {mode_t{0700}, mode_t{0555}}) {
+    SCOPED_TRACE(mode);
+    SwitchDrive drive({});
+    testkit::give_to_unprivileged(drive.root());
+    ASSERT_EQ(::chmod(drive.data("SWD1").c_str(), mode), 0);
+    const testkit::Outcome run = drive.dswstrt({"/2P"}, "y\n", kUnprivileged);
+    EXPECT_EQ(mode_of(drive.data("SWD1")), mode);
+    for (const char* left : {"~SWD1.NEW", "~SWD1.OLD"}) EXPECT_FALSE(fs::exists(drive.data(left))) << left;
+    if (mode == 0700) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(drive.switched(), "");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("Unable to access file: C:\\SWAPDESK\\SWD1\nPermission denied\n"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(drive.unswitched(), "");
+    }
+  }
+}
+
 }  // namespace
+

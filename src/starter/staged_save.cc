@@ -1,11 +1,15 @@
 #include "starter/staged_save.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/catalog.h"
 #include "common/ktomod1.h"
+#include "dos/error.h"
 #include "starter/name_set.h"
 
 namespace starter {
@@ -83,6 +87,18 @@ bool cleared(common::Runtime& rt, const std::string& dir) {
   return !rt.fs.dir_exists(dir);
 }
 
+// Gives the staging folder the configuration folder's permission bits and, in a
+// program run by root, its owner and group, so that a private configuration
+// folder stays private once the staging folder takes its place.
+void take_folder_mode(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage) {
+  const std::filesystem::path from = rt.fs.host_path(current_dir_text(saved.dir));
+  const std::filesystem::path to = rt.fs.host_path(current_dir_text(stage.dir));
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) dos::throw_path_errno(from, true);
+  if (::chmod(to.c_str(), st.st_mode & 07777) != 0) dos::throw_path_errno(to, true);
+  if (::geteuid() == 0 && ::lchown(to.c_str(), st.st_uid, st.st_gid) != 0) dos::throw_path_errno(to, true);
+}
+
 // Puts the staged files in the place of the saved copies one by one: those the
 // staged set does not hold are deleted, the staged ones renamed in.
 void commit_files(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage,
@@ -135,6 +151,7 @@ void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const W
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
     } else if (rt.fs.dir_exists(stage.dir) && folder_may_move(rt, saved, stage, names) &&
                cleared(rt, replaced)) {
+      take_folder_mode(rt, saved, stage);
       rt.fs.rename_file(current_dir_text(saved.dir), current_dir_text(replaced));
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
     } else {

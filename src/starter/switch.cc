@@ -10,6 +10,7 @@
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
+#include "dos/error.h"
 #include "dos/signal_hold.h"
 #include "starter/archive.h"
 #include "starter/copy_files.h"
@@ -164,6 +165,7 @@ class Switch {
     // A missing configuration directory has no saved copies to keep: the save
     // works on it directly, and each copy into it fails, naming it.
     common::ignore_errors([&] { staged_ = s_.rt.fs.dir_exists(w.dir); });
+    refuse_unwritable(w);
     const WorkingConfig into = staged_ ? staged_config(st_, source_) : w;
     if (staged_ && !st_.compress_configs && !st_.save_request) find_replaced();
     bool saved = false;
@@ -209,6 +211,17 @@ class Switch {
         clear_journal(s_.rt, st_.data_path);
       }
     });
+  }
+
+  // A configuration folder the user may not write keeps its saved copies: a save
+  // would put new ones in their place, so the folder is reported and the program
+  // ends whatever the answer, before anything is staged.
+  void refuse_unwritable(const WorkingConfig& w) {
+    bool writable = true;
+    common::ignore_errors([&] { writable = !staged_ || s_.rt.fs.writable(w.dir); });
+    if (writable) return;
+    common::ktomod1_file_error(s_.rt, dos::kPermissionDenied, current_dir_text(w.dir));
+    common::ktomod1_end_program(s_.rt, 1);
   }
 
   // The files the restore after this save replaces, whose saved copies can then
