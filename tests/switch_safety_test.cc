@@ -189,6 +189,13 @@ TEST(SwitchJournal, ACommitCutOffIsFinishedByTheNextRun) {
          new_set_in(drive, "SWD/SWD3");
          lists(drive);
        }},
+      {"half-way through by an earlier build, which staged inside the folder",
+       [&](const Drive& drive) {
+         drive.write("SWD/SWD3/OLD.INI", "old");
+         drive.write("SWD/SWD3/WIN.INI", "new win");
+         drive.write("SWD/SWD3/~NEW/SYSTEM.INI", "new system");
+         lists(drive);
+       }},
       {"after the file list took its place",
        [&](const Drive& drive) {
          old_set_aside(drive);

@@ -18,6 +18,9 @@ namespace catalog = common::catalog;
 
 namespace {
 
+// Where earlier builds staged a save: inside the configuration folder.
+constexpr std::string_view kEarlierStagingDir = "~NEW\\";
+
 // The names of the files of the staged set.
 std::vector<std::string> staged_names(common::Runtime& rt, const WorkingConfig& stage, bool packed) {
   if (packed) return {catalog::archive_name(stage.number)};
@@ -144,22 +147,27 @@ bool keep_only_archive(common::Runtime& rt, const WorkingConfig& stage) {
 
 void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage, bool packed) {
   const std::string replaced = replaced_dir(saved);
+  // A save cut off by an earlier build staged inside the configuration folder;
+  // its files are committed from there, one by one.
+  const std::string earlier = saved.dir + std::string(kEarlierStagingDir);
+  const bool staged_inside = !rt.fs.dir_exists(stage.dir) && rt.fs.dir_exists(earlier);
+  const WorkingConfig from = staged_inside ? config_in(stage.number, earlier, stage.file_list) : stage;
   if (rt.fs.file_exists(stage.file_list)) {
     const std::vector<std::string> names = staged_names(rt, stage, packed);
     if (!rt.fs.dir_exists(saved.dir)) {
       // Cut off between the two renames below.
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
-    } else if (rt.fs.dir_exists(stage.dir) && folder_may_move(rt, saved, stage, names) &&
-               cleared(rt, replaced)) {
+    } else if (rt.fs.dir_exists(from.dir) && folder_may_move(rt, saved, from, names) && cleared(rt, replaced)) {
       take_folder_mode(rt, saved, stage);
       rt.fs.rename_file(current_dir_text(saved.dir), current_dir_text(replaced));
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
     } else {
-      commit_files(rt, saved, stage, names);
+      commit_files(rt, saved, from, names);
     }
     rt.fs.replace_file(stage.file_list, saved.file_list);
   }
   discard_stage(rt, stage);
+  if (staged_inside) remove_folder(rt, earlier);
   remove_replaced(rt, saved);
 }
 
