@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "starter/shared_copies.h"
 #include "starter/starter_testing.h"
 
 namespace starter {
@@ -71,6 +72,29 @@ void expect_saved_apart(const Drive& drive) {
 }
 
 bool journal_stands(const Drive& drive) { return fs::exists(drive.host("SWD/SWDJRNL.INI")); }
+
+TEST(SharedCopies, EveryDestinationOfALongFileListIsFound) {
+  // More entries than one reading of the file list takes; every tenth names a
+  // file that does not exist, and one file on the drive is named by none.
+  constexpr int kEntries = 2500;
+  Drive drive;
+  std::string list = "[Copy_Files]\r\n";
+  for (int k = 1; k <= kEntries; ++k) {
+    const std::string name = "F" + std::to_string(k) + ".DAT";
+    if (k % 10 != 0) drive.write("WINDOWS/" + name, name);
+    list += "S" + std::to_string(k) + "=" + name + "\r\nD" + std::to_string(k) + "=C:\\WINDOWS\\" + name + "\r\n";
+  }
+  drive.write("SWD/FILES5.INI", list + "Number=" + std::to_string(kEntries) + "\r\n");
+  drive.write("WINDOWS/OTHER.DAT", "other");
+  Session run(drive);
+  const ReplacedFiles replaced = ReplacedFiles::of(run.rt(), config_in("5", "C:\\SWD\\SWD5\\", "C:\\SWD\\FILES5.INI"));
+  int found = 0;
+  for (int k = 1; k <= kEntries; ++k) {
+    if (k % 10 != 0) found += replaced.contains(lstat_of(drive.host("WINDOWS/F" + std::to_string(k) + ".DAT")));
+  }
+  EXPECT_EQ(found, kEntries - kEntries / 10);
+  EXPECT_FALSE(replaced.contains(lstat_of(drive.host("WINDOWS/OTHER.DAT"))));
+}
 
 TEST(SharedCopies, ASwitchLeavesEverySavedCopyAFileOfItsOwn) {
   Drive drive;

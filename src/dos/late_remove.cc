@@ -95,20 +95,21 @@ class LateRemover {
     {
       std::lock_guard lock(mutex_);
       if (!worker_.joinable()) worker_ = start_quiet_thread([this] { run(); });
-      folders_.push_back(folder);
+      // A folder still waiting is not taken twice.
+      if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
     }
     wake_.notify_all();
   }
 
   void wait() {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return folders_.empty() && !busy_; });
+    done_.wait(lock, [this] { return folders_.empty() && current_.empty(); });
   }
 
   void wait(const std::filesystem::path& folder) {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] {
-      return (!busy_ || current_ != folder) && std::find(folders_.begin(), folders_.end(), folder) == folders_.end();
+      return current_ != folder && std::find(folders_.begin(), folders_.end(), folder) == folders_.end();
     });
   }
 
@@ -120,11 +121,10 @@ class LateRemover {
       if (folders_.empty()) return;
       current_ = std::move(folders_.front());
       folders_.pop_front();
-      busy_ = true;
       lock.unlock();
       remove_now(current_);
       lock.lock();
-      busy_ = false;
+      current_.clear();
       done_.notify_all();
     }
   }
@@ -133,8 +133,7 @@ class LateRemover {
   std::condition_variable wake_;  // the worker: folders to remove, or the end
   std::condition_variable done_;  // the program: a folder dealt with
   std::deque<std::filesystem::path> folders_;
-  std::filesystem::path current_;  // the folder being removed while busy_
-  bool busy_ = false;
+  std::filesystem::path current_;  // the folder being removed, empty for none
   bool stopping_ = false;
   std::thread worker_;
 };

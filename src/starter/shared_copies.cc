@@ -1,7 +1,6 @@
 #include "starter/shared_copies.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "common/catalog.h"
@@ -16,8 +15,12 @@ namespace catalog = common::catalog;
 
 namespace {
 
+// The entries of a file list read at a time: one look at the file for each
+// batch, and the values held stay few.
+constexpr int kBatch = 1024;
+
 // Calls `each(name, place)` for every entry of w's file list that gives both;
-// an entry that cannot be read is passed over.
+// entries that cannot be read are passed over.
 template <typename Each>
 void each_entry(common::Runtime& rt, const WorkingConfig& w, Each each) {
   std::int16_t count = 0;
@@ -25,14 +28,21 @@ void each_entry(common::Runtime& rt, const WorkingConfig& w, Each each) {
     count = common::ini_getini_val(rt, catalog::kCopyFilesSection, catalog::kNumber, catalog::kNumberDefault,
                                    w.file_list);
   });
-  for (int k = 1; k <= count; ++k) {
+  for (int first = 1; first <= count; first += kBatch) {
+    const int last = std::min<int>(count, first + kBatch - 1);
+    std::vector<std::string> keys;
+    for (int k = first; k <= last; ++k) {
+      keys.push_back(catalog::s_key(k));
+      keys.push_back(catalog::d_key(k));
+    }
     std::vector<std::string> values;
-    const std::array keys{catalog::s_key(k), catalog::d_key(k)};
     if (common::ignore_errors([&] {
           values = common::ini_getini_whole_keys(rt, catalog::kCopyFilesSection, keys, w.file_list);
         }) != 0)
       continue;
-    if (common::above_blank(values[0]) && common::above_blank(values[1])) each(values[0], values[1]);
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+      if (common::above_blank(values[i]) && common::above_blank(values[i + 1])) each(values[i], values[i + 1]);
+    }
   }
 }
 

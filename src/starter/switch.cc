@@ -217,8 +217,9 @@ class Switch {
   // would put new ones in their place, so the folder is reported and the program
   // ends whatever the answer, before anything is staged.
   void refuse_unwritable(const WorkingConfig& w) {
+    if (!staged_) return;
     bool writable = true;
-    common::ignore_errors([&] { writable = !staged_ || s_.rt.fs.writable(w.dir); });
+    common::ignore_errors([&] { writable = s_.rt.fs.writable(w.dir); });
     if (writable) return;
     common::ktomod1_file_error(s_.rt, dos::kPermissionDenied, current_dir_text(w.dir));
     common::ktomod1_end_program(s_.rt, 1);
