@@ -131,6 +131,33 @@ TEST(SwitchArchiveRoundTrip, APackClearsWhatASaveCutOffLeft) {
   }
 }
 
+TEST(SwitchArchiveRoundTrip, AConfigurationWithNothingToSaveSwitchesBothWays) {
+  // Include lists that name nothing leave nothing to pack: the save empties the
+  // configuration, its old archive too, and the switch goes on both ways.
+  Drive drive;
+  lay_out(drive, true);
+  drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=0\r\n");
+  drive.write("SWD/SWD3/WIN.INI", "[windows]\r\nstale=1\r\n");
+  zip_with_info_zip(drive, "SWD/SWD3", "SWD3.ZIP", {"WIN.INI"});
+  std::filesystem::remove(drive.host("SWD/SWD3/WIN.INI"));
+  drive.write("SWD/FILES3.INI", "[Copy_Files]\r\nNumber=1\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\n");
+  dos::HostCommandRunner runner;
+  {
+    Session run(drive, "", &runner);
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  }
+  EXPECT_EQ(names_in(drive, "SWD/SWD3"), std::set<std::string>{});
+  EXPECT_EQ(names_in(drive, "SWD/SWD5"), std::set<std::string>{"SWD5.ZIP"});
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+  Session run(drive, "", &runner);
+  EXPECT_EQ(run.run("/3P").status, 0) << run.err();
+  EXPECT_EQ(run.setting("SWD_CURRENT"), "3");
+  EXPECT_EQ(names_in(drive, "SWD/SWD3"), std::set<std::string>{});
+  EXPECT_EQ(names_in(drive, "SWD/SWD5"), std::set<std::string>{});
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+  for (const std::string& name : names_in(drive, "SWD")) EXPECT_FALSE(name.starts_with('~')) << name << " left behind";
+}
+
 TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {
   // An archive without every file of the file list is no restore at all.
   struct Case {

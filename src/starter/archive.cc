@@ -124,13 +124,16 @@ bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const st
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) { return entries.contains(name); });
 }
 
-bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w, bool staged) {
+bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w, bool staged, bool& packed) {
   common::ignore_errors([&] { s.rt.fs.remove_file(w.archive); });
+  packed = false;
   if (!s.state.compress_configs) return true;
-  int status = 0;
-  if (!trap.step(61, [&] { status = run_archiver(s.rt, pack_call(s.state, w)); })) return false;
   std::vector<std::string> names;
   if (!trap.step(62, [&] { names = saved_names(s.rt, w); })) return false;
+  if (names.empty()) return true;
+  int status = 0;
+  if (!trap.step(61, [&] { status = run_archiver(s.rt, pack_call(s.state, w)); })) return false;
+  packed = true;
   return trap.step(63, [&] {
     if (status != 0 || !archive_holds(s.rt.fs, w.archive, names)) archiver_failed(s, w);
     if (!staged || !keep_only_archive(s.rt, w)) delete_saved(s.rt, w, names);
@@ -173,6 +176,10 @@ bool restore_may_move(common::Runtime& rt, const StarterState& st, const Working
 
 bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w) {
   if (!s.state.compress_configs) return true;
+  std::vector<std::string> names;
+  if (!trap.step(82, [&] { names = saved_names(s.rt, w); })) return false;
+  // A configuration without saved files has nothing to pack or delete.
+  if (names.empty()) return true;
   bool made = false;
   int status = 0;
   if (!trap.step(81, [&] {
@@ -180,8 +187,6 @@ bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
         if (made) status = run_archiver(s.rt, pack_call(s.state, w));
       }))
     return false;
-  std::vector<std::string> names;
-  if (!trap.step(82, [&] { names = saved_names(s.rt, w); })) return false;
   return trap.step(83, [&] {
     if (status == 0 && archive_holds(s.rt.fs, w.archive, names)) {
       delete_saved(s.rt, w, names);

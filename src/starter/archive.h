@@ -66,8 +66,11 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names);
 
 // At the end of every save, in the configuration w, `staged` where w is the
-// staging folder of a save (staged_save.h).
-bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w, bool staged);
+// staging folder of a save (staged_save.h). `packed` tells whether w now holds
+// the saved files as an archive: not with compression off, nor after a save
+// that copied no file, which leaves nothing to pack (the archiver would only
+// fail to make an archive of nothing).
+bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w, bool staged, bool& packed);
 // At the start of every restore, before its file list is read. With
 // `archive_required` (a restore cut off after it moved unpacked copies away, so
 // that only the archive still holds them all), a missing archive is reported as

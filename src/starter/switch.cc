@@ -194,14 +194,15 @@ class Switch {
       common::ignore_errors([&] { s_.rt.fs.remove_file(w.file_list); });
     }
     if (!copy_in(stage)) return false;
-    if (!archive_after_save(s_, trap_, stage, staged_)) return false;
+    bool packed = false;
+    if (!archive_after_save(s_, trap_, stage, staged_, packed)) return false;
     return !staged_ || must(21, [&] {
       // The staged set reaches the disk before its commit is recorded, and the
       // record before the commit changes anything.
       s_.rt.fs.flush_drives();
       committing_ = true;
-      write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Commit, source_, "", st_.compress_configs});
-      commit_staged_save(s_.rt, w, stage, st_.compress_configs);
+      write_journal(s_.rt, st_.data_path, {JournalRecord::Step::Commit, source_, "", packed});
+      commit_staged_save(s_.rt, w, stage, packed);
       // Copies staged as second names share their files until the restore
       // replaces them: the record stands for them until the restore's takes its
       // place, so that a run cut off in between has the next one separate them.
