@@ -426,29 +426,68 @@ void copy_entry(zip_t* za, const Entry& entry, int fd) {
   if (int code = zip_fclose(zf.release()); code != 0) throw Failure{zip_error_text(code)};
 }
 
-// A temporary file created new in the folder and open for writing.
+// The file an entry is written into before it takes its target's place, open
+// for writing: an unnamed file of the target's folder (O_TMPFILE, `host`
+// empty), which a kill leaves nowhere and which costs the folder one change
+// when it gets its name, or else a temporary file created new in the folder.
 struct Temp {
   std::filesystem::path host;
   int fd = -1;
 };
 
-// A new temporary file in the folder, named unlike every entry of the archive
-// (DOS names compare upper-cased) and, being created exclusively, unlike any
-// file there, the archive included; a name taken already is followed by another.
-Temp create_temp(const std::filesystem::path& folder, const std::unordered_set<std::string>& temp_like) {
+// Gives a file a new temporary name in the folder, named unlike every entry of
+// the archive (DOS names compare upper-cased): `make` creates or links the
+// file under the name and fails, errno set, where the name is taken, when the
+// next name is tried. Returns the name.
+template <typename Make>
+std::filesystem::path name_temp(const std::filesystem::path& folder, const std::unordered_set<std::string>& temp_like,
+                                Make make) {
   for (int n = 1;; ++n) {
     std::string name;
     do {
       name = temp_name(kTempStem);
     } while (temp_like.count(dos::upper(name)) != 0);
     std::filesystem::path host = folder / name;
-    int fd;
+    int made;
     do {
-      fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) return {std::move(host), fd};
+      made = make(host);
+    } while (made < 0 && errno == EINTR);
+    if (made >= 0) return host;
     if (errno != EEXIST || n >= kMostTempNames) dos::throw_path_errno(host);
   }
+}
+
+// Whether an unnamed file can be given a name: through its entry in
+// /proc/self/fd, which a system without /proc lacks.
+bool unnamed_files_linkable() {
+  static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+  return linkable;
+}
+
+// The file for the entry of this target: unnamed where the target does not
+// exist and the host's file system makes unnamed files, else a temporary file
+// created exclusively, unlike any file there, the archive included.
+Temp create_temp(const dos::FoundPath& target, const std::unordered_set<std::string>& temp_like) {
+  const std::filesystem::path folder = target.host.parent_path();
+  if (target.absent && unnamed_files_linkable()) {
+    int fd;
+    do {
+      fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return {{}, fd};
+  }
+  Temp temp;
+  temp.host = name_temp(folder, temp_like, [&](const std::filesystem::path& host) {
+    temp.fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return temp.fd;
+  });
+  return temp;
+}
+
+// Links the open unnamed file under `host`, or fails with errno set.
+int link_unnamed(int fd, const std::filesystem::path& host) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 // Gives the written temporary file the entry's mode and modification time, after
@@ -472,20 +511,54 @@ void on_temp(Temp& temp, Step step) {
     step();
   } catch (...) {
     if (temp.fd >= 0) ::close(std::exchange(temp.fd, -1));
-    ::unlink(temp.host.c_str());
+    if (!temp.host.empty()) ::unlink(temp.host.c_str());
     throw;
   }
 }
 
-// Writes the entry into its temporary file, with the entry's mode and time, and
-// closes it. Only host calls: this runs on the threads of EntryThreads.
+// Closes the file, failing where close(2) reports a failure (the descriptor is
+// gone all the same).
+void close_temp(Temp& temp) {
+  if (::close(std::exchange(temp.fd, -1)) != 0 && errno != EINTR) dos::throw_errno();
+}
+
+// Writes the entry into its file, with the entry's mode and time; a named
+// temporary file is closed, an unnamed one stays open until it is linked. Only
+// host calls: this runs on the threads of EntryThreads.
 void write_entry(zip_t* za, const Entry& entry, Temp& temp) {
   on_temp(temp, [&] {
     copy_entry(za, entry, temp.fd);
     give_mode_and_time(za, entry, temp.fd);
-    // The descriptor is gone after close(2) even when it reports a failure.
-    if (::close(std::exchange(temp.fd, -1)) != 0 && errno != EINTR) dos::throw_errno();
+    if (!temp.host.empty()) close_temp(temp);
   });
+}
+
+// Puts the written file in the target's place and tells the file system. An
+// unnamed file is linked under the target's name, found free; where another
+// program took the name since, the file gets a temporary name and replaces
+// what is there, as a named temporary file does.
+void put_in_place(const dos::FileSystem& fs, Temp& temp, const dos::FoundPath& target,
+                  const std::unordered_set<std::string>& temp_like) {
+  on_temp(temp, [&] {
+    if (temp.host.empty()) {
+      if (link_unnamed(temp.fd, target.host) == 0) {
+        try {
+          close_temp(temp);
+        } catch (...) {
+          ::unlink(target.host.c_str());
+          throw;
+        }
+        fs.note_added(target.host);
+        return;
+      }
+      if (errno != EEXIST) dos::throw_path_errno(target.host);
+      temp.host = name_temp(target.host.parent_path(), temp_like,
+                            [&](const std::filesystem::path& host) { return link_unnamed(temp.fd, host); });
+      close_temp(temp);
+    }
+    dos::replace_host_file(temp.host, target);
+  });
+  if (!temp.host.empty()) fs.note_renamed(temp.host, target.host);
 }
 
 // The most threads an unpack writes on, and the bytes each thread beyond the
@@ -558,16 +631,17 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
     }
     return open_archive(archive_file->host(), ZIP_RDONLY);
   };
-  // Each entry is written into a temporary file beside its target and put in
-  // the target's place only once all of it was read with a matching CRC. As
-  // with the starter's copies, the rename alone keeps the target whole against
-  // a killed program; the file is not flushed to the disk first. Each entry's
-  // target is found when its turn comes, so that it sees the file an earlier
-  // entry of its chain put in place. The file system, which two threads must not
-  // use at once, is used in turns, and the folder's changes (the temporary file
-  // and its rename) are made and told to it in those turns: a look-up never
-  // finds a folder changed behind the names kept for it, which would have it
-  // read the whole folder again.
+  // Each entry is written into a file of its own beside its target (unnamed
+  // where the target does not exist) and put in the target's place only once
+  // all of it was read with a matching CRC. As with the starter's copies, the
+  // rename (or the link of the unnamed file) alone keeps the target whole
+  // against a killed program; the file is not flushed to the disk first. Each
+  // entry's target is found when its turn comes, so that it sees the file an
+  // earlier entry of its chain put in place. The file system, which two threads
+  // must not use at once, is used in turns, and the folder's changes (the
+  // temporary file, its rename, the link) are made and told to it in those
+  // turns: a look-up never finds a folder changed behind the names kept for it,
+  // which would have it read the whole folder again.
   std::mutex fs_turn;
   const auto extract = [&](zip_t* za, std::size_t i) {
     dos::FoundPath target;
@@ -575,13 +649,12 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
     {
       std::lock_guard lock(fs_turn);
       target = target_of(fs, *archive_file, listing.names[i]);
-      temp = create_temp(target.host.parent_path(), listing.temp_like);
-      fs.note_added(temp.host);
+      temp = create_temp(target, listing.temp_like);
+      if (!temp.host.empty()) fs.note_added(temp.host);
     }
     write_entry(za, entries[i], temp);
     std::lock_guard lock(fs_turn);
-    on_temp(temp, [&] { dos::replace_host_file(temp.host, target); });
-    fs.note_renamed(temp.host, target.host);
+    put_in_place(fs, temp, target, listing.temp_like);
   };
   EntryThreads threads(std::move(listing.chain_of), open, extract, threads_for(entries));
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -5,9 +5,11 @@
 //
 // pack() is all or nothing: the new archive is written beside the old one and
 // renamed into its place (archive_file.h), so a failure leaves the old archive (or
-// none) and never a partial one. unpack() writes each entry into a temporary file
-// beside its target and renames it over the target only after the data read back
-// with a matching CRC and no larger than its header declares. It refuses an entry
+// none) and never a partial one. unpack() writes each entry into a file of its
+// own beside its target (unnamed, where the target does not exist yet) and puts
+// it in the target's place, by a rename or by giving it the name, only after the
+// data read back with a matching CRC and no larger than its header declares, so
+// that no file of the entry's name is ever partial. It refuses an entry
 // whose name is not a bare file name, holds a control character or names the
 // archive itself (entry_name.h), and refuses the whole archive, writing nothing,
 // when its entries would take more than kMostUnpacked bytes or more than the

@@ -524,12 +524,22 @@ TEST_F(ArchiverTest, EntryWithBadCrcNeverReplacesTheFile) {
   ASSERT_NE(at, std::string::npos);
   bytes[at] ^= 1;
   write_text(drive_ / "BAD.ZIP", bytes);
-  write_text(drive_ / "SWD1" / "A.TXT", "good");
-
-  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\BAD.ZIP"}, drive_ / "SWD1");
-  EXPECT_NE(r.status, 0) << r.out;
-  EXPECT_EQ(read_text(drive_ / "SWD1" / "A.TXT"), "good");
-  EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"A.TXT"}));
+  // Over a file of that name, and where there is none: nothing comes of the
+  // entry, neither its data nor a file of any name.
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "over a file" : "no file before");
+    fs::remove_all(drive_ / "SWD1");
+    fs::create_directories(drive_ / "SWD1");
+    if (existing) write_text(drive_ / "SWD1" / "A.TXT", "good");
+    testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\BAD.ZIP"}, drive_ / "SWD1");
+    EXPECT_NE(r.status, 0) << r.out;
+    if (existing) {
+      EXPECT_EQ(read_text(drive_ / "SWD1" / "A.TXT"), "good");
+      EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"A.TXT"}));
+    } else {
+      EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{}));
+    }
+  }
 }
 
 // An archive that cannot be written leaves nothing behind and fails.
