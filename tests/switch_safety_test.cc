@@ -385,17 +385,30 @@ TEST(SwitchRestore, ArchiverPathsWithBlanksArePassedWhole) {
   EXPECT_EQ(args.front(), (std::vector<std::string>{"C:\\SWD\\~SWD3.NEW\\SWD3.ZIP", "C:\\SWD\\~SWD3.NEW\\*.*"}));
 }
 
-// Records the file system's renames and flushes, in order.
+// Records the file system's renames, removals and flushes, in order.
 struct OpLog {
   dos::FaultHook hook() {
-    return [this](dos::Op op, const std::string&) -> std::optional<int> {
-      if (op == dos::Op::Rename || op == dos::Op::Flush) ops.push_back(op);
+    return [this](dos::Op op, const std::string& path) -> std::optional<int> {
+      if (op == dos::Op::Rename || op == dos::Op::Remove || op == dos::Op::Flush) ops.emplace_back(op, path);
       return std::nullopt;
     };
   }
   // Whether a flush follows the last rename.
-  bool flushed_last() const { return !ops.empty() && ops.back() == dos::Op::Flush && ops.size() > 1; }
-  std::vector<dos::Op> ops;
+  bool flushed_last() const { return !ops.empty() && ops.back().first == dos::Op::Flush && ops.size() > 1; }
+  // Whether a file of this name was removed, each time after a flush that
+  // follows every rename before it.
+  bool removed_after_a_flush(std::string_view name) const {
+    bool flushed = true, removed = false;
+    for (const auto& [op, path] : ops) {
+      if (op == dos::Op::Rename) flushed = false;
+      if (op == dos::Op::Flush) flushed = true;
+      if (op != dos::Op::Remove || !path.ends_with(name)) continue;
+      if (!flushed) return false;
+      removed = true;
+    }
+    return removed;
+  }
+  std::vector<std::pair<dos::Op, std::string>> ops;
 };
 
 TEST(SwitchEnd, EverythingIsOnTheDiskBeforeTheEndOrTheHandOver) {
@@ -413,6 +426,25 @@ TEST(SwitchEnd, EverythingIsOnTheDiskBeforeTheEndOrTheHandOver) {
     EXPECT_EQ(end.exec.has_value(), std::string_view(reboot) == "rebootto5=1");
     EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWin5);
     EXPECT_TRUE(log.flushed_last()) << "the form position written at the end is flushed too";
+  }
+}
+
+// A record dropped before the restored files reach the disk would leave, after a
+// power cut, a switch taken for done over Windows files never written, which the
+// next switch would save as the configuration's copies.
+TEST(SwitchEnd, TheJournalGoesOnlyOnceTheFilesPutInPlaceAreOnTheDisk) {
+  for (const char* sos : {"sos3=1", "sos3=0"}) {
+    SCOPED_TRACE(sos);
+    Drive drive;
+    lay_out(drive, {sos});
+    RecordingRunner runner;
+    Session run(drive, "", &runner);
+    OpLog log;
+    run.fs().set_fault_hook(log.hook());
+    EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+    EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWin5);
+    EXPECT_FALSE(journal_stands(drive));
+    EXPECT_TRUE(log.removed_after_a_flush("SWDJRNL.INI"));
   }
 }
 

@@ -73,7 +73,9 @@ void write_journal(common::Runtime& rt, std::string_view data_path, const Journa
 
 void clear_journal(common::Runtime& rt, std::string_view data_path) {
   const std::string path = journal_path(data_path);
-  if (rt.fs.file_exists(path)) rt.fs.remove_file(path);
+  if (!rt.fs.file_exists(path)) return;
+  rt.fs.flush_drives();
+  rt.fs.remove_file(path);
 }
 
 }  // namespace starter

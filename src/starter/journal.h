@@ -9,7 +9,8 @@
 // switch whose restore has begun, and the source it left (empty for none). The
 // record is written whole through one atomic rename and flushed to the disk
 // before the step it guards changes anything; it is removed once the step is
-// done (for a restore: once SWD_CURRENT names the target). A commit whose saved
+// done (for a restore: once SWD_CURRENT names the target) and what it did is on
+// the disk. A commit whose saved
 // copies are second names of Windows files (shared_copies.h) keeps its record
 // until the restore's record replaces it or those copies have files of their
 // own. A restore that moves the copies unpacked from the target's archive into
@@ -41,7 +42,10 @@ JournalRecord read_journal(common::Runtime& rt, std::string_view data_path);
 // Replaces the journal by `record` and flushes the drives. Throws dos::Error.
 void write_journal(common::Runtime& rt, std::string_view data_path, const JournalRecord& record);
 
-// Removes the journal. Throws dos::Error, except when there is none.
+// Flushes the drives and removes the journal, so that the files the step put
+// in place reach the disk before its record goes: after a power cut the record
+// never stands gone over files that were never written. Throws dos::Error,
+// except when there is no journal.
 void clear_journal(common::Runtime& rt, std::string_view data_path);
 
 }  // namespace starter
