@@ -64,7 +64,7 @@ class NameIndex {
 }  // namespace
 
 EntryPlan::EntryPlan(zip_t* za, const FileList& files)
-    : existing_(static_cast<zip_uint64_t>(zip_get_num_entries(za, 0))) {
+    : existing_(za != nullptr ? static_cast<zip_uint64_t>(zip_get_num_entries(za, 0)) : 0) {
   // An entry's name: the archive's as entry_names gives it, or that of the file
   // that makes it.
   NameIndex index([&](std::uint32_t entry) -> std::string_view {
@@ -73,10 +73,12 @@ EntryPlan::EntryPlan(zip_t* za, const FileList& files)
     return name != nullptr ? name : std::string_view();
   });
   std::uint32_t entry = 0;
-  each_entry_name(za, [&](const std::optional<std::string_view>& name) {
-    if (name) index.add(*name, entry);
-    ++entry;
-  });
+  if (za != nullptr) {
+    each_entry_name(za, [&](const std::optional<std::string_view>& name) {
+      if (name) index.add(*name, entry);
+      ++entry;
+    });
+  }
   entries_.reserve(files.size());
   for (std::size_t file = 0; file < files.size(); ++file) {
     const auto made = static_cast<std::uint32_t>(existing_ + makers_.size());
@@ -87,14 +89,15 @@ EntryPlan::EntryPlan(zip_t* za, const FileList& files)
   }
 }
 
-std::vector<std::uint32_t> EntryPlan::read_order() const {
-  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> last(existing_ + makers_.size(), kNone);  // the last file of each entry
+std::vector<std::uint32_t> EntryPlan::files_by_entry() const {
+  std::vector<std::uint32_t> last(existing_ + makers_.size(), kKept);  // the last file of each entry
   for (std::size_t file = 0; file < entries_.size(); ++file) last[entries_[file]] = static_cast<std::uint32_t>(file);
-  std::vector<std::uint32_t> order;
-  for (const std::uint32_t file : last) {
-    if (file != kNone) order.push_back(file);
-  }
+  return last;
+}
+
+std::vector<std::uint32_t> EntryPlan::read_order() const {
+  std::vector<std::uint32_t> order = files_by_entry();
+  std::erase(order, kKept);
   return order;
 }
 

@@ -4,8 +4,7 @@
 // compares them, ASCII letters folded, the first of equal names in the archive
 // taken), else into a new entry after the archive's, numbered in the list's
 // order. A file whose entry a later file takes over is never read; the others
-// are read when libzip writes the archive, in the order of their entries, the
-// order in which libzip writes entries.
+// are read when the archive is written, in the order of their entries.
 #pragma once
 
 #include <zip.h>
@@ -20,15 +19,16 @@ namespace archiver {
 
 class EntryPlan {
  public:
+  // An entry of the archive that stays as it is.
+  static constexpr std::uint32_t kKept = UINT32_MAX;
+
+  // The plan for the files going into the archive `za`, or into a new one
+  // where `za` is null.
   EntryPlan(zip_t* za, const FileList& files);
 
-  // The entry that file `file` goes to.
-  zip_uint64_t entry(std::size_t file) const { return entries_[file]; }
-  // Whether the file makes its entry new, rather than replacing one that the
-  // archive or an earlier file holds.
-  bool makes_entry(std::size_t file) const {
-    return entries_[file] >= existing_ && makers_[entries_[file] - existing_] == file;
-  }
+  // The entries of the new archive in their order, the archive's first: the
+  // file that each one takes, or kKept.
+  std::vector<std::uint32_t> files_by_entry() const;
   // The files read when the archive is written, in the order read.
   std::vector<std::uint32_t> read_order() const;
 

@@ -77,8 +77,8 @@ std::int64_t read_fully(int fd, unsigned char* data, std::size_t want) {
 
 }  // namespace
 
-// One file: its look and its first block. A large file's reading, and the
-// state of libzip's reading of its source, are kept apart while they last.
+// One file: its look and its first block. A large file's reading is kept
+// apart while it lasts.
 struct ParallelDeflate::Job {
   struct Deflated {
     // In the memory of its step's blocks, which starts at the step's last block
@@ -105,27 +105,13 @@ struct ParallelDeflate::Job {
   Deflated& block(std::size_t k);
   std::size_t file() const { return static_cast<std::size_t>(this - pool->jobs_.data()); }
 
-  // Once libzip read the stream to its end, its size is that of the stream and
-  // the first block's CRC is the stream's.
   Look look;
   Deflated first;
-  ParallelDeflate* pool = nullptr;  // for libzip's callback
+  ParallelDeflate* pool = nullptr;  // whose readings_ hold the blocks after the first
   std::uint32_t reading = 0;        // in readings_, for a file of more than one block
-  bool read = false;                // in the order: libzip reads it
+  bool read = false;                // in the order: the writer reads it
   bool looked = false;
-  bool opened = false;
-  bool ended = false;
-};
-
-// While libzip reads a source: the block being read, from `offset` on, and the
-// CRC and size of the blocks read before it.
-struct ParallelDeflate::Open {
-  std::size_t file = 0;
-  Block current;
-  std::size_t block = 0;
-  std::size_t offset = 0;
-  std::uint32_t crc = 0;
-  std::uint64_t size = 0;
+  bool taken = false;               // its stream is being read, or was
 };
 
 // A large file's reading, shared by the threads of its blocks: each reads in
@@ -190,96 +176,6 @@ struct ParallelDeflate::Step {
   std::size_t block = 0;  // else the block of the one job to deflate
 };
 
-zip_int64_t ParallelDeflate::fail(std::size_t file, int error, int sys_error) {
-  failure_ = {file, error, sys_error};
-  return -1;
-}
-
-ParallelDeflate::Open* ParallelDeflate::open_source(std::size_t file) {
-  const auto found = std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.file == file; });
-  return found != open_.end() ? &*found : nullptr;
-}
-
-zip_int64_t ParallelDeflate::stat_source(std::size_t file, void* data, zip_uint64_t length) {
-  if (length < sizeof(zip_stat_t)) return fail(file, ZIP_ER_INVAL);
-  zip_stat_t* st = static_cast<zip_stat_t*>(data);
-  const Look& look = this->look(file);
-  zip_stat_init(st);
-  st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
-  st->comp_method = ZIP_CM_DEFLATE;
-  st->mtime = look.mtime;
-  st->size = look.size;
-  if (jobs_[file].ended) {
-    st->valid |= ZIP_STAT_CRC;
-    st->crc = jobs_[file].first.crc;
-  }
-  return sizeof(zip_stat_t);
-}
-
-zip_int64_t ParallelDeflate::read_source(std::size_t file, void* data, zip_uint64_t length) {
-  Open* const open = open_source(file);
-  if (open == nullptr) return fail(file, ZIP_ER_INVAL);
-  Open& r = *open;
-  while (!r.current.end) {
-    if (r.current.error != 0) return fail(file, r.current.error, r.current.sys_error);
-    if (r.offset < r.current.size) {
-      const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, r.current.size - r.offset));
-      std::memcpy(data, r.current.data + r.offset, n);
-      r.offset += n;
-      return static_cast<zip_int64_t>(n);
-    }
-    r.crc = static_cast<std::uint32_t>(crc32_combine(r.crc, r.current.crc, static_cast<z_off_t>(r.current.input)));
-    r.size += r.current.input;
-    r.current = next(file, ++r.block);
-    r.offset = 0;
-  }
-  // Read to its end, the stream gives its CRC and the size it holds.
-  Job& job = jobs_[file];
-  if (!job.ended) {
-    job.first.crc = r.crc;
-    job.look.size = r.size;
-    job.ended = true;
-  }
-  return 0;
-}
-
-zip_int64_t ParallelDeflate::source_callback(void* userdata, void* data, zip_uint64_t length,
-                                             zip_source_cmd_t command) {
-  Job& job = *static_cast<Job*>(userdata);
-  ParallelDeflate& pool = *job.pool;
-  const std::size_t file = job.file();
-  switch (command) {
-    case ZIP_SOURCE_SUPPORTS:
-      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    case ZIP_SOURCE_STAT:
-      return pool.stat_source(file, data, length);
-    case ZIP_SOURCE_OPEN:
-      // The blocks are freed as they are read: the data can be read once.
-      if (job.opened) return pool.fail(file, ZIP_ER_INUSE);
-      job.opened = true;
-      pool.open_.push_back({.file = file, .current = pool.next(file, 0)});
-      return 0;
-    case ZIP_SOURCE_READ:
-      return pool.read_source(file, data, length);
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-      std::erase_if(pool.open_, [&](const Open& o) { return o.file == file; });
-      return 0;
-    case ZIP_SOURCE_ERROR: {
-      const bool failed = pool.failure_.file == file;
-      zip_error_t error;
-      zip_error_init(&error);
-      zip_error_set(&error, failed ? pool.failure_.error : 0, failed ? pool.failure_.sys_error : 0);
-      const zip_int64_t n = zip_error_to_data(&error, data, length);
-      zip_error_fini(&error);
-      return n;
-    }
-    default:
-      return pool.fail(file, ZIP_ER_OPNOTSUPP);
-  }
-}
-
 ParallelDeflate::ParallelDeflate(int level, const FileList& files, std::vector<std::uint32_t> order, unsigned threads)
     : level_(level),
       budget_(kBudgetPerThread * thread_count(threads)),
@@ -299,7 +195,7 @@ ParallelDeflate::~ParallelDeflate() {
   work_changed_.notify_all();
   turn_changed_.notify_all();
   for (std::thread& t : threads_) t.join();
-  // The blocks libzip did not read.
+  // The blocks not read.
   for (Job& job : jobs_) {
     for (std::size_t k = 0; k < job.blocks(); ++k) {
       if (job.block(k).owns) delete[] job.block(k).data;
@@ -314,8 +210,19 @@ const ParallelDeflate::Look& ParallelDeflate::look(std::size_t file) {
   return job.look;
 }
 
-zip_source_t* ParallelDeflate::source(std::size_t file, zip_error_t* error) {
-  return zip_source_function_create(source_callback, &jobs_[file], error);
+ParallelDeflate::Stream ParallelDeflate::read(std::size_t file,
+                                              const std::function<bool(const char* data, std::size_t size)>& put) {
+  // The blocks are freed as they are read: the stream can be read once.
+  if (std::exchange(jobs_[file].taken, true)) return {.error = ZIP_ER_INUSE};
+  Stream stream;
+  for (std::size_t k = 0;; ++k) {
+    const Block b = next(file, k);
+    if (b.end) return stream;
+    if (b.error != 0) return {.error = b.error, .sys_error = b.sys_error};
+    if (!put(b.data, b.size)) return {.error = kStopped};
+    stream.crc = static_cast<std::uint32_t>(crc32_combine(stream.crc, b.crc, static_cast<z_off_t>(b.input)));
+    stream.size += b.input;
+  }
 }
 
 ParallelDeflate::Block ParallelDeflate::next(std::size_t file, std::size_t block) {
@@ -362,7 +269,7 @@ void ParallelDeflate::work() {
   }
 }
 
-// Looks come first, in order: they cost no memory and little time, and libzip's
+// Looks come first, in order: they cost no memory and little time, and the writer's
 // thread needs each file's look when it adds the file. Deflating follows, in
 // order and within the budget: one block of a large file, or small files up to
 // kSmallStep bytes of input, so that the lock is taken once for many of them.
@@ -483,7 +390,7 @@ void ParallelDeflate::deflate_into(Worker& worker, std::size_t job, std::size_t 
 }
 
 // The deflated blocks of the step go to their jobs in one piece of memory, freed
-// with the last of them, which libzip reads last: that block comes first in it.
+// with the last of them, which is read last: that block comes first in it.
 void ParallelDeflate::publish(Worker& worker, std::unique_lock<std::mutex>& lock) {
   const Worker::Made& last = worker.made.back();
   char* const piece = new char[worker.out.size()];

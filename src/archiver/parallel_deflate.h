@@ -1,20 +1,20 @@
-// Deflates the files of an archive on several threads, ahead of libzip, which
-// writes the archive itself in one pass and in its own order. The files are
-// given up front, with the order in which libzip will read them (that of their
-// entries), which leaves out the files whose entries later files take over.
+// Deflates the files of an archive on several threads, ahead of the writer of
+// the archive, which takes their streams one after the other in one pass. The
+// files are given up front, with the order in which they will be read (that of
+// their entries), which leaves out the files whose entries later files take over.
 // Threads look at every file (open and fstat), in the list's order, and deflate
 // the files read in the order they are read, each file in blocks of kBlock input
 // bytes (block_deflate.h) that different threads deflate at once, so that one
-// large file keeps every thread busy as well as many small ones do. A file's
-// source hands libzip its deflated stream, block by block, with its CRC and
-// size, which libzip writes as it is; each block is freed once libzip has read
-// it, and as libzip reads in the order deflated, what is deflated ahead is
-// always read in the end. Files of one block are deflated in steps of up to
-// kSmallStep input bytes, many files a step.
+// large file keeps every thread busy as well as many small ones do. read()
+// hands over a file's deflated stream, block by block, with its CRC and size;
+// each block is freed once handed over, and as the files are read in the order
+// deflated, what is deflated ahead is always read in the end. Files of one
+// block are deflated in steps of up to kSmallStep input bytes, many files a
+// step.
 //
 // Memory stays bounded whatever the number and the size of the files: deflated
 // blocks not yet read stay within kBudgetPerThread bytes for each thread,
-// enough that every thread has a step to take while libzip reads, counted as
+// enough that every thread has a step to take while the writer reads, counted as
 // the bytes they hold (a block of a 100-byte file holds about 100), and each
 // thread keeps at most one deflater and one block's buffers for all its work,
 // made when its work first needs them and no larger than that work; what a
@@ -23,8 +23,7 @@
 // block, so that the stream, its CRC and its size describe one reading of it; a
 // file's size is taken when it is looked at, and only that many bytes are read.
 //
-// The file list must outlive the pool, and the pool every source it made (and
-// so the archive that holds them); its destructor stops the threads.
+// The file list must outlive the pool; its destructor stops the threads.
 #pragma once
 
 #include <sys/types.h>
@@ -34,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -61,20 +61,28 @@ class ParallelDeflate {
 
   // Deflates the files of the list at the deflate level on `threads` threads
   // (0: one for each processor the process may run on): those that `order`
-  // numbers, in its order. The source of a file left out fails when read.
+  // numbers, in its order. A file left out fails when read.
   ParallelDeflate(int level, const FileList& files, std::vector<std::uint32_t> order, unsigned threads = 0);
   ParallelDeflate(const ParallelDeflate&) = delete;
   ParallelDeflate& operator=(const ParallelDeflate&) = delete;
   ~ParallelDeflate();
 
-  // The look at file number `file`, once a thread took it; once libzip read
-  // the file's stream to its end, its size is that of the stream.
+  // The look at file number `file`, once a thread took it.
   const Look& look(std::size_t file);
-  // The source of the file's deflated data, for a file whose look found no
-  // error; nullptr with `error` set when none can be made. One source is made
-  // for each file, and libzip reads it once; the sources are read on one
-  // thread, as libzip writes an archive.
-  zip_source_t* source(std::size_t file, zip_error_t* error);
+
+  // A file's stream as read(): the CRC and size of the data it holds, or the
+  // ZIP_ER_* code and errno of what ended it (kStopped where `put` did).
+  static constexpr int kStopped = -1;
+  struct Stream {
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    int error = 0;
+    int sys_error = 0;
+  };
+  // Hands the file's deflated stream to `put`, block by block as the threads
+  // deflate it; `put` returns false to stop. Each file is read once (a second
+  // read fails with ZIP_ER_INUSE), the files in their order, on one thread.
+  Stream read(std::size_t file, const std::function<bool(const char* data, std::size_t size)>& put);
 
   // One deflated block, for the sources.
   struct Block {
@@ -86,14 +94,13 @@ class ParallelDeflate {
     int error = 0;          // the ZIP_ER_* code when the file could not be read
     int sys_error = 0;
   };
-  // Frees block number `block` - 1 of the file (libzip read it) and gives block
+  // Frees block number `block` - 1 of the file (it was read) and gives block
   // number `block` once a thread deflated it.
   Block next(std::size_t file, std::size_t block);
 
  private:
   struct Reading;
   struct Job;
-  struct Open;
   struct Worker;
   struct Step;
   // One block's input as read, after its dictionary.
@@ -119,31 +126,17 @@ class ParallelDeflate {
   Input read_input(Job& job, Reading* reading, std::size_t block, Worker& worker);
   void deflate_into(Worker& worker, std::size_t job, std::size_t block, const Input& in);
   void publish(Worker& worker, std::unique_lock<std::mutex>& lock);
-  // libzip's side, on its thread.
-  static zip_int64_t source_callback(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command);
-  zip_int64_t stat_source(std::size_t file, void* data, zip_uint64_t length);
-  zip_int64_t read_source(std::size_t file, void* data, zip_uint64_t length);
-  Open* open_source(std::size_t file);
-  // Keeps the failure for libzip's ZIP_SOURCE_ERROR; -1 for the command that failed.
-  zip_int64_t fail(std::size_t file, int error, int sys_error = 0);
 
   const int level_;
   const std::uint64_t budget_;
   std::mutex mutex_;
   std::condition_variable work_changed_;  // for the threads: a step to take
   std::condition_variable turn_changed_;  // for the threads: a block's input was read
-  std::condition_variable done_;          // for libzip's thread: a look or a block is done
+  std::condition_variable done_;          // for the reading thread: a look or a block is done
   const FileList& files_;
   const std::vector<std::uint32_t> order_;  // the jobs read, in their order
   std::vector<Job> jobs_;
   std::vector<std::unique_ptr<Reading>> readings_;  // of the files of several blocks
-  // libzip's side: the sources it has open, and its last failure.
-  std::vector<Open> open_;
-  struct {
-    std::size_t file = SIZE_MAX;
-    int error = 0;
-    int sys_error = 0;
-  } failure_;
   unsigned idle_ = 0;             // threads waiting for a step
   std::size_t next_look_ = 0;     // the job to look at next
   std::size_t next_ = 0;          // the place in the order and the block to deflate next

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archiver/zip_writer.h"
 #include "dos/error.h"
 #include "testing/child.h"
 #include "testing/temp_drive.h"
@@ -96,10 +97,29 @@ std::string read_entry(zip_t* za, const std::string& name, std::size_t size) {
   return n == static_cast<zip_int64_t>(size) ? back : "wrong size";
 }
 
-// Packs the files through the pool's sources into a real archive on `threads`
-// threads: Info-ZIP finds the archive clean and each entry reads back whole,
-// with its CRC, as one deflate stream hardly larger than that of the file
-// deflated whole, as each block reaches back into the one before.
+std::uint32_t crc_of(const std::string& bytes) {
+  return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// Reads the file's stream to its end: its bytes, and the stream as read() gives it.
+struct ReadBack {
+  std::string bytes;
+  ParallelDeflate::Stream stream;
+};
+ReadBack read_back(ParallelDeflate& pool, std::size_t file) {
+  ReadBack back;
+  back.stream = pool.read(file, [&](const char* data, std::size_t size) {
+    back.bytes.append(data, size);
+    return true;
+  });
+  return back;
+}
+
+// Packs the files through the pool's streams into a real archive on `threads`
+// threads: each stream gives the CRC and size of its file, Info-ZIP finds the
+// archive clean and each entry reads back whole, with its CRC, as one deflate
+// stream hardly larger than that of the file deflated whole, as each block
+// reaches back into the one before.
 void pack_and_check(const testkit::TempDrive& top, const std::map<std::string, std::string>& files, unsigned threads) {
   std::vector<fs::path> hosts;
   for (const auto& [name, bytes] : files) hosts.push_back(top.root() / name);
@@ -107,21 +127,24 @@ void pack_and_check(const testkit::TempDrive& top, const std::map<std::string, s
   const fs::path archive = top.root() / ("A" + std::to_string(threads) + ".ZIP");
   {
     ParallelDeflate pool(6, list, all_of(list), threads);
-    zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
-    ASSERT_NE(za, nullptr);
+    ZipWriter writer(archive);
+    ASSERT_TRUE(writer.ok()) << writer.error();
     std::size_t file = 0;
     for (const auto& [name, bytes] : files) {
       EXPECT_EQ(pool.look(file).error, 0) << name;
       EXPECT_EQ(pool.look(file).size, bytes.size()) << name;
-      zip_error_t error;
-      zip_error_init(&error);
-      zip_source_t* src = pool.source(file++, &error);
-      ASSERT_NE(src, nullptr) << name;
-      const zip_int64_t index = zip_file_add(za, name.c_str(), src, 0);
-      ASSERT_GE(index, 0);
-      ASSERT_EQ(zip_set_file_compression(za, index, ZIP_CM_DEFLATE, 6), 0);
+      ZipEntryHead head;
+      head.name = name;
+      head.size = bytes.size();
+      ASSERT_TRUE(writer.begin(head)) << writer.error();
+      const ParallelDeflate::Stream s =
+          pool.read(file++, [&](const char* data, std::size_t size) { return writer.write(data, size); });
+      ASSERT_EQ(s.error, 0) << name;
+      EXPECT_EQ(s.size, bytes.size()) << name;
+      EXPECT_EQ(s.crc, crc_of(bytes)) << name;
+      ASSERT_TRUE(writer.end(s.size, s.crc)) << writer.error();
     }
-    ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
+    ASSERT_TRUE(writer.commit("")) << writer.error();
   }
   EXPECT_EQ(testkit::run({.program = "unzip", .args = {"-tq", archive.string()}}).status, 0) << threads;
   zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
@@ -141,7 +164,7 @@ void pack_and_check(const testkit::TempDrive& top, const std::map<std::string, s
 // many blocks deflated in parallel, on one thread and on several. In name
 // order the first three files need larger and larger windows, so one thread's
 // deflater is made again for each.
-TEST_F(ParallelDeflateTest, ArchiveOfPoolSourcesReadsBackWhole) {
+TEST_F(ParallelDeflateTest, ArchiveOfPoolStreamsReadsBackWhole) {
   const std::map<std::string, std::string> files{{"A.INI", text(100)},
                                                  {"B.INI", text(5000)},
                                                  {"EMPTY.INI", ""},
@@ -182,89 +205,46 @@ TEST_F(ParallelDeflateTest, StepsAndBudgetEdgesReadBackWhole) {
   }
 }
 
-// A source read on its own: libzip's first look gives the size without a CRC,
-// the end of the data the CRC and size of what was read; a file that cannot be
-// read is told by its DOS error, and a source is read once.
-TEST_F(ParallelDeflateTest, SourceGivesItsStreamCrcAndSizeOnce) {
+// A stream read on its own gives the deflated file, its CRC and size; a file
+// that cannot be read is told by its DOS error, a stream is read once, and one
+// whose reader stops ends there.
+TEST_F(ParallelDeflateTest, ReadGivesTheStreamItsCrcAndSizeOnce) {
   const std::string bytes = text(2 * kBlock + 100);
   fs::create_directories(top_.root() / "DIR");
-  const FileList list = list_of({top_.write("AGAIN.INI", bytes), top_.root() / "MISSING.INI", top_.root() / "DIR"});
+  const FileList list = list_of({top_.write("AGAIN.INI", bytes), top_.root() / "MISSING.INI", top_.root() / "DIR",
+                                 top_.write("STOP.INI", bytes)});
   ParallelDeflate pool(6, list, all_of(list), 3);
   EXPECT_EQ(pool.look(1).error, dos::kFileNotFound);
   EXPECT_EQ(pool.look(2).error, dos::kPathFileAccessError);
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* src = pool.source(0, &error);
-  ASSERT_NE(src, nullptr);
-  zip_stat_t st;
-  ASSERT_EQ(zip_source_stat(src, &st), 0);
-  EXPECT_EQ(st.size, bytes.size());
-  EXPECT_EQ(st.valid & ZIP_STAT_CRC, 0u);
-  ASSERT_EQ(zip_source_open(src), 0);
-  std::string deflated;
-  char buffer[4096];
-  zip_int64_t n;
-  while ((n = zip_source_read(src, buffer, sizeof buffer)) > 0) deflated.append(buffer, static_cast<std::size_t>(n));
-  EXPECT_EQ(n, 0);
-  EXPECT_EQ(zip_source_close(src), 0);
-  ASSERT_EQ(zip_source_stat(src, &st), 0);
-  EXPECT_EQ(st.size, bytes.size());
-  ASSERT_NE(st.valid & ZIP_STAT_CRC, 0u);
-  EXPECT_EQ(st.crc, crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-  EXPECT_NE(zip_source_open(src), 0) << "read once";
-
-  EXPECT_TRUE(inflated(deflated, bytes.size()) == bytes);
-  zip_source_free(src);
-}
-
-// Reads the source to its end: its bytes, or nothing with the error libzip
-// would be given.
-struct ReadBack {
-  std::string bytes;
-  int error = 0;
-  int sys_error = 0;
-};
-ReadBack read_source(zip_source_t* src) {
-  ReadBack back;
-  char buffer[4096];
-  zip_int64_t n = zip_source_open(src);
-  while (n == 0 && (n = zip_source_read(src, buffer, sizeof buffer)) > 0) {
-    back.bytes.append(buffer, static_cast<std::size_t>(n));
-    n = 0;
-  }
-  if (n < 0) {
-    back.error = zip_error_code_zip(zip_source_error(src));
-    back.sys_error = zip_error_code_system(zip_source_error(src));
-  }
-  zip_source_close(src);
-  return back;
+  const ReadBack whole = read_back(pool, 0);
+  EXPECT_EQ(whole.stream.error, 0);
+  EXPECT_EQ(whole.stream.size, bytes.size());
+  EXPECT_EQ(whole.stream.crc, crc_of(bytes));
+  EXPECT_TRUE(inflated(whole.bytes, bytes.size()) == bytes);
+  EXPECT_EQ(read_back(pool, 0).stream.error, ZIP_ER_INUSE) << "read once";
+  int blocks = 0;
+  const ParallelDeflate::Stream stopped = pool.read(3, [&](const char*, std::size_t) { return ++blocks < 2; });
+  EXPECT_EQ(stopped.error, ParallelDeflate::kStopped);
+  EXPECT_EQ(blocks, 2);
 }
 
 // A file gone by the time its turn to be read comes (on one thread, the first
 // file's blocks fill the budget, so the second waits until they are read) fails
-// its source with the open's error and the system's, while the file before it
+// its stream with the open's error and the system's, while the file before it
 // reads whole.
-TEST_F(ParallelDeflateTest, FileGoneBeforeItsTurnFailsItsSourceWithTheError) {
+TEST_F(ParallelDeflateTest, FileGoneBeforeItsTurnFailsItsStreamWithTheError) {
   const std::string bytes = random_bytes(3 * kBlock);
   const fs::path gone = top_.write("GONE.INI", text(500));
   const FileList list = list_of({top_.write("FIRST.BIN", bytes), gone});
   ParallelDeflate pool(6, list, all_of(list), 1);
   ASSERT_EQ(pool.look(1).error, 0);
   fs::remove(gone);
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* first = pool.source(0, &error);
-  zip_source_t* second = pool.source(1, &error);
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  const ReadBack whole = read_source(first);
-  EXPECT_EQ(whole.error, 0);
+  const ReadBack whole = read_back(pool, 0);
+  EXPECT_EQ(whole.stream.error, 0);
   EXPECT_TRUE(inflated(whole.bytes, bytes.size()) == bytes);
-  const ReadBack failed = read_source(second);
-  EXPECT_EQ(failed.error, ZIP_ER_OPEN);
-  EXPECT_EQ(failed.sys_error, ENOENT);
-  zip_source_free(first);
-  zip_source_free(second);
+  const ReadBack failed = read_back(pool, 1);
+  EXPECT_EQ(failed.stream.error, ZIP_ER_OPEN);
+  EXPECT_EQ(failed.stream.sys_error, ENOENT);
 }
 
 }  // namespace

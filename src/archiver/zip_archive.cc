@@ -24,11 +24,14 @@
 #include "archiver/entry_name.h"
 #include "archiver/entry_plan.h"
 #include "archiver/entry_threads.h"
+#include "archiver/failure.h"
 #include "archiver/file_list.h"
+#include "archiver/pack_entries.h"
 #include "archiver/parallel_deflate.h"
 #include "archiver/processors.h"
 #include "archiver/temp_name.h"
 #include "archiver/zip_entries.h"
+#include "archiver/zip_writer.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 
@@ -49,27 +52,11 @@ constexpr zip_uint16_t kTimestampLength = 5;
 // folder full of them takes more than the first.
 constexpr int kMostTempNames = 101;
 
-// The MS-DOS read-only attribute, in the low byte of the external attributes.
-constexpr zip_uint32_t kDosReadOnly = 0x01;
 
 struct ZipFileClose {
   void operator()(zip_file_t* zf) const { zip_fclose(zf); }
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileClose>;
-
-// A failure that ends the handling of one file or of the whole archive; the text
-// is UTF-8 and names what failed.
-struct Failure {
-  std::string text;
-};
-
-std::string zip_error_text(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
 
 std::string dos_text(const dos::Error& e) {
   return dos::error_text(e.code()) + " (" + std::to_string(e.code()) + ")";
@@ -133,84 +120,23 @@ ZipPtr open_archive(const std::filesystem::path& host, int flags) {
   return za;
 }
 
-// The archive PKZIP updates, through the source that writes it whole or not at all.
-ZipPtr open_for_update(const std::filesystem::path& host) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* src = archive_source(host, &error);
-  zip_t* za = src == nullptr ? nullptr : zip_open_from_source(src, ZIP_CREATE, &error);
-  if (za == nullptr) {
-    if (src != nullptr) zip_source_free(src);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    throw Failure{"cannot open: " + text};
-  }
-  zip_error_fini(&error);
-  return ZipPtr(za);
-}
-
-// Records the file's permission bits and modification time in its entry as
-// Info-ZIP does: the bits with the regular-file type in the upper 16 bits of the
-// external attributes, made by Unix (the DOS read-only bit below where the owner
-// may not write), and the time in an extended timestamp field, local and
-// central, beside the DOS date and time that libzip takes from the source.
-// libzip writes no such field itself; one that a replaced entry had goes first.
-bool record_mode_and_time(zip_t* za, zip_uint64_t index, const ParallelDeflate::Look& look) {
-  const zip_uint32_t mode = S_IFREG | (look.mode & 0777);
-  const zip_uint32_t attributes = mode << 16 | ((look.mode & S_IWUSR) != 0 ? 0 : kDosReadOnly);
-  constexpr zip_flags_t kBoth = ZIP_FL_LOCAL | ZIP_FL_CENTRAL;
-  if (zip_file_set_external_attributes(za, index, 0, ZIP_OPSYS_UNIX, attributes) != 0 ||
-      zip_file_extra_field_delete_by_id(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_ALL, kBoth) != 0) {
-    return false;
-  }
-  using Limits = std::numeric_limits<std::int32_t>;
-  if (look.mtime < Limits::min() || look.mtime > Limits::max()) return true;  // the DOS time alone
-  const auto t = static_cast<std::uint32_t>(look.mtime);
-  const zip_uint8_t field[kTimestampLength] = {kHasMtime, static_cast<zip_uint8_t>(t), static_cast<zip_uint8_t>(t >> 8),
-                                               static_cast<zip_uint8_t>(t >> 16), static_cast<zip_uint8_t>(t >> 24)};
-  return zip_file_extra_field_set(za, index, kExtendedTimestamp, ZIP_EXTRA_FIELD_NEW, field, kTimestampLength,
-                                  kBoth) == 0;
-}
-
-// Puts file number `file` of the pool into the entry the plan gives it, new or
-// replaced, deflated on the pool's threads, with its mode and modification time;
-// a file that cannot be read fails the pack before anything is written.
-void add_member(zip_t* za, const EntryPlan& plan, ParallelDeflate& pool, const FileList& files, std::size_t file) {
-  const std::string shown(files.name(file));
-  const ParallelDeflate::Look& look = pool.look(file);
-  if (look.error != 0) throw Failure{"cannot read " + files.dos_path(file) + ": " + dos_text(dos::Error(look.error))};
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* src = pool.source(file, &error);
-  if (src == nullptr) {
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    throw Failure{"cannot read " + files.dos_path(file) + ": " + text};
-  }
-  zip_error_fini(&error);
-  zip_int64_t index;
-  bool ok;
-  if (plan.makes_entry(file)) {
-    index = zip_file_add(za, shown.c_str(), src, ZIP_FL_ENC_UTF_8);
-    ok = index >= 0;
-  } else {
-    index = static_cast<zip_int64_t>(plan.entry(file));
-    ok = zip_file_replace(za, static_cast<zip_uint64_t>(index), src, 0) == 0 &&
-         zip_file_rename(za, static_cast<zip_uint64_t>(index), shown.c_str(), ZIP_FL_ENC_UTF_8) == 0;
-  }
-  if (!ok || zip_set_file_compression(za, index, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(kDeflateLevel)) != 0 ||
-      !record_mode_and_time(za, static_cast<zip_uint64_t>(index), look)) {
-    if (!ok) zip_source_free(src);
-    throw Failure{"cannot add " + shown + ": " + zip_strerror(za)};
-  }
-}
-
-// Adds every file of the list as the plan says, reporting each on `out`.
-void add_members(zip_t* za, const EntryPlan& plan, ParallelDeflate& pool, const FileList& files, std::ostream& out) {
+// Reports each file of the list on `out` in its order, as it is added; a file
+// that cannot be read fails the pack before anything is written.
+void report_members(ParallelDeflate& pool, const FileList& files, std::ostream& out) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     out << "  adding: " << files.name(i) << '\n';
-    add_member(za, plan, pool, files, i);
+    const ParallelDeflate::Look& look = pool.look(i);
+    if (look.error != 0) throw Failure{"cannot read " + files.dos_path(i) + ": " + dos_text(dos::Error(look.error))};
   }
+}
+
+// The archive a pack updates, read for the names of its entries; none where
+// there is no archive yet.
+ZipPtr open_to_update(const std::filesystem::path& host) {
+  int code = 0;
+  ZipPtr za = open_zip(host, ZIP_RDONLY, &code);
+  if (!za && code != ZIP_ER_NOENT) throw Failure{"cannot open: " + zip_error_text(code)};
+  return za;
 }
 
 // The stem of PKUNZIP's temporary names.
@@ -591,20 +517,18 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
     const std::filesystem::path archive_host = fs.host_path(archive);
     const FileList found = members(fs, archive_host, patterns);
     if (found.empty()) throw Failure{"nothing to add"};
-    // The folders' names, read to find the files, would stay beside libzip's entries.
+    // The folders' names, read to find the files, would stay beside the entries.
     fs.forget_folders();
     remove_stale_temps(archive_host);
-    std::optional<ParallelDeflate> pool;  // outlives the archive, whose sources it feeds
-    ZipPtr za = open_for_update(archive_host);
-    {
-      // The pool deflates the files in the order libzip reads them; the plan
-      // goes before libzip writes the archive.
-      const EntryPlan plan(za.get(), found);
-      pool.emplace(kDeflateLevel, found, plan.read_order());
-      add_members(za.get(), plan, *pool, found, out);
-    }
-    if (zip_close(za.get()) != 0) throw Failure{std::string("cannot write: ") + zip_strerror(za.get())};
-    za.release();
+    // The pool deflates the files in the order of their entries, which the
+    // plan gives before any is written.
+    const ZipPtr za = open_to_update(archive_host);
+    const EntryPlan plan(za.get(), found);
+    ParallelDeflate pool(kDeflateLevel, found, plan.read_order());
+    report_members(pool, found, out);
+    ZipWriter writer(archive_host);
+    if (!writer.ok()) throw Failure{"cannot write: " + writer.error()};
+    write_entries(writer, plan, pool, found, za ? archive_host : std::filesystem::path());
   });
   return ok ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // The archive logic of PKZIP.EXE and PKUNZIP.EXE: standard ZIP archives (deflate)
-// written and read through libzip, with every path a DOS path mapped by a
-// dos::FileSystem. Entries carry bare DOS file names, converted from code page 850
+// written entry after entry through minizip (pack_entries.h) and read through
+// libzip, with every path a DOS path mapped by a dos::FileSystem. Entries carry bare DOS file names, converted from code page 850
 // to UTF-8 (ASCII names stay plain ASCII, others get the ZIP UTF-8 flag).
 //
 // pack() is all or nothing: the new archive is written beside the old one and

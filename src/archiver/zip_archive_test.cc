@@ -426,6 +426,73 @@ TEST_F(ArchiverTest, ModesAndTimesComeOutAsTheyWentIn) {
 
 // Packing over an archive replaces the entries' modes and times and leaves each
 // entry exactly one extended timestamp field, local and central.
+// What libzip tells of each entry but its place in the archive: its stored
+// name, method, CRC, sizes, time, attributes, extra fields (local and central)
+// and comment.
+std::map<std::string, std::string> entry_records(const fs::path& archive) {
+  std::map<std::string, std::string> records;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, nullptr);
+  if (za == nullptr) return records;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t st;
+    zip_stat_index(za, index, 0, &st);
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, index, 0, &opsys, &attributes);
+    std::ostringstream record;
+    record << st.comp_method << ' ' << st.crc << ' ' << st.size << ' ' << st.comp_size << ' ' << st.mtime << ' '
+           << int{opsys} << ' ' << attributes;
+    for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
+      for (zip_int16_t f = 0; f < zip_file_extra_fields_count(za, index, where); ++f) {
+        zip_uint16_t id = 0, length = 0;
+        const zip_uint8_t* data = zip_file_extra_field_get(za, index, static_cast<zip_uint16_t>(f), &id, &length, where);
+        record << " [" << id << ':' << std::string(reinterpret_cast<const char*>(data), length) << ']';
+      }
+    }
+    zip_uint32_t length = 0;
+    const char* comment = zip_file_get_comment(za, index, &length, ZIP_FL_ENC_RAW);
+    record << " \"" << std::string(comment != nullptr ? comment : "", length) << '"';
+    records[zip_get_name(za, index, ZIP_FL_ENC_RAW)] = record.str();
+  }
+  zip_discard(za);
+  return records;
+}
+
+// An update copies the entries it keeps as they are stored, whatever wrote
+// them: here Info-ZIP's, deflated and stored, with its extra fields, a comment
+// and a name in UTF-8, and the archive's comment; one it cannot keep (an
+// encrypted entry) fails the update and leaves the archive as it was.
+TEST_F(ArchiverTest, AnUpdateKeepsTheOtherEntriesAsTheyAreStored) {
+  const fs::path dir = drive_ / "SWD1";
+  write_kept(dir, kKept[0]);
+  write_text(dir / "STORED.BIN", noise(3000));
+  write_text(dir / "CAFÉ.TXT", "café");
+  ASSERT_EQ(spawn("zip", {"-q", "-n", ".BIN", "KEPT.ZIP", "A.INI", "STORED.BIN", "CAFÉ.TXT"}, dir).status, 0);
+  testkit::Outcome commented = testkit::run({.program = "zip", .args = {"-q", "-z", "-c", "KEPT.ZIP", "A.INI"},
+                                             .cwd = dir, .input = "about A\nthe archive\n", .merge_err = true});
+  ASSERT_EQ(commented.status, 0) << commented.out;
+  const std::map<std::string, std::string> before = entry_records(dir / "KEPT.ZIP");
+  ASSERT_EQ(before.size(), 3u);
+  write_text(dir / "NEW.INI", "new");
+
+  testkit::Outcome r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\KEPT.ZIP", "C:\\SWD1\\NEW.INI"}, drive_);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::map<std::string, std::string> after = entry_records(dir / "KEPT.ZIP");
+  EXPECT_EQ(after.erase("NEW.INI"), 1u);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(spawn("unzip", {"-tq", "KEPT.ZIP"}, dir).status, 0);
+  EXPECT_NE(spawn("unzip", {"-z", "KEPT.ZIP"}, dir).out.find("the archive"), std::string::npos);
+  EXPECT_EQ(spawn("unzip", {"-p", "KEPT.ZIP", "CAFÉ.TXT"}, dir).out, "café");
+
+  ASSERT_EQ(spawn("zip", {"-q", "-P", "secret", "LOCKED.ZIP", "A.INI"}, dir).status, 0);
+  const std::string locked = read_text(dir / "LOCKED.ZIP");
+  testkit::Outcome refused = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\LOCKED.ZIP", "C:\\SWD1\\NEW.INI"}, drive_);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("cannot keep A.INI: it is encrypted"), std::string::npos) << refused.out;
+  EXPECT_EQ(read_text(dir / "LOCKED.ZIP"), locked);
+}
+
 TEST_F(ArchiverTest, RepackingRecordsTheNewModeAndTimeOnce) {
   const fs::path dir = drive_ / "SWD1";
   for (const Kept& file : kKept) write_kept(dir, file);
