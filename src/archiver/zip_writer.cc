@@ -115,7 +115,7 @@ bool ZipWriter::begin(const ZipEntryHead& head) {
       head.central_extra.data(), static_cast<uInt>(head.central_extra.size()),
       head.comment.empty() ? nullptr : head.comment.c_str(), head.method, 0, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
       nullptr, 0, head.made_by, head.flags, head.size >= kZip64From ? 1 : 0);
-  return code == ZIP_OK || failed("cannot write the entry " + head.name, code);
+  return code == ZIP_OK || failed("cannot start an entry", code);
 }
 
 bool ZipWriter::write(const void* data, std::size_t size) {
