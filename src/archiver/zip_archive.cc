@@ -38,8 +38,7 @@
 namespace archiver {
 namespace {
 
-// The normal deflate level, that of zlib's and Info-ZIP's default; libzip's own
-// default is the maximum, much slower for a few bytes less.
+// The normal deflate level, that of zlib's and Info-ZIP's default.
 constexpr int kDeflateLevel = 6;
 
 // The extended timestamp extra field ("UT"): a flags byte, then for bit 0 the
@@ -522,13 +521,17 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
     remove_stale_temps(archive_host);
     // The pool deflates the files in the order of their entries, which the
     // plan gives before any is written.
-    const ZipPtr za = open_to_update(archive_host);
+    ZipPtr za = open_to_update(archive_host);
     const EntryPlan plan(za.get(), found);
+    const std::filesystem::path old = za ? archive_host : std::filesystem::path();
+    // The plan holds what it needs of the entries' names: the entries an update
+    // keeps are read again one by one as they are copied.
+    za.reset();
     ParallelDeflate pool(kDeflateLevel, found, plan.read_order());
     report_members(pool, found, out);
     ZipWriter writer(archive_host);
     if (!writer.ok()) throw Failure{"cannot write: " + writer.error()};
-    write_entries(writer, plan, pool, found, za ? archive_host : std::filesystem::path());
+    write_entries(writer, plan, pool, found, old);
   });
   return ok ? 0 : 1;
 }
