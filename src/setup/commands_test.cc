@@ -270,5 +270,22 @@ TEST(SetupLock, ChangesWaitForAnotherProgramAndRefuseWhileItKeepsTheDataDirector
   EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/INCL3.INI")));
 }
 
+// While a switch's journal stands, its configurations stay as the starter left
+// them: changes are refused, looking at them is not.
+TEST(SetupLock, ChangesWaitForACutSwitchToBeCompleted) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\*.INI"}), kOk) << d.err();
+  d.write("SWAPDESK/SWDJRNL.INI", "[Switch]\r\nStep=Restore\r\nConfig=5\r\nSource=\r\nPacked=0\r\n");
+  EXPECT_EQ(d.run({"remove", "5", "--delete-files"}), kRefused);
+  EXPECT_EQ(d.err(),
+            "swdsetup: a switch that was cut off is not complete yet (C:\\SWAPDESK\\SWDJRNL.INI); run DSWSTRT, "
+            "which completes it, then try again\n");
+  EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/INCL5.INI")));
+  EXPECT_EQ(d.run({"list"}), kOk) << d.err();
+  std::filesystem::remove(d.host("SWAPDESK/SWDJRNL.INI"));
+  EXPECT_EQ(d.run({"remove", "5", "--delete-files"}), kOk) << d.err();
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/INCL5.INI")));
+}
+
 }  // namespace
 }  // namespace setup

@@ -123,6 +123,14 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
     make_data_dir(ctx.rt.fs, ctx.paths.data_path);
     lock = dos::DirLock::acquire(ctx.rt.fs, ctx.paths.data_path, dos::kLockWait);
     if (!lock) return refuse(ctx, common::run_lock_message(ctx.paths.data_path));
+    // A switch cut off part-way is completed by the starter's next run from the
+    // configurations as they were: changing them before would leave it without
+    // the copies and lists it needs, and the Windows files half switched.
+    const std::string journal = ctx.paths.data_path + std::string(common::catalog::kJournalFile);
+    if (ctx.rt.fs.file_exists(journal)) {
+      return refuse(ctx, "a switch that was cut off is not complete yet (" + journal +
+                             "); run DSWSTRT, which completes it, then try again");
+    }
   }
   int status = command.run(ctx, args);
   // A File Error passed with Yes still leaves the command undone in part.
