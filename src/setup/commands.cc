@@ -156,8 +156,25 @@ std::vector<std::string> saved_copies(Context& ctx, ConfigStore& store, int n) {
   return ctx.rt.fs.find_files(dir + "*.*");
 }
 
+void remove_file_if_present(Context& ctx, const std::string& path) {
+  if (ctx.rt.fs.file_exists(path)) ctx.rt.fs.remove_file(path);
+}
+
+// Deletes the ordinary files of a folder, and the folder where that empties it.
+void delete_folder_files(Context& ctx, const std::string& dir) {
+  if (!ctx.rt.fs.dir_exists(dir)) return;
+  for (const std::string& name : ctx.rt.fs.find_files(dir + "*.*")) ctx.rt.fs.remove_file(dir + name);
+  common::ignore_errors([&] { ctx.rt.fs.remove_dir(dir.substr(0, dir.size() - 1)); });
+}
+
+// Deletes the saved copies, and what a switch killed part-way can have left of
+// the configuration: its staged copies and list, the copies a commit replaced
+// and the names a pack took in, which its next save would otherwise clear.
 void delete_saved_copies(Context& ctx, ConfigStore& store, int n) {
   for (const std::string& name : saved_copies(ctx, store, n)) ctx.rt.fs.remove_file(store.config_dir(n) + name);
+  for (const std::string& dir : {cat::staged_dir(n), cat::replaced_dir(n), cat::packed_dir(n)})
+    delete_folder_files(ctx, ctx.paths.data_path + dir);
+  remove_file_if_present(ctx, ctx.paths.data_path + cat::staged_files(n));
 }
 
 // A configuration that was set up: active, or with an include list.
@@ -170,9 +187,6 @@ int refuse_not_set_up(Context& ctx, int n) {
                          std::to_string(n) + " ... makes it)");
 }
 
-void remove_file_if_present(Context& ctx, const std::string& path) {
-  if (ctx.rt.fs.file_exists(path)) ctx.rt.fs.remove_file(path);
-}
 
 // Empties each of the configuration's keys that holds a value: an empty value
 // reads as an absent one, so a later `new` starts from the defaults.

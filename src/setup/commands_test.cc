@@ -135,6 +135,24 @@ TEST(SetupRemove, LeavesNothingThatALaterNewWouldTakeUp) {
   EXPECT_EQ(d.run({"remove", "4"}), kRefused);
 }
 
+// What a killed switch left of the configuration goes with its saved copies;
+// a folder in those folders, which no switch makes, stays.
+TEST(SetupRemove, DeletingTheFilesTakesWhatAKilledSwitchLeft) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "4", "Old", "C:\\WINDOWS\\WIN.INI"}), kOk);
+  d.write("SWAPDESK/SWD4/WIN.INI", "saved");
+  d.write("SWAPDESK/FILES4.STG", "[COPY_FILES]\r\nNUMBER=0\r\n");
+  d.write("SWAPDESK/~SWD4.NEW/WIN.INI", "staged");
+  d.write("SWAPDESK/~SWD4.OLD/WIN.INI", "replaced");
+  d.write("SWAPDESK/~SWD4.PAK/WIN.INI", "packed");
+  d.write("SWAPDESK/~SWD4.PAK/MINE/NOTE.TXT", "someone's");
+  ASSERT_EQ(d.run({"remove", "4", "--delete-files"}), kOk) << d.err();
+  for (const char* gone : {"SWAPDESK/SWD4/WIN.INI", "SWAPDESK/FILES4.STG", "SWAPDESK/~SWD4.NEW", "SWAPDESK/~SWD4.OLD",
+                           "SWAPDESK/~SWD4.PAK/WIN.INI"})
+    EXPECT_FALSE(std::filesystem::exists(d.host(gone))) << gone;
+  EXPECT_EQ(d.read("SWAPDESK/~SWD4.PAK/MINE/NOTE.TXT"), "someone's");
+}
+
 TEST(SetupRemove, RefusesChangesToAConfigurationNeverSetUp) {
   SetupDrive d;
   d.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive6=0\r\n");
