@@ -20,6 +20,10 @@ std::optional<std::string> name_refusal(std::string_view entry) {
   return std::nullopt;
 }
 
+bool is_ascii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;

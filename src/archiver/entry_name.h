@@ -19,6 +19,10 @@ bool is_bare_name(std::string_view entry);
 // name"), or nothing for a name that may be written.
 std::optional<std::string> name_refusal(std::string_view entry);
 
+// Whether every byte of a name is 7-bit ASCII: such a name reads the same in
+// every code page, and needs no UTF-8 flag.
+bool is_ascii(std::string_view name);
+
 // The text with each control character written as \xNN ("A\x0aB"), for output.
 std::string printable(std::string_view text);
 

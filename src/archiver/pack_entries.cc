@@ -29,10 +29,6 @@ constexpr std::uint32_t kDosReadOnly = 0x01;
 constexpr std::uint16_t kZip64Field = 0x0001;
 constexpr std::size_t kCopyBuffer = std::size_t{1} << 16;
 
-bool ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The extended timestamp extra field ("UT"): its id and length, a flags byte
 // (bit 0: the modification time follows), the time in seconds since 1970 UTC,
 // 4 bytes little-endian, signed. A time that does not fit gets none, and the
@@ -48,7 +44,7 @@ std::string timestamp_field(std::time_t t) {
 ZipEntryHead file_head(std::string_view name, const ParallelDeflate::Look& look) {
   ZipEntryHead head;
   head.name = name;
-  if (!ascii(name)) head.flags = kUtf8Name;
+  if (!is_ascii(name)) head.flags = kUtf8Name;
   head.dos_time = dos_time_of(look.mtime);
   head.made_by = kMadeByUnix;
   const std::uint32_t mode = S_IFREG | (look.mode & 0777);

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // One heap for the deflating threads too: the blocks they deflate are freed
-  // by libzip's thread, and a heap per thread would keep what each one freed.
+  // by the thread that writes the archive, and a heap per thread would keep what
+  // each one freed.
   mallopt(M_ARENA_MAX, 1);
   std::vector<std::string> patterns;
   for (int i = 2; i < argc; ++i) patterns.push_back(dos::from_utf8(argv[i]));

@@ -188,8 +188,7 @@ struct Listing {
 // show a control character as a CP437 picture), else as decoded; control
 // characters escaped either way.
 std::string entry_label(std::string_view raw, std::string_view name) {
-  const bool seven_bit = std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return printable(seven_bit ? raw : name);
+  return printable(is_ascii(raw) ? raw : name);
 }
 
 // The archive being unpacked, looked at once (stat(2), following links), so
