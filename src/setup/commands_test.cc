@@ -296,8 +296,8 @@ TEST(SetupLock, ChangesWaitForACutSwitchToBeCompleted) {
   d.write("SWAPDESK/SWDJRNL.INI", "[Switch]\r\nStep=Restore\r\nConfig=5\r\nSource=\r\nPacked=0\r\n");
   EXPECT_EQ(d.run({"remove", "5", "--delete-files"}), kRefused);
   EXPECT_EQ(d.err(),
-            "swdsetup: a switch that was cut off is not complete yet (C:\\SWAPDESK\\SWDJRNL.INI); run DSWSTRT, "
-            "which completes it, then try again\n");
+            "swdsetup: a cut-off switch is not complete yet (C:\\SWAPDESK\\SWDJRNL.INI).\n"
+            "Run DSWSTRT, which completes it, then try again.\n");
   EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/INCL5.INI")));
   EXPECT_EQ(d.run({"list"}), kOk) << d.err();
   std::filesystem::remove(d.host("SWAPDESK/SWDJRNL.INI"));

@@ -128,8 +128,8 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
     // the copies and lists it needs, and the Windows files half switched.
     const std::string journal = ctx.paths.data_path + std::string(common::catalog::kJournalFile);
     if (ctx.rt.fs.file_exists(journal)) {
-      return refuse(ctx, "a switch that was cut off is not complete yet (" + journal +
-                             "); run DSWSTRT, which completes it, then try again");
+      return refuse(ctx, "a cut-off switch is not complete yet (" + journal +
+                             ").\nRun DSWSTRT, which completes it, then try again.");
     }
   }
   int status = command.run(ctx, args);
