@@ -1,6 +1,6 @@
 # Whole-program tests of the configuration switch: in-process runs on temporary
 # drives, with recorded command lines or the real PKZIP.EXE and PKUNZIP.EXE.
-swd_test(switch_program_test ${CMAKE_CURRENT_LIST_DIR}/switch_program_test.cc LIBS starter_lib testing)
+swd_test(switch_program_test ${CMAKE_CURRENT_LIST_DIR}/switch_program_test.cc LIBS starter_lib testing PkgConfig::LIBZIP)
 target_compile_definitions(switch_program_test PRIVATE
   REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
 
@@ -17,7 +17,7 @@ swd_test(switch_safety_test ${CMAKE_CURRENT_LIST_DIR}/switch_safety_test.cc LIBS
 target_compile_definitions(switch_safety_test PRIVATE
   REBOOT_COM_FIXTURE="${CMAKE_CURRENT_LIST_DIR}/fixtures/REBOOT.COM")
 
-swd_test(switch_links_test ${CMAKE_CURRENT_LIST_DIR}/switch_links_test.cc LIBS starter_lib testing)
+swd_test(switch_links_test ${CMAKE_CURRENT_LIST_DIR}/switch_links_test.cc LIBS starter_lib testing PkgConfig::LIBZIP)
 
 swd_test(switch_listing_test ${CMAKE_CURRENT_LIST_DIR}/switch_listing_test.cc LIBS starter_lib testing)
 

@@ -116,6 +116,12 @@ std::string to_utf8(std::string_view cp850) {
   return converter.convert(cp850, false);
 }
 
+std::string cp437_to_utf8(std::string_view cp437) {
+  if (is_ascii(cp437)) return std::string(cp437);
+  thread_local Converter converter("UTF-8", "CP437");
+  return converter.convert(cp437, false);
+}
+
 std::string from_utf8(std::string_view utf8) {
   if (is_ascii(utf8)) return std::string(utf8);
   return utf8_to_cp850().convert(utf8, true);

@@ -13,6 +13,10 @@ namespace dos {
 // Code page 850 bytes to UTF-8.
 std::string to_utf8(std::string_view cp850);
 
+// Code page 437 bytes (the ZIP format's character set for names not flagged as
+// UTF-8) to UTF-8.
+std::string cp437_to_utf8(std::string_view cp437);
+
 // UTF-8 to code page 850. Characters without a code page 850 form, and bytes that
 // are not valid UTF-8, become '?'.
 std::string from_utf8(std::string_view utf8);

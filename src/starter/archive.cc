@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "archiver/zip_entries.h"
+#include "archiver/zip_names.h"
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "dos/cp850.h"
@@ -111,16 +111,13 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names) {
   if (!fs.file_exists(archive)) return false;
   const std::filesystem::path host = fs.host_path(archive);
-  // The table of a large archive's entries takes megabytes: the folders and
-  // settings lines kept from the save, read again when needed, make room for it.
+  // The names of a large archive's entries take a megabyte or more: the folders
+  // and settings lines kept from the save, read again when needed, make room.
   fs.forget_folders();
   common::ini_forget_kept_lines();
-  const archiver::ZipPtr zip = archiver::open_zip(host, ZIP_RDONLY);
-  if (!zip) return false;
   NameSet entries;
-  archiver::each_entry_name(zip.get(), [&](const std::optional<std::string_view>& entry) {
-    if (entry) entries.add(dos::from_utf8(*entry));
-  });
+  if (!archiver::each_stored_name(host, [&](std::string_view entry) { entries.add(dos::from_utf8(entry)); }))
+    return false;
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) { return entries.contains(name); });
 }
 
