@@ -68,9 +68,10 @@ std::optional<std::string> current_name(unzFile unz) {
   if (unzGetCurrentFileInfo64(unz, &info, raw.data(), static_cast<uLong>(raw.size()), extra.data(),
                               static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK)
     return std::nullopt;
-  if (info.flag & kUtf8Flag) return reads_as_utf8(raw) ? std::optional(raw) : std::nullopt;
+  const bool utf8 = reads_as_utf8(raw);
+  if ((info.flag & kUtf8Flag) && !utf8) return std::nullopt;
   if (auto name = unicode_path(raw, extra)) return name;
-  return reads_as_utf8(raw) ? raw : dos::cp437_to_utf8(raw);
+  return utf8 ? raw : dos::cp437_to_utf8(raw);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 // entry at once.
 //
 // Each name comes in UTF-8 as libzip's guess of the stored encoding gives it
-// (zip_entries.h), so that both readers name an entry alike: a name flagged as
-// UTF-8 as stored; else the Unicode path of an Info-ZIP extra field (0x7075)
-// that belongs to the stored name; else a stored name that is 7-bit or valid
-// UTF-8 as it is; else the stored name read as code page 437. One difference:
+// (zip_entries.h), so that both readers name an entry alike: the Unicode path
+// of an Info-ZIP extra field (0x7075) that belongs to the stored name; else a
+// stored name that is 7-bit or valid UTF-8 (as a name flagged as UTF-8 must be)
+// as it is; else the stored name read as code page 437. One difference:
 // control characters stay themselves where libzip shows them as CP437
 // pictures; no DOS file name holds either.
 #pragma once

@@ -105,6 +105,7 @@ TEST(ZipNames, NamesAsLibzipDecodesThem) {
       {"Unicode path of another name", {"\x8E.INI", 0, unicode_path(crc_of("A.INI"), "\xC3\x84PFEL.INI")},
        {{"\xC3\x84.INI"}}},
       {"flagged but not UTF-8", {"\xFF.INI", kUtf8}, std::nullopt},
+      {"flagged, with a Unicode path", {ete, kUtf8, unicode_path(crc_of(ete), "OTHER.TXT")}, {{"OTHER.TXT"}}},
   };
   const testkit::TempDrive dir;
   for (const auto& c : cases) {
