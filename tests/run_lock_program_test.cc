@@ -1,5 +1,6 @@
 // One Swapdesk program at a time changes a data directory: the real DSWSTRT holds
-// it for its whole run, swdsetup for each change. A second run waits a while,
+// it for its whole run, swdsetup for each change, backout while it puts files
+// back (a switch would save or replace them). A second run waits a while,
 // then refuses with status 1 and says why; what it does do is never lost, and
 // two switches at once never mix two configurations.
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,9 +109,19 @@ TEST(RunLockPrograms, ASecondProgramWaitsThenRefusesAndChangesNothing) {
   EXPECT_NE(setup.err.find(kInUse), std::string::npos) << setup.err;
   EXPECT_GE(steady_clock::now() - begin, std::chrono::seconds(4));
 
+  fs::create_directories(drive.host("TWPD3"));
+  std::ofstream(drive.host("TWPD3/TWPD.INI").string()) << "[CHG]\r\nBACKOUTNUM=1\r\nbackout0=C:\\WINDOWS\\WIN.X01\r\nX01=INI\r\n";
+  std::ofstream(drive.host("WINDOWS/WIN.X01").string()) << "backed up";
+  begin = steady_clock::now();
+  const testkit::Outcome backout = drive.run(BACKOUT_PATH, {"C:\\TWPD3"}, "b\n\n");
+  EXPECT_EQ(backout.status, 1);
+  EXPECT_NE(backout.err.find(kInUse), std::string::npos) << backout.err;
+  EXPECT_GE(steady_clock::now() - begin, std::chrono::seconds(4));
+
   EXPECT_EQ(holder.answer(), 0);
   EXPECT_EQ(drive.switched(), "");
   EXPECT_EQ(drive.setting("rebootto2"), std::nullopt) << "the refused change was not made";
+  EXPECT_FALSE(fs::exists(drive.host("WINDOWS/WIN.INI"))) << "the refused back-out put nothing back";
 }
 
 TEST(RunLockPrograms, ASettingWrittenWhileStartersSwitchIsNeverLost) {

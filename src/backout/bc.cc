@@ -114,9 +114,16 @@ void Bc::bc_Command1_Click() {
   common::Trap trap(b_.rt, "bc_Command1_Click");
   if (!trap.step(1, [&] { ui().set_mouse_pointer(forms::kBusyPointer); })) return;
   if (!trap.step(2, [&] { enabled = false; })) return;
-  // No other Swapdesk program changes the Tweakpad folder's files meanwhile.
-  std::optional<dos::DirLock> lock;
-  if (!trap.step(3, [&] { lock.emplace(common::take_run_lock(b_.rt, b_.tweakpad_path)); })) return;
+  // No other Swapdesk program changes the Tweakpad folder's files, nor switches
+  // the Windows files, meanwhile: the Swapdesk lock first, as the starter and
+  // swdsetup take only that one.
+  std::optional<dos::DirLock> swapdesk_lock, lock;
+  if (!trap.step(3, [&] {
+        if (!b_.swapdesk_dir.empty() && b_.rt.fs.dir_exists(b_.swapdesk_dir))
+          swapdesk_lock.emplace(common::take_run_lock(b_.rt, b_.swapdesk_dir));
+        lock.emplace(common::take_run_lock(b_.rt, b_.tweakpad_path));
+      }))
+    return;
   // From here on a failing step is passed over; the tests below decide.
   forms::ListBox& lines = list();
   const int total = lines.count();
@@ -131,7 +138,9 @@ void Bc::bc_Command1_Click() {
       return;
     }
   }
-  lock.reset();  // the summary waits for the user, others need not
+  // The summary waits for the user, others need not.
+  lock.reset();
+  swapdesk_lock.reset();
   ask(ui(),
       "Backed out" + number_text(total - failed) + " files successfully.  Unable to backout" +
           number_text(failed) + " files.",

@@ -230,24 +230,30 @@ TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
   EXPECT_EQ(drive.read("SYSTEM.INI"), "system");
 }
 
-TEST(BcRestore, RefusedWhileAnotherProgramKeepsTheTweakpadFolder) {
-  TempDrive drive;
-  drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "X01=INI"});
-  drive.write("WIN.X01", "win");
-  Session session(drive, "\n");
-  session.start("C:\\TWPD3");
-  const int other = ::open(drive.host("TWPD3").c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
-  try {
-    session.bc().bc_Command1_Click();
-    ADD_FAILURE() << "the refusal must end the program";
-  } catch (const common::ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
+// Each folder whose lock the back-out takes: the Tweakpad folder, and the
+// Swapdesk data directory, where a switch would save or replace what it puts back.
+TEST(BcRestore, RefusedWhileAnotherProgramKeepsTheTweakpadFolderOrASwitchTheSwapdeskOne) {
+  for (const std::string held : {"TWPD3", "SWAPDESK"}) {
+    SCOPED_TRACE(held);
+    TempDrive drive;
+    drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "X01=INI"});
+    drive.write("WIN.X01", "win");
+    drive.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\n");
+    Session session(drive, "\n");
+    session.start("C:\\TWPD3");
+    session.backout().swapdesk_dir = "C:\\SWAPDESK\\";
+    const int other = ::open(drive.host(held).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    try {
+      session.bc().bc_Command1_Click();
+      ADD_FAILURE() << "the refusal must end the program";
+    } catch (const common::ProgramEnd& end) {
+      EXPECT_EQ(end.status, 1);
+    }
+    ::close(other);
+    EXPECT_THAT(session.err(), HasSubstr("C:\\" + held + "\\ is in use by another Swapdesk program.  Try again when it has finished."));
+    EXPECT_FALSE(drive.read("WIN.INI"));
   }
-  ::close(other);
-  EXPECT_THAT(session.err(),
-              HasSubstr("C:\\TWPD3\\ is in use by another Swapdesk program.  Try again when it has finished."));
-  EXPECT_FALSE(drive.read("WIN.INI"));
 }
 
 }  // namespace

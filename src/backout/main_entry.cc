@@ -7,6 +7,8 @@
 #include "backout/usage.h"
 #include "common/help.h"
 #include "common/runtime.h"
+#include "common/swd_environment.h"
+#include "common/text.h"
 #include "dos/environment.h"
 #include "dos/filesystem.h"
 #include "dos/process.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
   dos::HostCommandRunner runner;
   common::Runtime rt(fs, ui, runner, common::backout_flavor());
   backout::Backout b(rt);
+  const std::string& data_dir = common::named_data_dir(common::read_swd_environment(env));
+  if (!data_dir.empty()) b.swapdesk_dir = common::with_backslash(data_dir);
   const common::ProgramEnd end =
       backout::run_backout(b, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();

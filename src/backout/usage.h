@@ -16,6 +16,9 @@ over the file it was taken from.
 Environment:
   SWD_DRIVE_<L>  host folder of drive L: (A to Z); a drive without one does not
                  exist
+  SWDDATAPATH, SWDPATH
+                 the Swapdesk data directory: a back-out waits for a switch
+                 working there
 
 Exit status:
   0  everything asked for was done

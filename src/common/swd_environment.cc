@@ -17,6 +17,10 @@ SwdEnvironment read_swd_environment(const dos::Environment& env) {
           read(env, "SWDUSER"),    read(env, "SWDPWDBASE"), read(env, "SWDPWDBIAS")};
 }
 
+const std::string& named_data_dir(const SwdEnvironment& vars) {
+  return vars.data_path.value.empty() ? vars.swd_path.value : vars.data_path.value;
+}
+
 std::optional<int> password_constant(const Variable& variable, int fallback) {
   if (variable.value.empty()) return fallback;
   return parse_password_constant(variable.value);

@@ -32,6 +32,10 @@ struct SwdEnvironment {
 
 SwdEnvironment read_swd_environment(const dos::Environment& env);
 
+// The data directory the variables name, as given: SWDDATAPATH, else SWDPATH;
+// empty when both are.
+const std::string& named_data_dir(const SwdEnvironment& vars);
+
 // SWDPWDBASE or SWDPWDBIAS: `fallback` when empty, else its whole number from 0
 // to 255 (blanks around it allowed); nothing when it is not one.
 std::optional<int> password_constant(const Variable& variable, int fallback);
