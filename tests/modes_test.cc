@@ -67,7 +67,8 @@ mode_t mode_of(const fs::path& path) {
   return st.st_mode & 07777;
 }
 
-// A plain start and a switch each meet the read-only settings file.
+// A plain start and a switch each meet the read-only settings file. The switch,
+// which could not record its target, changes nothing.
 TEST(Modes, AReadOnlySettingsFileIsReportedAndKept) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"/2P"}}) {
     SCOPED_TRACE(args.empty() ? "a plain start" : args[0]);
@@ -82,6 +83,8 @@ TEST(Modes, AReadOnlySettingsFileIsReportedAndKept) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(describe(drive.data("KTOSWD.INI")), before);
+    EXPECT_EQ(drive.unswitched(), "");
+    EXPECT_FALSE(fs::exists(drive.data("SWDJRNL.INI")));
   }
 }
 

@@ -69,6 +69,7 @@ class Switch {
   void run() {
     const Next next = choose_path();
     if (next == Next::Leave) return;
+    refuse_unrecordable();
     if (next == Next::Save && !save()) return;
     if (!restore()) return;
     if (!reboot_decision(s_, trap_, source_, st_.selected_text)) return;
@@ -83,6 +84,7 @@ class Switch {
       st_.selected_text = record.config;
       showing_status_ = false;
       needs_archive_ = record.packed;
+      refuse_unrecordable();
       // The cut run's save may have left the source's saved copies sharing
       // their files, and the copies its commit replaced undeleted.
       if (!source_.empty()) {
@@ -218,11 +220,21 @@ class Switch {
   // would put new ones in their place, so the folder is reported and the program
   // ends whatever the answer, before anything is staged.
   void refuse_unwritable(const WorkingConfig& w) {
-    if (!staged_) return;
+    if (staged_) refuse_unless_writable(current_dir_text(w.dir));
+  }
+
+  // A switch ends by recording its target in the settings file: one the user may
+  // not write would leave the Windows files switched and the switch unrecorded,
+  // the journal standing for every later run. It is reported, and the program
+  // ends whatever the answer, before anything is saved or put in place.
+  void refuse_unrecordable() { refuse_unless_writable(st_.settings_path); }
+
+  // Reports a path the user may not write and ends the program.
+  void refuse_unless_writable(const std::string& path) {
     bool writable = true;
-    common::ignore_errors([&] { writable = s_.rt.fs.writable(w.dir); });
+    common::ignore_errors([&] { writable = s_.rt.fs.writable(path); });
     if (writable) return;
-    common::ktomod1_file_error(s_.rt, dos::kPermissionDenied, current_dir_text(w.dir));
+    common::ktomod1_file_error(s_.rt, dos::kPermissionDenied, path);
     common::ktomod1_end_program(s_.rt, 1);
   }
 
