@@ -88,6 +88,19 @@ TEST(Modes, AReadOnlySettingsFileIsReportedAndKept) {
   }
 }
 
+// A data directory the user may not write takes no temporary settings file, so
+// a switch could not record its target: it is reported before anything changes.
+TEST(Modes, AReadOnlyDataDirectoryRefusesTheSwitchBeforeItChangesAnything) {
+  SwitchDrive drive({});
+  testkit::give_to_unprivileged(drive.root());
+  ASSERT_EQ(::chmod(drive.data("").c_str(), 0555), 0);
+  const testkit::Outcome run = drive.dswstrt({"/2P"}, "", kUnprivileged);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Unable to access file: C:\\SWAPDESK\nPermission denied\n"), std::string::npos) << run.err;
+  EXPECT_EQ(drive.unswitched(), "");
+  for (const char* left : {"SWDJRNL.INI", "~SWD1.NEW"}) EXPECT_FALSE(fs::exists(drive.data(left))) << left;
+}
+
 TEST(Modes, APrivateSettingsFileStaysPrivate) {
   SwitchDrive drive({});
   testkit::give_to_unprivileged(drive.root());

@@ -223,11 +223,15 @@ class Switch {
     if (staged_) refuse_unless_writable(current_dir_text(w.dir));
   }
 
-  // A switch ends by recording its target in the settings file: one the user may
+  // A switch ends by recording its target in the settings file, rewritten
+  // through a temporary file beside it: a file or data directory the user may
   // not write would leave the Windows files switched and the switch unrecorded,
-  // the journal standing for every later run. It is reported, and the program
-  // ends whatever the answer, before anything is saved or put in place.
-  void refuse_unrecordable() { refuse_unless_writable(st_.settings_path); }
+  // the journal standing for every later run. Either is reported, and the
+  // program ends whatever the answer, before anything is saved or put in place.
+  void refuse_unrecordable() {
+    refuse_unless_writable(current_dir_text(st_.data_path));
+    refuse_unless_writable(st_.settings_path);
+  }
 
   // Reports a path the user may not write and ends the program.
   void refuse_unless_writable(const std::string& path) {
