@@ -301,7 +301,8 @@ Listing list_entries(const dos::FileSystem& fs, zip_t* za, const ArchiveFile& ar
 }
 
 // Refuses the whole archive, before anything is written, when its entries would
-// take more than kMostUnpacked bytes or more than the destination's disk has free.
+// take more than kMostUnpacked bytes, or more of the destination's disk than it
+// has free: each file takes whole blocks of it, and a file entry of its own.
 void check_room(const std::vector<Entry>& entries, const std::filesystem::path& folder) {
   constexpr zip_uint64_t kOver = kMostUnpacked + 1;
   zip_uint64_t total = 0;  // counts no further than kOver, so it cannot overflow
@@ -312,10 +313,18 @@ void check_room(const std::vector<Entry>& entries, const std::filesystem::path& 
   }
   struct statvfs st;
   if (::statvfs(folder.c_str(), &st) != 0) return;  // the writes report what fails
+  const zip_uint64_t block = std::max<zip_uint64_t>(st.f_frsize, 1);
+  zip_uint64_t taken = 0;  // at most kMostUnpacked plus a block a file
+  for (const Entry& e : entries) taken += (e.size + block - 1) / block * block;
   const zip_uint64_t free = static_cast<zip_uint64_t>(st.f_bavail) * st.f_frsize;
-  if (total > free) {
-    throw Failure{"refused: the entries would take " + std::to_string(total) + " bytes, the disk has " +
+  if (taken > free) {
+    throw Failure{"refused: the entries would take " + std::to_string(taken) + " bytes, the disk has " +
                   std::to_string(free) + " free"};
+  }
+  // A file system that keeps no count of its file entries reports none.
+  if (st.f_files != 0 && entries.size() > st.f_favail) {
+    throw Failure{"refused: the entries would take " + std::to_string(entries.size()) +
+                  " files, the disk has room for " + std::to_string(st.f_favail) + " more"};
   }
 }
 

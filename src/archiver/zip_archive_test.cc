@@ -777,16 +777,41 @@ TEST_F(ArchiverTest, StopsAnEntryThatInflatesBeyondItsDeclaredSize) {
 // Entries that need more room than the destination's disk has are refused before
 // any is written, the small first one too. The disk is a 64 KB tmpfs mounted in
 // a mount namespace of the run's own.
+// On a disk of 64 KB (16 blocks of 4 KB, or fewer but larger): one large file,
+// or 40 small ones that fit by their bytes but not by the blocks each takes,
+// are refused before anything is written, as are 40 small ones on a larger disk
+// with room for 20 files; 3 small ones are unpacked.
 TEST_F(ArchiverTest, RefusesAnArchiveLargerThanTheFreeSpace) {
-  make_zip(drive_ / "BIG.ZIP", {{"SMALL.TXT", "small"}, {"LARGE.TXT", std::string(1 << 20, 'x')}});
-  fs::create_directories(drive_ / "TINY");
-  const std::string script = "mount -t tmpfs -o size=64k tmpfs TINY && cd TINY && \"$0\" -o 'C:\\BIG.ZIP'; "
-                             "echo \"status=$?\"; ls -A";
-  testkit::Outcome r = spawn("unshare", {"-rm", "sh", "-c", script, program("PKUNZIP.EXE")}, drive_);
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("the disk has"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("status=1\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.find("status=1\n") + 9), "") << "files written:\n" << r.out;
+  std::vector<std::pair<std::string, std::string>> small, many;
+  for (int i = 0; i < 3; ++i) small.emplace_back("S" + std::to_string(i) + ".TXT", std::string(100, 's'));
+  for (int i = 0; i < 40; ++i) many.emplace_back("M" + std::to_string(i) + ".TXT", std::string(100, 'm'));
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* disk;
+    bool fits;
+  } cases[] = {{"one large file", {{"SMALL.TXT", "small"}, {"LARGE.TXT", std::string(1 << 20, 'x')}}, "size=64k", false},
+               {"many small files", many, "size=64k", false},
+               {"more files than the disk has room for", many, "size=1m,nr_inodes=20", false},
+               {"a few small files", small, "size=64k", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_zip(drive_ / "BIG.ZIP", c.files);
+    fs::create_directories(drive_ / "TINY");
+    const std::string script = "mount -t tmpfs -o " + std::string(c.disk) + " tmpfs TINY && cd TINY && \"$0\" -o 'C:\\BIG.ZIP'; "
+                               "echo \"status=$?\"; ls -A";
+    testkit::Outcome r = spawn("unshare", {"-rm", "sh", "-c", script, program("PKUNZIP.EXE")}, drive_);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string status = c.fits ? "status=0\n" : "status=1\n";
+    ASSERT_NE(r.out.find(status), std::string::npos) << r.out;
+    const std::string listed = r.out.substr(r.out.find(status) + status.size());
+    if (c.fits) {
+      EXPECT_EQ(listed, "S0.TXT\nS1.TXT\nS2.TXT\n");
+    } else {
+      EXPECT_NE(r.out.find("the disk has"), std::string::npos) << r.out;
+      EXPECT_EQ(listed, "") << "files written:\n" << r.out;
+    }
+  }
 }
 
 // A PKZIP killed while it writes leaves its temporary archive behind; the next
