@@ -116,10 +116,12 @@ void Bc::bc_Command1_Click() {
   if (!trap.step(2, [&] { enabled = false; })) return;
   // No other Swapdesk program changes the Tweakpad folder's files, nor switches
   // the Windows files, meanwhile: the Swapdesk lock first, as the starter and
-  // swdsetup take only that one.
+  // swdsetup take only that one. One folder for both is locked once: a second
+  // lock of it would wait for the first.
   std::optional<dos::DirLock> swapdesk_lock, lock;
   if (!trap.step(3, [&] {
-        if (!b_.swapdesk_dir.empty() && b_.rt.fs.dir_exists(b_.swapdesk_dir))
+        if (!b_.swapdesk_dir.empty() && b_.rt.fs.dir_exists(b_.swapdesk_dir) &&
+            b_.rt.fs.host_path(b_.swapdesk_dir) != b_.rt.fs.host_path(b_.tweakpad_path))
           swapdesk_lock.emplace(common::take_run_lock(b_.rt, b_.swapdesk_dir));
         lock.emplace(common::take_run_lock(b_.rt, b_.tweakpad_path));
       }))

@@ -251,9 +251,24 @@ TEST(BcRestore, RefusedWhileAnotherProgramKeepsTheTweakpadFolderOrASwitchTheSwap
       EXPECT_EQ(end.status, 1);
     }
     ::close(other);
-    EXPECT_THAT(session.err(), HasSubstr("C:\\" + held + "\\ is in use by another Swapdesk program.  Try again when it has finished."));
+    EXPECT_THAT(session.err(), HasSubstr("C:\\" + held +
+                                         "\\ is in use by another Swapdesk program.  Try again when it has finished."));
     EXPECT_FALSE(drive.read("WIN.INI"));
   }
+}
+
+// The Swapdesk data directory may be the Tweakpad folder itself, spelt otherwise:
+// the back-out locks it once, rather than wait for its own lock.
+TEST(BcRestore, ATweakpadFolderThatIsTheSwapdeskDirectoryIsLockedOnce) {
+  TempDrive drive;
+  drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "X01=INI"});
+  drive.write("WIN.X01", "win");
+  Session session(drive, "\n");
+  session.start("C:\\TWPD3");
+  session.backout().swapdesk_dir = "c:\\twpd3\\";
+  session.bc().bc_Command1_Click();
+  EXPECT_THAT(session.err(), Not(HasSubstr("in use")));
+  EXPECT_EQ(drive.read("WIN.INI"), "win");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   dos::HostCommandRunner runner;
   common::Runtime rt(fs, ui, runner, common::backout_flavor());
   backout::Backout b(rt);
-  const std::string& data_dir = common::named_data_dir(common::read_swd_environment(env));
+  const std::string data_dir = common::named_data_dir(common::read_swd_environment(env));
   if (!data_dir.empty()) b.swapdesk_dir = common::with_backslash(data_dir);
   const common::ProgramEnd end =
       backout::run_backout(b, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));

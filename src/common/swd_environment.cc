@@ -17,7 +17,7 @@ SwdEnvironment read_swd_environment(const dos::Environment& env) {
           read(env, "SWDUSER"),    read(env, "SWDPWDBASE"), read(env, "SWDPWDBIAS")};
 }
 
-const std::string& named_data_dir(const SwdEnvironment& vars) {
+std::string named_data_dir(const SwdEnvironment& vars) {
   return vars.data_path.value.empty() ? vars.swd_path.value : vars.data_path.value;
 }
 

@@ -34,7 +34,7 @@ SwdEnvironment read_swd_environment(const dos::Environment& env);
 
 // The data directory the variables name, as given: SWDDATAPATH, else SWDPATH;
 // empty when both are.
-const std::string& named_data_dir(const SwdEnvironment& vars);
+std::string named_data_dir(const SwdEnvironment& vars);
 
 // SWDPWDBASE or SWDPWDBIAS: `fallback` when empty, else its whole number from 0
 // to 255 (blanks around it allowed); nothing when it is not one.
