@@ -110,7 +110,8 @@ TEST(RunLockPrograms, ASecondProgramWaitsThenRefusesAndChangesNothing) {
   EXPECT_GE(steady_clock::now() - begin, std::chrono::seconds(4));
 
   fs::create_directories(drive.host("TWPD3"));
-  std::ofstream(drive.host("TWPD3/TWPD.INI").string()) << "[CHG]\r\nBACKOUTNUM=1\r\nbackout0=C:\\WINDOWS\\WIN.X01\r\nX01=INI\r\n";
+  std::ofstream(drive.host("TWPD3/TWPD.INI").string())
+      << "[CHG]\r\nBACKOUTNUM=1\r\nbackout0=C:\\WINDOWS\\WIN.X01\r\nX01=INI\r\n";
   std::ofstream(drive.host("WINDOWS/WIN.X01").string()) << "backed up";
   begin = steady_clock::now();
   const testkit::Outcome backout = drive.run(BACKOUT_PATH, {"C:\\TWPD3"}, "b\n\n");

@@ -790,7 +790,8 @@ TEST_F(ArchiverTest, RefusesAnArchiveLargerThanTheFreeSpace) {
     std::vector<std::pair<std::string, std::string>> files;
     const char* disk;
     bool fits;
-  } cases[] = {{"one large file", {{"SMALL.TXT", "small"}, {"LARGE.TXT", std::string(1 << 20, 'x')}}, "size=64k", false},
+  } cases[] = {{"one large file", {{"SMALL.TXT", "small"}, {"LARGE.TXT", std::string(1 << 20, 'x')}}, "size=64k",
+                false},
                {"many small files", many, "size=64k", false},
                {"more files than the disk has room for", many, "size=1m,nr_inodes=20", false},
                {"a few small files", small, "size=64k", true}};
@@ -798,8 +799,8 @@ TEST_F(ArchiverTest, RefusesAnArchiveLargerThanTheFreeSpace) {
     SCOPED_TRACE(c.what);
     make_zip(drive_ / "BIG.ZIP", c.files);
     fs::create_directories(drive_ / "TINY");
-    const std::string script = "mount -t tmpfs -o " + std::string(c.disk) + " tmpfs TINY && cd TINY && \"$0\" -o 'C:\\BIG.ZIP'; "
-                               "echo \"status=$?\"; ls -A";
+    const std::string script = "mount -t tmpfs -o " + std::string(c.disk) +
+                               " tmpfs TINY && cd TINY && \"$0\" -o 'C:\\BIG.ZIP'; echo \"status=$?\"; ls -A";
     testkit::Outcome r = spawn("unshare", {"-rm", "sh", "-c", script, program("PKUNZIP.EXE")}, drive_);
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string status = c.fits ? "status=0\n" : "status=1\n";

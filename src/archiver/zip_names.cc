@@ -27,7 +27,11 @@ struct UnzClose {
 bool reads_as_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
+    std::size_t more = lead < 0x80                ? 0
+                       : (lead & 0xE0) == 0xC0 ? 1
+                       : (lead & 0xF0) == 0xE0 ? 2
+                       : (lead & 0xF8) == 0xF0 ? 3
+                                               : 4;
     if (more == 4 || s.size() - i - 1 < more) return false;
     for (; more > 0; --more)
       if ((static_cast<unsigned char>(s[++i]) & 0xC0) != 0x80) return false;

@@ -17,13 +17,16 @@ namespace {
 // One stored entry of a hand-made archive: its name's bytes as stored, its
 // general purpose flags and its extra fields (in both headers).
 struct RawEntry {
-  RawEntry(std::string n, std::uint16_t f = 0, std::string x = {}) : name(std::move(n)), flags(f), extra(std::move(x)) {}
+  RawEntry(std::string n, std::uint16_t f = 0, std::string x = {})
+      : name(std::move(n)), flags(f), extra(std::move(x)) {}
   std::string name;
   std::uint16_t flags;
   std::string extra;
 };
 
-void put16(std::string& out, std::uint32_t v) { out += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+void put16(std::string& out, std::uint32_t v) {
+  out += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
+}
 void put32(std::string& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
