@@ -209,13 +209,27 @@ TEST_F(BackoutRun, NoLeavesTheRestoreAtOnceWithoutSummary) {
   drive_.write("B/WIN.X01", "win before");
   Session session(drive_, "b\nn\nx\n");
 
-  EXPECT_EQ(session.run("C:\\TWPD3").status, 0);
+  EXPECT_EQ(session.run("C:\\TWPD3").status, 1) << "a line was not backed out";
 
   EXPECT_EQ(session.err(),
             "[Back-Out Error]\nUnknown back-out filename: C:\\A\\NODOT.  Do you wish to continue?\n");
   EXPECT_FALSE(drive_.read("B/WIN.INI").has_value());
   EXPECT_TRUE(session.bc().enabled);
   EXPECT_EQ(session.rt().ui.mouse_pointer(), 0);
+}
+
+// A line that cannot be backed out, passed over with Yes, still makes the run's
+// status 1: not everything asked for was done.
+TEST_F(BackoutRun, YesToABackOutErrorStillEndsWithStatusOne) {
+  tweakpad({"[CHG]", "BACKOUTNUM=2", "backout0=C:\\A\\NODOT", "backout1=C:\\B\\WIN.X01", "X01=INI"});
+  drive_.write("B/WIN.X01", "win before");
+  Session session(drive_, "b\ny\n\nx\n");
+
+  EXPECT_EQ(session.run("C:\\TWPD3").status, 1);
+
+  EXPECT_NE(session.err().find("Backed out 1 files successfully.  Unable to backout 1 files."), std::string::npos)
+      << session.err();
+  EXPECT_EQ(drive_.read("B/WIN.INI"), "win before");
 }
 
 TEST_F(BackoutRun, NoToAFileErrorEndsTheProgramWithStatusOne) {

@@ -134,6 +134,8 @@ void Bc::bc_Command1_Click() {
     const std::string error = restore_line(lines.item(i));
     if (error.empty()) continue;
     ++failed;
+    // A line not backed out ends the run with status 1, whatever the answer.
+    ++b_.rt.failures;
     if (ask(ui(), error + "  Do you wish to continue?", forms::kYesNo | forms::kQuestion,
             "Back-Out Error") == forms::kNo) {
       set_idle();
