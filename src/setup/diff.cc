@@ -174,10 +174,11 @@ class Differ {
     }
     for (const std::string& place : places_now())
       if (!held_places.count(dos::upper(place))) report("new", place, {});
+    const int status = counts_.empty() ? kOk : kRefused;
     if (stat_only_)
       ctx_.out << "changed " << counts_["changed"] << ", new " << counts_["new"] << ", missing "
                << counts_["missing"] << '\n';
-    return counts_.empty() ? kOk : kRefused;
+    return status;
   }
 
  private:

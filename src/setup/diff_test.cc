@@ -154,6 +154,13 @@ TEST(SetupDiff, StatGivesTheCountsOnly) {
   EXPECT_EQ(d.out(), "changed 1, new 2, missing 1\n");
 }
 
+TEST(SetupDiff, StatWithoutDifferencesEndsWithStatusZero) {
+  SetupDrive d;
+  saved_setup(d, false);
+  EXPECT_EQ(d.run({"diff", "3", "--stat"}), kOk);
+  EXPECT_EQ(d.out(), "changed 0, new 0, missing 0\n");
+}
+
 TEST(SetupDiff, RefusesWhatItCannotCompare) {
   struct Case {
     std::vector<std::string> args;
