@@ -198,7 +198,8 @@ class Checker {
   }
 
   // The starter sees only Active0 to Active99, spelt in plain digits, and reads
-  // a value that is no number as 0.
+  // a value that is no number as 0. An empty value is what swdsetup remove
+  // leaves: a configuration taken out on purpose.
   void check_active_keys() {
     const std::string settings = std::string(cat::kSettingsFile);
     const std::string prefix = dos::upper(cat::active_key(""));
@@ -212,7 +213,7 @@ class Checker {
         continue;
       }
       const std::string value = store_.text(key);
-      if (store_.active(n) == 0 && value != "0")
+      if (store_.active(n) == 0 && value != "0" && !value.empty())
         problem(settings + ": the starter reads " + key + "=" + value + " as 0, so configuration " + number +
                 " is not active; write " + key + "=-1");
     }

@@ -159,13 +159,13 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
   expect_each_reported(cases);
 }
 
-// Archivers in PKZIP_Path, an executable REBOOT.COM, an explicit Active0=0, an
-// osgi value other than 1 (which the starter takes as not set) and one file taken
+// Archivers in PKZIP_Path, an executable REBOOT.COM, an explicit Active0=0, the
+// empty Active7= that swdsetup remove leaves, an osgi value other than 1 (which the starter takes as not set) and one file taken
 // in by two entries are all as the starter needs them.
 TEST(SetupCheck, AcceptsWhatTheStarterCanDo) {
   SetupDrive d;
   healthy_setup(d);
-  append_settings(d, "Active0=0\r\nCompress_Configs=1\r\nPKZIP_Path=C:\\ZIP\\\r\nosgi3=2\r\n");
+  append_settings(d, "Active0=0\r\nActive7=\r\nCompress_Configs=1\r\nPKZIP_Path=C:\\ZIP\\\r\nosgi3=2\r\n");
   d.write("ZIP/PKZIP.EXE", "x");
   d.write("ZIP/PKUNZIP.EXE", "x");
   ASSERT_EQ(d.run({"set", "3", "rebootto", "1"}), kOk);

@@ -442,7 +442,7 @@ int remove_command(Context& ctx, const Args& args) {
   remove_file_if_present(ctx, store.file_list(*n));
   if (delete_files) delete_saved_copies(ctx, store, *n);
   ctx.out << "Configuration " << *n << " is removed: its settings, include list and file list are deleted"
-          << (delete_files ? ", and its saved copies" : "; its saved copies stay in " + store.config_dir(*n))
+          << (delete_files ? ", and so are its saved copies" : "; its saved copies stay in " + store.config_dir(*n))
           << '\n';
   return kOk;
 }
