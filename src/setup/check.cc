@@ -77,10 +77,30 @@ class Checker {
     std::set<std::string> archived;
     const std::string archive = store_.archive(n);
     if (ctx_.rt.fs.file_exists(archive)) archived = check_archive(name, archive);
-    for (const SavedFile& file : store_.saved_files(n)) {
+    const int count = common::ini_getini_val(ctx_.rt, cat::kCopyFilesSection, cat::kNumber, cat::kNumberDefault,
+                                             store_.file_list(n));
+    if (count < 0)
+      problem(name + ": its file list " + store_.file_list(n) + " counts " + std::to_string(count) +
+              " entries, so a restore puts nothing back");
+    const std::vector<SavedFile> files = store_.saved_files(n);
+    std::vector<std::size_t> incomplete;  // the entries a restore passes over
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      const SavedFile& file = files[k];
+      if (!common::above_blank(file.name) || !common::above_blank(file.from)) {
+        incomplete.push_back(k + 1);
+        continue;
+      }
       if (ctx_.rt.fs.file_exists(dir + file.name) || archived.count(dos::upper(file.name))) continue;
       problem(name + ": its file list names " + file.name + " (from " + file.from +
               "), which is neither in " + dir + " nor in its archive");
+    }
+    if (incomplete.size() == 1) {
+      problem(name + ": entry " + std::to_string(incomplete[0]) + " of its file list " + store_.file_list(n) +
+              " lacks the saved name (S) or the place (D), so a restore passes it over");
+    } else if (!incomplete.empty()) {
+      problem(name + ": " + std::to_string(incomplete.size()) + " entries of its file list " + store_.file_list(n) +
+              ", the first entry " + std::to_string(incomplete[0]) +
+              ", lack the saved name (S) or the place (D), so a restore passes them over");
     }
   }
 

@@ -70,6 +70,23 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
        "Active4 is 1"},
       {"missing copy", [](SetupDrive& d) { std::filesystem::remove(d.host("SWAPDESK/SWD3/WIN.INI")); },
        "its file list names WIN.INI (from C:\\WINDOWS\\WIN.INI), which is neither in"},
+      {"file list entry without its place",
+       [](SetupDrive& d) {
+         d.write("SWAPDESK/FILES3.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nS2=SYSTEM.INI\r\n"
+                                        "NUMBER=2\r\n");
+       },
+       "configuration 3: entry 2 of its file list C:\\SWAPDESK\\FILES3.INI lacks the saved name (S) or the place "
+       "(D), so a restore passes it over"},
+      {"file list counting less than none",
+       [](SetupDrive& d) {
+         d.write("SWAPDESK/FILES3.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=-1\r\n");
+       },
+       "configuration 3: its file list C:\\SWAPDESK\\FILES3.INI counts -1 entries, so a restore puts nothing back"},
+      {"file list counting more entries than it holds",
+       [](SetupDrive& d) {
+         d.write("SWAPDESK/FILES3.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=9\r\n");
+       },
+       "configuration 3: 8 entries of its file list C:\\SWAPDESK\\FILES3.INI, the first entry 2, lack the saved name"},
       {"archive with a bad entry",
        [](SetupDrive& d) {
          write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), "WIN.INI", std::string(5000, 'w'));
