@@ -77,16 +77,24 @@ void list_line(Context& ctx, ConfigStore& store, int n, int current) {
                           save_on_switch(store, n));
 }
 
+bool has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; });
+}
+
 // Why a text cannot be stored as one settings value that the starter reads back
-// whole, or the empty text.
+// whole and that list and show can print as it is, or the empty text.
 std::string value_problem(const std::string& what, const std::string& text) {
   if (text.size() > kValueLimit) return what + " is longer than 145 characters";
   if (text.find_first_of("\r\n") != std::string::npos) return what + " holds a line break";
+  if (has_control_character(text)) return what + " holds a control character";
   return {};
 }
 
-// Why a file pattern cannot serve as an include entry, or the empty text.
+// Why a file pattern cannot serve as an include entry, or the empty text; one
+// with a control character is not shown back.
 std::string pattern_problem(const std::string& pattern) {
+  if (has_control_character(pattern)) return value_problem("a pattern", pattern);
   if (pattern.size() < 4 || pattern[1] != ':' || pattern[2] != '\\')
     return "\"" + pattern + "\" is not a full DOS path with drive (such as C:\\WINDOWS\\*.INI)";
   return value_problem("\"" + pattern + "\"", pattern);

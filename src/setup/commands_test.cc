@@ -40,7 +40,10 @@ TEST(SetupNew, RefusesWithAClearMessage) {
       {{"new", "4", "Relative", "WINDOWS\\*.INI"}, kRefused, "is not a full DOS path"},
       {{"new", "4", std::string(146, 'x'), "C:\\WINDOWS\\*.INI"}, kRefused, "longer than 145"},
       {{"new", "4", "Two\nlines", "C:\\WINDOWS\\*.INI"}, kRefused, "the description holds a line break"},
-      {{"new", "4", "Four", "C:\\WINDOWS\\*.INI\r"}, kRefused, "holds a line break"},
+      {{"new", "4", "Four", "C:\\WINDOWS\\*.INI\r"}, kRefused, "a pattern holds a line break"},
+      {{"new", "4", "Esc\x1b]0;title\x07", "C:\\WINDOWS\\*.INI"}, kRefused,
+       "the description holds a control character"},
+      {{"new", "4", "Four", "C:\\WINDOWS\\\x1b[2J*.INI"}, kRefused, "a pattern holds a control character"},
       {{"new", "4", "No patterns"}, kUsage, "usage: swdsetup new"},
       {{"frobnicate"}, kUsage, "usage: swdsetup COMMAND"},
   };

@@ -68,7 +68,8 @@ const std::map<std::string, Command>& commands() {
                 "include entries numbered, global entries, saved files with their places,\n"
                 "archive or plain copies and their size."}},
       {"describe", {describe_command, true, "describe N TEXT",
-                    "Gives configuration N the description TEXT (at most 145 characters)."}},
+                    "Gives configuration N the description TEXT (at most 145 characters, no control\n"
+                    "characters)."}},
       {"plan", {plan_command, false, "plan T",
                 "Tells what DSWSTRT /TP would do from here, without doing it: the save of the\n"
                 "current configuration, the restore of T, the reboot and any question or\n"
