@@ -101,6 +101,21 @@ TEST(Modes, AReadOnlyDataDirectoryRefusesTheSwitchBeforeItChangesAnything) {
   for (const char* left : {"SWDJRNL.INI", "~SWD1.NEW"}) EXPECT_FALSE(fs::exists(drive.data(left))) << left;
 }
 
+// swdsetup remove --delete-files refuses, before it changes anything, saved
+// copies it may not delete: they would outlive the settings that name them.
+TEST(Modes, RemovingCopiesTheUserMayNotDeleteChangesNothing) {
+  SwitchDrive drive({});
+  testkit::give_to_unprivileged(drive.root());
+  ASSERT_EQ(::chmod(drive.data("SWD2").c_str(), 0555), 0);
+  const std::string settings = describe(drive.data("KTOSWD.INI")), list = describe(drive.data("FILES2.INI"));
+  const testkit::Outcome run = drive.run(SWDSETUP_PATH, {"remove", "2", "--delete-files"}, "", kUnprivileged);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot be deleted (Permission denied); nothing was removed"), std::string::npos) << run.err;
+  EXPECT_EQ(describe(drive.data("KTOSWD.INI")), settings);
+  EXPECT_EQ(describe(drive.data("FILES2.INI")), list);
+  EXPECT_EQ(drive.saved_hold(2, 2), "");
+}
+
 TEST(Modes, APrivateSettingsFileStaysPrivate) {
   SwitchDrive drive({});
   testkit::give_to_unprivileged(drive.root());

@@ -445,6 +445,10 @@ int remove_command(Context& ctx, const Args& args) {
   if (!set_up(ctx, store, *n) && !(delete_files && !saved_copies(ctx, store, *n).empty()))
     return refuse_not_set_up(ctx, *n);
   if (store.current() == *n) return refuse(ctx, "configuration " + args[0] + " is the current one");
+  // Copies that cannot be deleted would outlive the settings that name them.
+  if (delete_files && ctx.rt.fs.dir_exists(store.config_dir(*n)) && !ctx.rt.fs.writable(store.config_dir(*n)))
+    return refuse(ctx, "the saved copies in " + store.config_dir(*n) +
+                           " cannot be deleted (Permission denied); nothing was removed");
   clear_config_keys(store, *n);
   remove_file_if_present(ctx, store.include_list(*n));
   remove_file_if_present(ctx, store.file_list(*n));
