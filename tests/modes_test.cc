@@ -88,6 +88,22 @@ TEST(Modes, AReadOnlySettingsFileIsReportedAndKept) {
   }
 }
 
+// swdsetup plan tells the same refusal before the switch, and check reports it.
+TEST(Modes, ThePlanOfASwitchThatCouldNotBeRecordedIsARefusal) {
+  SwitchDrive drive({});
+  testkit::give_to_unprivileged(drive.root());
+  ASSERT_EQ(::chmod(drive.data("KTOSWD.INI").c_str(), 0444), 0);
+  const testkit::Outcome plan = drive.run(SWDSETUP_PATH, {"plan", "2"}, "", kUnprivileged);
+  EXPECT_EQ(plan.status, 1);
+  EXPECT_EQ(plan.out, "Refused: DSWSTRT may not write C:\\SWAPDESK\\KTOSWD.INI, so it could not record the switch.\n")
+      << plan.err;
+  const testkit::Outcome check = drive.run(SWDSETUP_PATH, {"check"}, "", kUnprivileged);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("problem: you may not write C:\\SWAPDESK\\KTOSWD.INI, so DSWSTRT refuses every switch\n"),
+            std::string::npos)
+      << check.out;
+}
+
 // A data directory the user may not write takes no temporary settings file, so
 // a switch could not record its target: it is reported before anything changes.
 TEST(Modes, AReadOnlyDataDirectoryRefusesTheSwitchBeforeItChangesAnything) {

@@ -81,6 +81,12 @@ int ignore_errors(const std::function<void()>& step) {
   }
 }
 
+bool may_write(const dos::FileSystem& fs, std::string_view path) {
+  bool writable = true;
+  ignore_errors([&] { writable = fs.writable(path); });
+  return writable;
+}
+
 // Both dialogs wait for the user, who may look at the files meanwhile: settings
 // updates held in memory are put in place first.
 int ktomod1_common_err(Runtime& rt, int code, std::int32_t line, std::string_view procedure) {

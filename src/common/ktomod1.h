@@ -63,6 +63,11 @@ std::string error_code_text(int code);
 // Runs `step` with errors ignored: 0, or the code of the error it met.
 int ignore_errors(const std::function<void()>& step);
 
+// False only where the file system tells that the user may not write the path
+// (dos::FileSystem::writable); a path it cannot look at is left to the write
+// itself to report.
+bool may_write(const dos::FileSystem& fs, std::string_view path);
+
 // The error trap of one procedure.
 class Trap {
  public:

@@ -34,6 +34,8 @@ class Checker {
   int run() {
     check_readable(ctx_.paths.settings_path);
     check_link("the settings file", ctx_.paths.settings_path);
+    check_writable(ctx_.paths.data_path);
+    check_writable(ctx_.paths.settings_path);
     check_active_keys();
     check_compression();
     global_takes_ = check_includes("the global include list", store_.global_include_list());
@@ -215,6 +217,14 @@ class Checker {
   static bool beside_programs(const char* program) {
     std::error_code error;
     return std::filesystem::is_regular_file(dos::executable_dir() / program, error);
+  }
+
+  // The starter records every switch in the settings file, rewritten through a
+  // temporary file in the data directory: it refuses to switch where the user
+  // may not write either.
+  void check_writable(const std::string& path) {
+    if (!common::may_write(ctx_.rt.fs, path))
+      problem("you may not write " + path + ", so DSWSTRT refuses every switch");
   }
 
   // The starter sees only Active0 to Active99, spelt in plain digits, and reads

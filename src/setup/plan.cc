@@ -7,6 +7,7 @@
 
 #include "common/catalog.h"
 #include "common/ini.h"
+#include "common/ktomod1.h"
 #include "setup/config_store.h"
 
 namespace setup {
@@ -31,6 +32,10 @@ class Plan {
     if (current == target_) {
       ctx_.out << "Configuration " << t_ << " is already the current one: nothing to do.\n";
       return kOk;
+    }
+    if (const std::string why = unrecordable(); !why.empty()) {
+      ctx_.out << "Refused: " << why << ".\n";
+      return kRefused;
     }
     std::string source;
     if (current < 0 || current > 99) {
@@ -67,6 +72,16 @@ class Plan {
     if (store_.active(target_) == 0) return "configuration " + t_ + " is not an Active configuration entry";
     if (store_.value(cat::osgi_key(target_), cat::kOsgiDefault) == 1)
       return "configuration " + t_ + " is a Reload Groups only, restored only from Windows";
+    return {};
+  }
+
+  // Why the starter would refuse the switch before it begins, as it could not
+  // record it: the settings file, or the data directory it is rewritten in,
+  // that the user may not write; or the empty text.
+  std::string unrecordable() {
+    for (const std::string& path : {ctx_.paths.data_path, ctx_.paths.settings_path})
+      if (!common::may_write(ctx_.rt.fs, path))
+        return "DSWSTRT may not write " + path + ", so it could not record the switch";
     return {};
   }
 

@@ -235,9 +235,7 @@ class Switch {
 
   // Reports a path the user may not write and ends the program.
   void refuse_unless_writable(const std::string& path) {
-    bool writable = true;
-    common::ignore_errors([&] { writable = s_.rt.fs.writable(path); });
-    if (writable) return;
+    if (common::may_write(s_.rt.fs, path)) return;
     common::ktomod1_file_error(s_.rt, dos::kPermissionDenied, path);
     common::ktomod1_end_program(s_.rt, 1);
   }
