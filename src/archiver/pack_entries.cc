@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "archiver/entry_name.h"
+#include "archiver/extra_fields.h"
 #include "archiver/failure.h"
 
 namespace archiver {
@@ -67,13 +68,9 @@ void add_file(ZipWriter& w, ParallelDeflate& pool, const FileList& files, std::s
 // The extra fields of a block but those of `id`.
 std::string without_field(const std::string& extra, std::uint16_t id) {
   std::string kept;
-  for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(extra[i])); };
-    const std::uint16_t field = byte(at) | byte(at + 1) << 8;
-    const std::size_t end = std::min(extra.size(), at + 4 + (byte(at + 2) | byte(at + 3) << 8));
-    if (field != id) kept.append(extra, at, end - at);
-    at = end;
-  }
+  each_extra_field(extra, [&](const ExtraField& field) {
+    if (field.id != id) kept += field.bytes;
+  });
   return kept;
 }
 

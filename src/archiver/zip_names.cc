@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "archiver/extra_fields.h"
 #include "dos/cp850.h"
 
 namespace archiver {
@@ -39,27 +39,23 @@ bool reads_as_utf8(std::string_view s) {
   return true;
 }
 
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+std::uint32_t le32(std::string_view p) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])); };
+  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
-// The name of an Info-ZIP Unicode path field among the extra fields, where it
-// is of version 1, was written for this very stored name (its CRC) and is UTF-8.
-std::optional<std::string> unicode_path(std::string_view raw, const std::vector<unsigned char>& extra) {
-  for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const std::uint16_t id = le16(&extra[at]), size = le16(&extra[at + 2]);
-    const std::size_t data = at + 4;
-    if (data + size > extra.size()) break;
-    if (id == kUnicodePathField && size >= 5 && extra[data] == 1 &&
-        le32(&extra[data + 1]) == crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()))) {
-      std::string name(reinterpret_cast<const char*>(&extra[data + 5]), size - 5);
-      if (reads_as_utf8(name)) return name;
-    }
-    at = data + size;
-  }
-  return std::nullopt;
+// The name of a whole Info-ZIP Unicode path field among the extra fields,
+// where it is of version 1, was written for this very stored name (its CRC)
+// and is UTF-8.
+std::optional<std::string> unicode_path(std::string_view raw, std::string_view extra) {
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size()));
+  std::optional<std::string> name;
+  each_extra_field(extra, [&](const ExtraField& field) {
+    const std::string_view data = field.data;
+    if (name || field.cut || field.id != kUnicodePathField || data.size() < 5 || data[0] != 1) return;
+    if (le32(data.substr(1)) == crc && reads_as_utf8(data.substr(5))) name = std::string(data.substr(5));
+  });
+  return name;
 }
 
 // The current entry's name, decoded as its header tells; nothing where the
@@ -68,7 +64,7 @@ std::optional<std::string> current_name(unzFile unz) {
   unz_file_info64 info;
   if (unzGetCurrentFileInfo64(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
   std::string raw(info.size_filename, '\0');
-  std::vector<unsigned char> extra(info.size_file_extra);
+  std::string extra(info.size_file_extra, '\0');
   if (unzGetCurrentFileInfo64(unz, &info, raw.data(), static_cast<uLong>(raw.size()), extra.data(),
                               static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK)
     return std::nullopt;
