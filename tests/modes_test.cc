@@ -95,11 +95,11 @@ TEST(Modes, ThePlanOfASwitchThatCouldNotBeRecordedIsARefusal) {
   ASSERT_EQ(::chmod(drive.data("KTOSWD.INI").c_str(), 0444), 0);
   const testkit::Outcome plan = drive.run(SWDSETUP_PATH, {"plan", "2"}, "", kUnprivileged);
   EXPECT_EQ(plan.status, 1);
-  EXPECT_EQ(plan.out, "Refused: DSWSTRT may not write C:\\SWAPDESK\\KTOSWD.INI, so it could not record the switch.\n")
+  EXPECT_EQ(plan.out, "Refused: you may not write C:\\SWAPDESK\\KTOSWD.INI, so DSWSTRT refuses.\n")
       << plan.err;
   const testkit::Outcome check = drive.run(SWDSETUP_PATH, {"check"}, "", kUnprivileged);
   EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("problem: you may not write C:\\SWAPDESK\\KTOSWD.INI, so DSWSTRT refuses every switch\n"),
+  EXPECT_NE(check.out.find("problem: you may not write C:\\SWAPDESK\\KTOSWD.INI, so DSWSTRT refuses to switch\n"),
             std::string::npos)
       << check.out;
 }

@@ -224,7 +224,7 @@ class Checker {
   // may not write either.
   void check_writable(const std::string& path) {
     if (!common::may_write(ctx_.rt.fs, path))
-      problem("you may not write " + path + ", so DSWSTRT refuses every switch");
+      problem("you may not write " + path + ", so DSWSTRT refuses to switch");
   }
 
   // The starter sees only Active0 to Active99, spelt in plain digits, and reads

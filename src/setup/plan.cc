@@ -77,11 +77,12 @@ class Plan {
 
   // Why the starter would refuse the switch before it begins, as it could not
   // record it: the settings file, or the data directory it is rewritten in,
-  // that the user may not write; or the empty text.
+  // that the user may not write; or the empty text. Short enough for one line
+  // of 80 columns with the usual paths.
   std::string unrecordable() {
     for (const std::string& path : {ctx_.paths.data_path, ctx_.paths.settings_path})
       if (!common::may_write(ctx_.rt.fs, path))
-        return "DSWSTRT may not write " + path + ", so it could not record the switch";
+        return "you may not write " + path + ", so DSWSTRT refuses";
     return {};
   }
 
