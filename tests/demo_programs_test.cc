@@ -17,6 +17,21 @@ TEST(DemoPrograms, RebootConfigurationAsksThenHandsOverToRebootCom) {
   EXPECT_EQ(demo::ini_value(drive.host("C:\\SWAPDESK\\KTOSWD.INI"), "Swapdesk_Setup", "SWD_CURRENT"), "12");
 }
 
+// A File Error passed over with Yes still ends the run with status 1 when the
+// switch goes on to the restart: REBOOT.COM runs, and the status tells of it.
+TEST(DemoPrograms, ARestartAfterAFailureStillEndsWithStatusOne) {
+  demo::DriveCopy drive;
+  const std::string list = drive.host("C:\\SWAPDESK\\FILES12.INI").string();
+  std::string text = testkit::read_file(list).value();
+  const std::size_t d1 = text.find("D1=");
+  text.replace(d1, text.find('\r', d1) - d1, "D1=C:\\WINDOWS\\");
+  testkit::write_file(list, text);
+  const testkit::Outcome run = demo::run_program(drive, "DSWSTRT", {"/12P"}, "y\ny\n");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("File Error"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("REBOOT.COM: the computer would restart now."), std::string::npos) << run.out;
+}
+
 TEST(DemoPrograms, BackoutRestoresEveryTweakpadFile) {
   demo::DriveCopy drive;
   const testkit::Outcome run = demo::run_program(drive, "backout", {"C:\\TWPD3"}, "b\n\nx\n");

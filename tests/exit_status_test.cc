@@ -101,6 +101,50 @@ TEST(ExitStatus, StatusZeroOnlyWhenEverythingWasDone) {
   }
 }
 
+// A file where the save makes one of its folders, or a journal that is not
+// one, is named in a File Error before anything is saved or put in place.
+TEST(ExitStatus, AFileInTheWayOfTheSwitchesOwnIsNamedAndNothingSwitches) {
+  const struct {
+    const char* name;
+    const char* error;
+  } cases[] = {{"~SWD1.NEW", "File already exists"},
+               {"~SWD1.OLD", "File already exists"},
+               {"~SWD1.PAK", "File already exists"},
+               {"SWDJRNL.INI", "Path/File access error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwitchDrive drive(plain());
+    testkit::write_file(drive.data(c.name), "not the program's\r\n");
+    const testkit::Outcome run = drive.dswstrt({"/2P"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Unable to access file: C:\\SWAPDESK\\" + std::string(c.name) + "\n" + c.error + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(drive.unswitched(), "");
+  }
+}
+
+// A settings file that cannot be read (a folder or a fifo in its place) is
+// named: read as defaults it would have said no configuration is active.
+TEST(ExitStatus, ASettingsFileThatCannotBeReadIsNamed) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a fifo" : "a folder");
+    SwitchDrive drive(plain());
+    fs::remove(drive.data("KTOSWD.INI"));
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(drive.data("KTOSWD.INI").c_str(), 0644), 0);
+    } else {
+      fs::create_directory(drive.data("KTOSWD.INI"));
+    }
+    const testkit::Outcome run = drive.dswstrt({"/2P"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Unable to access file: C:\\SWAPDESK\\KTOSWD.INI\nPath/File access error\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(drive.windows_hold(1), "");
+  }
+}
+
 // The programs started in a host folder of drive D: that is removed before they
 // start; C: is the lowest drive.
 TEST(ExitStatus, ARemovedWorkingDirectoryLeavesTheLowestDriveCurrentAtItsRoot) {

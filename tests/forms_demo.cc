@@ -1,11 +1,14 @@
 // A small forms program for the terminal tests: a framed form with a label, a
-// text box and two buttons. "&Ask" asks a Yes/No question with a title and
-// writes the answer's number to the file named by the first argument; "E&xit"
-// ends. The second label shows the key code and shift state of the last key that
+// text box and three buttons. "&Ask" asks a Yes/No question with a title and
+// writes the answer's number to the file named by the first argument; "&Work"
+// works for a minute without reading a key, as a program copying files does,
+// showing "Working" meanwhile; "E&xit" ends. The second label shows the key code and shift state of the last key that
 // reached the text box, so that a test can see modifiers arrive.
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "forms/control.h"
 #include "forms/form.h"
@@ -44,6 +47,15 @@ class DemoForm : public forms::Form {
     auto& exit = add<forms::CommandButton>("Command2", -1, 7, 30, 3, 12);
     exit.caption = "E&xit";
     exit.click = [this] { unload(); };
+    auto& work = add<forms::CommandButton>("Command3", -1, 7, 44, 3, 12);
+    work.caption = "&Work";
+    work.click = [&hint] {
+      hint.set_caption("Working");
+      hint.refresh();
+      std::this_thread::sleep_for(std::chrono::minutes(1));
+      hint.set_caption("Work done");
+      hint.refresh();
+    };
   }
 
  private:

@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "testing/temp_drive.h"
 #include "tmux_session.h"
@@ -33,10 +35,11 @@ class FormsTerminalTest : public testing::Test {
 
   // The demo run by a shell that stays: after the demo ends the shell reports its
   // status and any terminal mode that was not given back (no echo, no canonical
-  // input), so the pane shows the terminal as the next program finds it.
-  std::vector<std::string> demo_in_shell() const {
-    return {"sh", "-c",
-            "\"$0\" \"$1\"; echo \"ended $?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo;"
+  // input), so the pane shows the terminal as the next program finds it. The
+  // shell outlives a Ctrl+C that interrupts the demo.
+  std::vector<std::string> demo_in_shell(const std::string& term = "tmux-256color") const {
+    return {"env", "TERM=" + term, "sh", "-c",
+            "trap : INT; \"$0\" \"$1\"; echo \"ended $?\"; stty -a | tr ' ;' '\\n\\n' | grep -x -e -icanon -e -echo;"
             " echo checked; exec sleep 60",
             FORMS_DEMO, answer_path()};
   }
@@ -47,16 +50,22 @@ class FormsTerminalTest : public testing::Test {
     ASSERT_TRUE(tmux.wait_for("Forms Demo")) << tmux.capture();
   }
 
-  // The terminal as a shell wants it: main screen, cursor shown, keypad in
-  // normal mode, no mouse reports, echo and line input back on.
-  static void expect_terminal_given_back(const TmuxSession& tmux, int status) {
+  // The terminal's modes as a shell wants them: cursor shown, keypad in normal
+  // mode, no mouse reports, echo and line input back on.
+  static void expect_modes_given_back(const TmuxSession& tmux, int status) {
     ASSERT_TRUE(tmux.wait_for("checked")) << tmux.capture();
     const std::string screen = tmux.capture();
     EXPECT_NE(screen.find("ended " + std::to_string(status)), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("Forms Demo"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("-icanon"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("-echo"), std::string::npos) << screen;
-    EXPECT_EQ(tmux.format("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}"), "0 1 0 0");
+    EXPECT_EQ(tmux.format("#{cursor_flag} #{keypad_cursor_flag} #{mouse_any_flag}"), "1 0 0");
+  }
+
+  // The modes, and the main screen back without the form.
+  static void expect_terminal_given_back(const TmuxSession& tmux, int status) {
+    expect_modes_given_back(tmux, status);
+    EXPECT_EQ(tmux.capture().find("Forms Demo"), std::string::npos) << tmux.capture();
+    EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
   }
 
   testkit::TempDrive dir_;
@@ -134,6 +143,9 @@ TEST_F(FormsTerminalTest, SmallTerminalAsksToBeEnlargedUntilResized) {
   ASSERT_TRUE(tmux.wait_for("Please enlarge the terminal to at least 80 by 25 characters.")) << tmux.capture();
   EXPECT_EQ(tmux.capture().find("Forms Demo"), std::string::npos);
   tmux.send_keys({"M-a"});  // unseen forms take no keys
+  // Narrower than the request, it wraps: the size asked for still shows.
+  tmux.resize(40, 10);
+  ASSERT_TRUE(tmux.wait_for("Please enlarge the terminal to at least\n80 by 25 characters.")) << tmux.capture();
   tmux.resize(100, 30);
   ASSERT_TRUE(tmux.wait_for("Forms Demo")) << tmux.capture();
   const std::vector<std::string> lines = tmux.lines();
@@ -173,6 +185,43 @@ TEST_F(FormsTerminalTest, TerminalGivenBackWhenASignalEndsTheProgram) {
     ASSERT_EQ(kill(pid, sig), 0);
     expect_terminal_given_back(tmux, 128 + sig);
   }
+}
+
+// Ctrl+C typed while the form waits is a key that reaches it; typed while the
+// program works, it is the interrupt that ends the program, the terminal given
+// back. Ctrl+\ and Ctrl+Z stop nothing.
+TEST_F(FormsTerminalTest, CtrlCIsAKeyWhileWaitingAndInterruptsWork) {
+  TmuxSession tmux(demo_in_shell());
+  expect_form(tmux);
+  tmux.send_keys({"C-c"});
+  ASSERT_TRUE(tmux.wait_for("Last key: 67 shift 2")) << tmux.capture();
+  tmux.send_keys({"M-w"});
+  ASSERT_TRUE(tmux.wait_for("Working")) << tmux.capture();
+  tmux.send_keys({"C-\\", "C-z"});
+  const pid_t pid = demo_pid(tmux);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string fields;
+  std::getline(stat, fields);
+  ASSERT_FALSE(fields.empty()) << "the demo works on";
+  EXPECT_EQ(fields[fields.rfind(')') + 2], 'S') << "neither quit nor stopped: " << fields;
+  tmux.send_keys({"C-c"});
+  expect_terminal_given_back(tmux, 128 + SIGINT);
+}
+
+// vt100's terminfo strings carry padding ("$<2>" after sgr0): what the signal
+// handler writes is made ready with it carried out, never shown. (vt100 has no
+// alternate screen: the form stays on the main one.)
+TEST_F(FormsTerminalTest, TerminalGivenBackWithoutPaddingShown) {
+  TmuxSession tmux(demo_in_shell("vt100"));
+  expect_form(tmux);
+  const pid_t pid = demo_pid(tmux);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  expect_modes_given_back(tmux, 128 + SIGTERM);
+  std::string shown = tmux.capture();
+  std::erase(shown, '\n');  // padding may have wrapped at the last column
+  EXPECT_EQ(shown.find("$<"), std::string::npos) << tmux.capture();
 }
 
 }  // namespace

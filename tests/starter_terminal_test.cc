@@ -1,7 +1,11 @@
 // The real DSWSTRT in tmux at 80 by 25, as a user sees it: the selection screen
 // with its rows, page button and highlight, paging, a refusal on the message
-// line, the password dialog masking what is typed, and the way out by Exit.
+// line, the password dialog masking what is typed, the way out by Exit, and the
+// line mode on a terminal the screen cannot be drawn on.
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -118,6 +122,96 @@ TEST(StarterTerminal, ExitEndsWhateverTheCurrentConfigurationIs) {
     EXPECT_EQ(tmux.format("#{alternate_on}"), "0");
     EXPECT_THAT(tmux.capture(), Not(HasSubstr("Select Windows Configuration")));
   }
+}
+
+// Bytes that are not UTF-8 (a lone continuation byte, one that starts nothing,
+// a character cut short) are passed over: the keys after them still act.
+TEST(StarterTerminal, BytesThatAreNotUtf8DoNotStopTheKeys) {
+  testing::Drive drive;
+  TmuxSession tmux = start(drive);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
+  tmux.send_keys({"-H", "80", "ff", "e2", "82"});
+  tmux.send_keys({"BSpace"});
+  tmux.send_keys({"M-x"});
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
+  EXPECT_EQ(tmux.exit_status(), 0);
+}
+
+// The screen on a terminal that can show it; where TERM names no terminfo entry,
+// or one that cannot move the cursor, line mode with the rows and a prompt that
+// names the answers. Either way Exit ends the program, and no terminfo padding
+// (vt100's clear ends in "$<50>") shows on the terminal.
+TEST(StarterTerminal, EachTermGetsTheScreenOrLineModeWithItsPrompt) {
+  const struct {
+    std::vector<std::string> term;  // arguments of env that set TERM
+    bool screen;
+  } cases[] = {
+      {{"TERM=tmux-256color"}, true}, {{"TERM=xterm-256color"}, true}, {{"TERM=screen"}, true},
+      {{"TERM=vt100"}, true},         {{"TERM=dumb"}, false},          {{"TERM=no-such-terminal"}, false},
+      {{"TERM="}, false},             {{"-u", "TERM"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term.back());
+    testing::Drive drive;
+    drive.setup({"Active1=-1", "SWD1_TXT=Office", "SWD_CURRENT=1"});
+    // A shell that stays shows what the program wrote last, and its status.
+    std::vector<std::string> argv = {"sh", "-c", "\"$@\"; echo \"ended $?\"; exec sleep 60", "sh", "env"};
+    argv.insert(argv.end(), c.term.begin(), c.term.end());
+    argv.push_back(DSWSTRT_PATH);
+    TmuxSession tmux(argv, {"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD"});
+    ASSERT_TRUE(tmux.started());
+    if (c.screen) {
+      ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
+      tmux.send_keys({"M-x"});
+    } else {
+      const std::string prompt = "configuration number, p<digit> for a page, x to exit:";
+      ASSERT_TRUE(tmux.wait_for("9. This entry is NOT being used.\n" + prompt)) << tmux.capture();
+      EXPECT_THAT(tmux.capture(), HasSubstr("1. Office\n"));
+      EXPECT_THAT(tmux.capture(), Not(HasSubstr("Swapdesk")));
+      tmux.send_keys({"x", "Enter"});
+    }
+    ASSERT_TRUE(tmux.wait_for("ended 0")) << tmux.capture();
+    std::string shown = tmux.capture();
+    EXPECT_THAT(shown, Not(HasSubstr("Select Windows Configuration")));
+    std::erase(shown, '\n');  // padding may have wrapped at the last column
+    EXPECT_THAT(shown, Not(HasSubstr("$<")));
+  }
+}
+
+// Line mode on a terminal (one that cannot have the screen) reads the password
+// without showing it.
+TEST(StarterTerminal, LineModeOnATerminalDoesNotShowThePassword) {
+  testing::Drive drive;
+  drive.setup({"Active1=-1", "SWD1_TXT=Office", "Active3=-1", "SWD3_TXT=Games",
+               "pwd3=" + testing::scrambled("AB", 5), "SWD_CURRENT=1"});
+  TmuxSession tmux({"env", "TERM=dumb", DSWSTRT_PATH},
+                   {"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("x to exit:")) << tmux.capture();
+  tmux.send_keys({"3", "Enter"});
+  ASSERT_TRUE(tmux.wait_for("password:")) << tmux.capture();
+  tmux.type("AB");
+  tmux.send_keys({"Enter"});
+  ASSERT_TRUE(tmux.wait_exit()) << tmux.capture();
+  EXPECT_THAT(tmux.capture(), Not(HasSubstr("AB")));
+}
+
+// A terminal closed while hangups are ignored (nohup) ends the input for good:
+// the run ends with status 1, as at the end of input, and does not abort.
+TEST(StarterTerminal, ATerminalClosedUnderNohupEndsTheRunWithStatusOne) {
+  testing::Drive drive;
+  drive.setup({"Active1=-1", "SWD1_TXT=Office", "SWD_CURRENT=1"});
+  const std::filesystem::path status = drive.host("STATUS");
+  {
+    TmuxSession tmux({"sh", "-c", "trap '' HUP; \"$0\" 2>/dev/null; echo $? > \"$1\"", DSWSTRT_PATH, status.string()},
+                     {"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS", "SWDPATH=C:\\SWD"});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for("[ Page 0 ]")) << tmux.capture();
+  }  // the terminal closes
+  for (int i = 0; i < 100 && testkit::read_file(status).value_or("").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(testkit::read_file(status).value_or("none"), "1\n");
 }
 
 TEST(StarterTerminal, ShiftEnterIsRecordedAndACancelledPasswordChangesNothing) {

@@ -81,12 +81,39 @@ TEST_F(SwitchTerminal, RebootProgramRunsOnTheTerminalGivenBack) {
   tmux->type("y");
   ASSERT_TRUE(tmux->wait_for("Do you wish to reboot DOS?")) << tmux->capture();
   tmux->type("y");
-  // The reboot program runs in the starter's place, on the terminal as it was.
+  // The reboot program runs on the terminal as it was; after the file error it
+  // runs as the starter's child, and the run still ends with status 1.
   ASSERT_TRUE(tmux->wait_for("REBOOT.COM: restarting the computer")) << tmux->capture();
   EXPECT_THAT(tmux->capture(), Not(HasSubstr("Windows Configuration")));
   EXPECT_EQ(tmux->format("#{alternate_on}"), "0");
   ASSERT_TRUE(tmux->wait_exit()) << tmux->capture();
-  EXPECT_EQ(tmux->exit_status(), 0);
+  EXPECT_EQ(tmux->exit_status(), 1) << "a file error was reported, even though it was passed";
+}
+
+// An archiver runs on the terminal the screen is taken off for, where Ctrl+\
+// and Ctrl+Z would quit or stop the switch along with it: they are off there as
+// well, while Ctrl+C stays the interrupt that the save holds back.
+TEST(SwitchTerminalArchiver, RunsWhereCtrlBackslashAndCtrlZStopNothing) {
+  testing::Drive drive;
+  drive.setup({"Active3=-1", "Active5=-1", "SWD_CURRENT=3", "Compress_Configs=1", "PKZIP_Path=C:\\PK\\"});
+  drive.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\nLast_User=ann\r\n");
+  drive.write("SWD/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\WIN.INI\r\n");
+  std::filesystem::create_directories(drive.host("SWD/SWD3"));
+  std::filesystem::create_directories(drive.host("SWD/SWD5"));
+  const std::string modes = drive.host("modes.txt").string();
+  drive.write("PK/PKZIP.EXE", "#!/bin/sh\nstty -a > '" + modes + "'\nexit 1\n");
+  std::filesystem::permissions(drive.host("PK/PKZIP.EXE"), std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  TmuxSession tmux(std::vector<std::string>{DSWSTRT_PATH, "/5P"},
+                   std::vector<std::string>{"SWD_DRIVE_C=" + drive.root().string(), "SWDWINPATH=C:\\WINDOWS",
+                                            "SWDPATH=C:\\SWD", "SWDUSER=ann"});
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for("File Error")) << tmux.capture();
+  const std::string shown = drive.read("modes.txt").value_or("");
+  EXPECT_THAT(shown, HasSubstr("intr = ^C;")) << shown;
+  EXPECT_THAT(shown, HasSubstr("quit = <undef>;")) << shown;
+  EXPECT_THAT(shown, HasSubstr("susp = <undef>;")) << shown;
+  EXPECT_THAT(shown, Not(HasSubstr("-isig"))) << shown;
 }
 
 }  // namespace

@@ -65,9 +65,14 @@ void main_main(Backout& b, std::string_view command_line) {
 
 common::ProgramEnd run_backout(Backout& b, std::string_view command_line) {
   try {
-    main_main(b, command_line);
-    b.rt.ui.run();
-    common::ktomod1_end_program(b.rt);
+    try {
+      main_main(b, command_line);
+      b.rt.ui.run();
+      common::ktomod1_end_program(b.rt);
+    } catch (const forms::InputEnded&) {
+      // The terminal is gone: the run ends as any other, with status 1.
+      common::ktomod1_end_program(b.rt, 1);
+    }
   } catch (const common::ProgramEnd& end) {
     return end;
   }

@@ -127,7 +127,14 @@ void ktomod1_end_program(Runtime& rt, int status) {
 
 void hand_over(Runtime& rt, const std::filesystem::path& program) {
   close_down(rt);
-  throw ProgramEnd{0, program};
+  throw ProgramEnd{rt.failures > 0 ? 1 : 0, program};
+}
+
+void require_readable(Runtime& rt, std::string_view path) {
+  if (const int code = ini_unreadable_code(rt, path)) {
+    ktomod1_file_error(rt, code, path);
+    ktomod1_end_program(rt, 1);
+  }
 }
 
 bool Trap::step(std::int32_t line, const std::function<void()>& body) {

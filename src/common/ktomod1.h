@@ -20,7 +20,8 @@
 namespace common {
 
 // Thrown by ktomod1_end_program and caught by main(): the program ends with
-// `status`, or hands over to `exec` once the terminal is restored.
+// `status`, or hands over to `exec` once the terminal is restored (with status 1,
+// after failures, it runs `exec` and then ends with status 1).
 struct ProgramEnd {
   int status = 0;
   std::optional<std::filesystem::path> exec;
@@ -49,7 +50,8 @@ void ktomod1_file_error(Runtime& rt, int code, std::string_view path);
 
 // Ends the program in the same way (the flush included) and hands over to the
 // host executable, which main() starts in the program's place once the terminal
-// is restored.
+// is restored. After failures the status is 1: main() then starts the program
+// as a child and ends with that status, so that the run still tells of them.
 [[noreturn]] void hand_over(Runtime& rt, const std::filesystem::path& program);
 
 // The messages of the two dialogs, as they are shown.
@@ -62,6 +64,11 @@ std::string error_code_text(int code);
 
 // Runs `step` with errors ignored: 0, or the code of the error it met.
 int ignore_errors(const std::function<void()>& step);
+
+// A settings file that a step must read whole before it acts on its values. One
+// that exists but cannot be read is reported, and the program ends whatever the
+// answer: acting on defaults in its place would save or restore the wrong files.
+void require_readable(Runtime& rt, std::string_view path);
 
 // False only where the file system tells that the user may not write the path
 // (dos::FileSystem::writable); a path it cannot look at is left to the write

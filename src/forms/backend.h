@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ struct Event {
   static Event click(int row, int col) { return {Type::Click, 0, 0, 0, row, col}; }
 };
 
+// What next_event throws when the input has ended for good (the terminal was
+// closed while hangups are ignored): the program ends as at the end of input.
+struct InputEnded : std::runtime_error {
+  InputEnded() : std::runtime_error("terminal: no more input") {}
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -44,7 +51,8 @@ class Backend {
 
   // Shows the screen. `busy` is true while the mouse pointer is the busy shape.
   virtual void present(const ScreenBuffer& screen, bool busy) = 0;
-  // The next user event; blocks. A backend that can give no more events throws.
+  // The next user event; blocks. A backend that can give no more events throws
+  // (InputEnded where its input ended).
   virtual Event next_event() = 0;
   virtual void beep() = 0;
   // Hands the terminal to a child program and takes it back afterwards.
@@ -55,9 +63,11 @@ class Backend {
 
   // Line mode only: a line of standard input (without its end), nothing at its
   // end; `prompt` names the answers the line may give and is shown only where a
-  // user can see it (empty: none). And text for standard output and standard error.
-  virtual std::optional<std::string> read_line(std::string_view prompt) {
+  // user can see it (empty: none); a `secret` line (a password) is not shown as
+  // it is typed. And text for standard output and standard error.
+  virtual std::optional<std::string> read_line(std::string_view prompt, bool secret = false) {
     (void)prompt;
+    (void)secret;
     return std::nullopt;
   }
   virtual void write_out(std::string_view) {}

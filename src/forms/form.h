@@ -78,6 +78,9 @@ class Form {
   virtual void line_input(std::string_view line);
   virtual void line_end();
   virtual std::string line_prompt() const { return {}; }
+  // Whether a line for this form is a secret (a password), not to be shown as
+  // it is typed.
+  virtual bool line_secret() const { return false; }
 
  protected:
   template <class T, class... Args>

@@ -1,10 +1,12 @@
 #include "forms/line_backend.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
 #include "dos/cp850.h"
+#include "forms/echo_off.h"
 
 namespace forms {
 
@@ -15,12 +17,19 @@ void LineBackend::suspend() {
   err_.flush();
 }
 
-std::optional<std::string> LineBackend::read_line(std::string_view prompt) {
+std::optional<std::string> LineBackend::read_line(std::string_view prompt, bool secret) {
   out_.flush();
   if (prompts_) err_ << dos::to_utf8(prompt);
   err_.flush();
   std::string line;
-  if (!std::getline(in_, line)) return std::nullopt;
+  bool read = false;
+  {
+    const std::optional<EchoOff> quiet = secret ? std::optional<EchoOff>(std::in_place, input_terminal_) : std::nullopt;
+    read = static_cast<bool>(std::getline(in_, line));
+    // The Enter that ends the line was not echoed either.
+    if (quiet && quiet->quiet()) err_ << '\n' << std::flush;
+  }
+  if (!read) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return dos::from_utf8(line);
 }

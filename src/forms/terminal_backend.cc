@@ -3,9 +3,11 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -15,9 +17,11 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "dos/cp850.h"
 #include "forms/terminal_keys.h"
+#include "forms/text_layout.h"
 
 namespace forms {
 namespace {
@@ -114,10 +118,41 @@ void append_reset(std::string_view text) {
 }
 
 // A terminfo string capability; nothing when the terminal has none.
-std::string_view capability(const char* name) {
+const char* terminfo_string(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+std::string* g_expanded = nullptr;
+
+int append_expanded(int ch) {
+  g_expanded->push_back(static_cast<char>(ch));
+  return ch;
+}
+
+// A terminfo string capability as the terminal is to get it: tputs carries out
+// its padding ("$<50>"), which is not for the terminal to show. Nothing when the
+// terminal has none.
+std::string capability(const char* name) {
+  const char* value = terminfo_string(name);
+  if (value == nullptr) return {};
+  std::string expanded;
+  g_expanded = &expanded;
+  tputs(value, 1, append_expanded);
+  g_expanded = nullptr;
+  return expanded;
+}
+
+// Whether the screen can be drawn on the terminal that TERM names: its terminfo
+// entry is found and can move the cursor. Checked before ncurses starts, which
+// would draw blind on a terminal without (TERM=dumb) and writes to the terminal
+// as it starts.
+bool terminal_addresses_cursor() {
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return false;
+  const bool addressing = terminfo_string("cup") != nullptr;
+  del_curterm(cur_term);
+  return addressing;
 }
 
 // Prepared while ncurses runs, for the signal handlers to write.
@@ -189,6 +224,45 @@ const cchar_t* block_character(unsigned char ch) {
 class TerminalBackend;
 TerminalBackend* g_active = nullptr;
 
+template <typename Change>
+void change_terminal_modes(Change change) {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  change(modes);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
+// Ctrl+\ and Ctrl+Z never signal, also while a child program has the terminal:
+// a quit or a stop is nothing a save or a restore holds back, and it would cut
+// the switch off half way.
+void never_quit_or_stop(termios& modes) {
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+}
+
+// Ctrl+C interrupts the program only while it works: while a form waits for a
+// key it is a key of the forms, as on a PC, so that a slip of the hand never cuts
+// a form short; while the program works it is the terminal's SIGINT, which a save
+// or a restore holds back until it is over (dos/signal_hold.h) and which ends the
+// program elsewhere, as a kill -INT does.
+void let_ctrl_c_interrupt(bool interrupt) {
+  constexpr cc_t kCtrlC = 3;
+  change_terminal_modes([&](termios& modes) {
+    modes.c_cc[VINTR] = kCtrlC;
+    never_quit_or_stop(modes);
+    if (interrupt)
+      modes.c_lflag |= ISIG;
+    else
+      modes.c_lflag &= ~ISIG;
+  });
+}
+
+// Keys are read with Ctrl+C a key; the program works on with it the interrupt.
+struct WaitingForKeys {
+  WaitingForKeys() { let_ctrl_c_interrupt(false); }
+  ~WaitingForKeys() { let_ctrl_c_interrupt(true); }
+};
+
 class TerminalBackend : public Backend {
  public:
   explicit TerminalBackend(SCREEN* screen, bool utf8);
@@ -213,9 +287,11 @@ class TerminalBackend : public Backend {
   std::optional<Event> mouse_event();
   std::optional<Event> function_key(int key);
   std::optional<Event> escape_sequence();
+  std::optional<wchar_t> typed(int byte);
 
   SCREEN* screen_;
   bool utf8_;
+  Utf8Input input_;
   bool active_ = true;
   bool suspended_ = false;
   ScreenBuffer last_;
@@ -227,8 +303,8 @@ class TerminalBackend : public Backend {
 
 TerminalBackend::TerminalBackend(SCREEN* screen, bool utf8) : screen_(screen), utf8_(utf8) {
   set_escdelay(kEscapeDelayMs);
-  // Raw: Ctrl+C, Ctrl+\ and Ctrl+Z are keys of the forms, as on a PC, and cannot
-  // stop a program halfway through its work by a slip of the hand.
+  // Raw: Ctrl+\ and Ctrl+Z are keys of the forms, as on a PC, and so is Ctrl+C
+  // while a form waits for keys.
   raw();
   noecho();
   nonl();
@@ -247,6 +323,7 @@ TerminalBackend::TerminalBackend(SCREEN* screen, bool utf8) : screen_(screen), u
   }
   last_.clear();
   refresh();
+  let_ctrl_c_interrupt(true);
   write_raw(kReportModifiers);
   prepare_reset_sequence();
   g_restore.armed = 1;
@@ -264,7 +341,9 @@ void TerminalBackend::draw() {
   erase();
   if (too_small()) {
     attrset(A_NORMAL);
-    mvaddnstr(0, 0, kEnlarge, COLS);
+    // Wrapped, so that the size asked for shows on a narrow terminal too.
+    const std::vector<std::string> request = wrap_text(kEnlarge, std::max(COLS, 1));
+    for (int r = 0; r < LINES && r < static_cast<int>(request.size()); ++r) mvaddnstr(r, 0, request[r].c_str(), COLS);
   } else {
     for (int r = 0; r < kScreenHeight; ++r) {
       for (int c = 0; c < kScreenWidth; ++c) draw_cell(top() + r, left() + c, last_.at(r, c));
@@ -324,25 +403,29 @@ short TerminalBackend::pair_for(short fg, short bg) {
 
 Event TerminalBackend::next_event() {
   if (!active_) throw std::runtime_error("terminal: shut down");
+  const WaitingForKeys waiting;
   for (;;) {
-    wint_t ch = 0;
     errno = 0;
-    const int rc = get_wch(&ch);
+    // Bytes, not ncurses' characters: it stops reading keys at a byte that is
+    // not UTF-8. Function keys come as KEY_* codes.
+    const int rc = getch();
     if (rc == ERR) {
       if (errno == EINTR) continue;
-      throw std::runtime_error("terminal: no more input");
+      throw InputEnded();
     }
     std::optional<Event> event;
-    if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+    if (rc == KEY_RESIZE) {
       draw();
       Event resize;
       resize.type = Event::Type::Resize;
       return resize;
     }
-    if (rc == KEY_CODE_YES) {
-      event = ch == KEY_MOUSE ? mouse_event() : function_key(static_cast<int>(ch));
-    } else {
-      event = ch == kKeyEscape ? escape_sequence() : decode_character(static_cast<wchar_t>(ch));
+    if (rc > 0xFF) {
+      event = rc == KEY_MOUSE ? mouse_event() : function_key(rc);
+    } else if (rc == kKeyEscape) {
+      event = escape_sequence();
+    } else if (const std::optional<wchar_t> ch = typed(rc)) {
+      event = decode_character(*ch);
     }
     // Nothing reaches the forms while they cannot be seen.
     if (event && !too_small()) return *event;
@@ -372,17 +455,25 @@ std::optional<Event> TerminalBackend::escape_sequence() {
   std::wstring rest;
   timeout(kEscapeDelayMs);
   while (!escape_complete(rest) && rest.size() < kLongest) {
-    wint_t ch = 0;
-    const int rc = get_wch(&ch);
+    const int rc = getch();
     if (rc == ERR) break;
-    if (rc == KEY_CODE_YES) {
-      ungetch(static_cast<int>(ch));
+    if (rc > 0xFF) {
+      ungetch(rc);
       break;
     }
-    rest += static_cast<wchar_t>(ch);
+    if (const std::optional<wchar_t> ch = typed(rc)) rest += *ch;
   }
   timeout(-1);
   return decode_escape(rest);
+}
+
+// The character a byte of input completes: in UTF-8, or where the locale's
+// character set is another, the byte read in it.
+std::optional<wchar_t> TerminalBackend::typed(int byte) {
+  if (utf8_) return input_.add(static_cast<unsigned char>(byte));
+  const wint_t ch = std::btowc(byte);
+  if (ch == WEOF) return std::nullopt;
+  return static_cast<wchar_t>(ch);
 }
 
 void TerminalBackend::suspend() {
@@ -390,6 +481,7 @@ void TerminalBackend::suspend() {
   g_restore.armed = 0;
   def_prog_mode();
   endwin();
+  change_terminal_modes(never_quit_or_stop);
   write_raw(kPlainKeys);
   suspended_ = true;
 }
@@ -433,7 +525,7 @@ void shutdown_at_exit() {
 std::unique_ptr<Backend> make_terminal_backend() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
   const bool utf8 = choose_locale();
-  if (tcgetattr(STDIN_FILENO, &g_restore.original) != 0) return nullptr;
+  if (tcgetattr(STDIN_FILENO, &g_restore.original) != 0 || !terminal_addresses_cursor()) return nullptr;
   remember_signal_actions();
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return nullptr;

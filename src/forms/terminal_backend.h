@@ -12,11 +12,12 @@
 namespace forms {
 
 // The terminal backend, or nothing when standard input and output are not both
-// terminals.
+// terminals or the screen cannot be drawn on the terminal: TERM unset, empty or
+// naming no terminfo entry, or an entry that cannot move the cursor ("dumb").
 std::unique_ptr<Backend> make_terminal_backend();
 
-// The backend a program uses: the terminal when there is one, else line mode on
-// the standard streams.
+// The backend a program uses: the terminal when the screen can be drawn on it,
+// else line mode on the standard streams.
 std::unique_ptr<Backend> make_default_backend();
 
 }  // namespace forms

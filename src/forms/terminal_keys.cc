@@ -190,6 +190,29 @@ std::optional<Event> decode_character(wchar_t ch) {
   return Event::character(byte, byte >= 'A' && byte <= 'Z' ? kShift : 0);
 }
 
+std::optional<wchar_t> Utf8Input::add(unsigned char byte) {
+  if (!pending_.empty()) {
+    if ((byte & 0xC0) == 0x80) {
+      pending_ += static_cast<char>(byte);
+      return pending_.size() < expected_ ? std::nullopt : take();
+    }
+    pending_.clear();  // cut short; the byte starts afresh
+  }
+  if (byte < 0x80) return static_cast<wchar_t>(byte);
+  expected_ = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3 : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+  if (expected_ != 0) pending_ = static_cast<char>(byte);
+  return std::nullopt;
+}
+
+std::optional<wchar_t> Utf8Input::take() {
+  const std::string bytes = std::exchange(pending_, {});
+  char32_t c = static_cast<unsigned char>(bytes[0]) & (0x7Fu >> bytes.size());
+  for (std::size_t i = 1; i < bytes.size(); ++i) c = c << 6 | (static_cast<unsigned char>(bytes[i]) & 0x3Fu);
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[bytes.size()] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
+  return static_cast<wchar_t>(c);
+}
+
 bool escape_complete(std::wstring_view rest) {
   if (rest.empty()) return false;
   if (rest[0] != L'[' && rest[0] != L'O') return true;

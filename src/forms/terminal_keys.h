@@ -6,7 +6,9 @@
 // "CSI 27;m;k~" (modifyOtherKeys), "CSI k;m u" and "CSI 1;m A" (cursor keys).
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "forms/backend.h"
@@ -22,6 +24,22 @@ std::optional<Event> decode_key_name(std::string_view name);
 
 // A typed character; nothing for one without a code page 850 form.
 std::optional<Event> decode_character(wchar_t ch);
+
+// Gathers typed characters from the terminal's bytes, in UTF-8. A byte that
+// neither starts nor continues a character is dropped, and so are the bytes of
+// a character it cuts short or one that is not a character (an overlong form, a
+// surrogate), so that a stray byte never holds up the keys after it.
+class Utf8Input {
+ public:
+  // The character that `byte` completes, if any.
+  std::optional<wchar_t> add(unsigned char byte);
+
+ private:
+  std::optional<wchar_t> take();
+
+  std::string pending_;       // the bytes of the character begun
+  std::size_t expected_ = 0;  // how many it takes
+};
 
 // True when `rest`, what followed an ESC so far, is a whole sequence, so that
 // reading can stop before the escape delay is over.

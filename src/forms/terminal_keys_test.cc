@@ -38,6 +38,34 @@ TEST(TerminalKeysTest, CharactersWithoutCodePage850FormAreDropped) {
   EXPECT_FALSE(decode_character(0x1f).has_value());
 }
 
+// The characters that a run of bytes gives, each as its code.
+std::wstring characters_of(std::string_view bytes) {
+  Utf8Input input;
+  std::wstring out;
+  for (const char b : bytes)
+    if (const std::optional<wchar_t> ch = input.add(static_cast<unsigned char>(b))) out += *ch;
+  return out;
+}
+
+TEST(TerminalKeysTest, Utf8InputDropsWhatIsNotACharacterAndGoesOn) {
+  const struct {
+    const char* what;
+    std::string_view bytes;
+    std::wstring_view characters;
+  } cases[] = {
+      {"ASCII", "a1", L"a1"},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", L"\u00e9\u20ac\U0001F600"},
+      {"a lone continuation byte", "\x80" "2", L"2"},
+      {"a byte that starts nothing", "\xFF\xC0\xF5" "x", L"x"},
+      {"a character cut short", "\xE2\x82" "1\xC3\xA9", L"1\u00e9"},
+      {"cut short by another start", "\xE2\xC3\xA9", L"\u00e9"},
+      {"overlong", "\xE0\x80\xAF" "a", L"a"},
+      {"a surrogate", "\xED\xA0\x80" "b", L"b"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80" "c", L"c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(characters_of(c.bytes), c.characters) << c.what;
+}
+
 TEST(TerminalKeysTest, FunctionKeys) {
   const struct { int key; Expected want; } cases[] = {
       {KEY_UP, {kKeyUp, 0, 0}},          {KEY_NPAGE, {kKeyPageDown, 0, 0}},

@@ -71,7 +71,7 @@ void Ui::serve(Form& form) {
     form.handle_event(event);
     return;
   }
-  if (auto line = backend_->read_line(form.line_prompt())) {
+  if (auto line = backend_->read_line(form.line_prompt(), form.line_secret())) {
     form.line_input(*line);
     return;
   }

@@ -1,34 +1,14 @@
 #include "setup/password_prompt.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <iostream>
 
 #include "dos/cp850.h"
+#include "forms/echo_off.h"
 
 namespace setup {
 namespace {
-
-// Turns the terminal's echo off for as long as it lives.
-class EchoOff {
- public:
-  EchoOff() : ok_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    if (!ok_) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  ~EchoOff() {
-    if (ok_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-
- private:
-  termios saved_{};
-  bool ok_;
-};
 
 std::optional<std::string> read_line(std::istream& in) {
   std::string line;
@@ -39,7 +19,7 @@ std::optional<std::string> read_line(std::istream& in) {
 
 std::optional<std::string> ask(Context& ctx, const char* prompt) {
   ctx.err << prompt << std::flush;
-  EchoOff quiet;
+  const forms::EchoOff quiet(STDIN_FILENO);
   std::optional<std::string> answer = read_line(ctx.in);
   ctx.err << '\n';
   return answer;

@@ -43,7 +43,9 @@ std::string checked_dir(Starter& s, const common::Variable& variable, std::strin
     refuse(s, var + ": " + path + ", not valid.  You must specify the path for " + std::string(what) +
                   ", including drive.");
   }
-  return path;
+  // Made full at once: the run changes its current directory, which would
+  // move a path given relative to it.
+  return common::with_backslash(s.rt.fs.full_path(path));
 }
 
 // SWDPWDBASE or SWDPWDBIAS: unset or empty keeps the default.
@@ -183,6 +185,9 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
         s.run_lock.emplace(common::take_run_lock(rt, st.data_path));
       }))
     return;
+  // Settings that cannot be read would read as defaults: no configuration
+  // active, or a switch acting on the wrong values.
+  common::require_readable(rt, st.settings_path);
   bool same_user = false;
   if (!trap.step(6, [&] {
         const std::string& user = vars.user.value;
@@ -248,9 +253,14 @@ void main_main(Starter& s, const dos::Environment& env, std::string_view command
 
 common::ProgramEnd run_starter(Starter& s, const dos::Environment& env, std::string_view command_tail) {
   try {
-    main_main(s, env, command_tail);
-    s.rt.ui.run();
-    common::ktomod1_end_program(s.rt);
+    try {
+      main_main(s, env, command_tail);
+      s.rt.ui.run();
+      common::ktomod1_end_program(s.rt);
+    } catch (const forms::InputEnded&) {
+      // The terminal is gone: the run ends as any other, with status 1.
+      common::ktomod1_end_program(s.rt, 1);
+    }
   } catch (const common::ProgramEnd& end) {
     // The run is over: the next one may begin, also before a hand-over.
     s.run_lock.reset();

@@ -31,6 +31,17 @@ int main(int argc, char** argv) {
   const common::ProgramEnd end =
       starter::run_starter(s, env, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();
+  if (end.exec && end.status != 0) {
+    // The restart still comes as asked, but the run's status tells of the
+    // failures it reported: the program runs as a child, not in its place.
+    std::cout.flush();
+    try {
+      runner.run({*end.exec, {}, {}});
+    } catch (const dos::Error& e) {
+      std::cerr << dos::to_utf8(dos::error_text(e.code())) << '\n';
+    }
+    return 1;
+  }
   if (end.exec) {
     const int code = dos::exec_program(*end.exec);
     std::cerr << dos::to_utf8(dos::error_text(code)) << '\n';
