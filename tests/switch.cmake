@@ -22,3 +22,6 @@ swd_test(switch_links_test ${CMAKE_CURRENT_LIST_DIR}/switch_links_test.cc LIBS s
 swd_test(switch_listing_test ${CMAKE_CURRENT_LIST_DIR}/switch_listing_test.cc LIBS starter_lib testing)
 
 swd_test(switch_shared_copies_test ${CMAKE_CURRENT_LIST_DIR}/switch_shared_copies_test.cc LIBS starter_lib testing)
+
+swd_test(switch_data_dir_test ${CMAKE_CURRENT_LIST_DIR}/switch_data_dir_test.cc LIBS starter_lib testing)
+add_dependencies(switch_data_dir_test pkzip pkunzip)

@@ -158,6 +158,22 @@ TEST(SwitchArchiveRoundTrip, AConfigurationWithNothingToSaveSwitchesBothWays) {
   for (const std::string& name : names_in(drive, "SWD")) EXPECT_FALSE(name.starts_with('~')) << name << " left behind";
 }
 
+TEST(SwitchArchiveRoundTrip, EntriesTheFileListDoesNotNameLeaveWithTheUnpackedCopies) {
+  Drive drive;
+  lay_out(drive, true);
+  drive.write("SWD/SWD5/EXTRA.DAT", "not in the file list");
+  zip_with_info_zip(drive, "SWD/SWD5", "SWD5.ZIP", {"WIN.INI", "SYSTEM.INI", "EXTRA.DAT"});
+  for (const char* name : {"WIN.INI", "SYSTEM.INI", "EXTRA.DAT"}) std::filesystem::remove(drive.host("SWD/SWD5/" + std::string(name)));
+  dos::HostCommandRunner runner;
+  Session run(drive, "", &runner);
+  EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kSavedWinIni);
+  EXPECT_EQ(names_in(drive, "SWD/SWD5"), std::set<std::string>{"SWD5.ZIP"});
+  EXPECT_EQ(zip_entries(drive.host("SWD/SWD5/SWD5.ZIP")), (std::set<std::string>{"EXTRA.DAT", "SYSTEM.INI", "WIN.INI"}))
+      << "the archive keeps every entry";
+  EXPECT_FALSE(drive.read("WINDOWS/EXTRA.DAT")) << "an entry the list does not name is put nowhere";
+}
+
 TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {
   // An archive without every file of the file list is no restore at all.
   struct Case {

@@ -3,6 +3,8 @@
 // the previous copies as they were, restores that count only when they happened,
 // the flush before the program ends or hands over, and the exit status.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -140,6 +142,37 @@ TEST(SwitchJournal, ARestoreCutOffIsCompletedBeforeAnythingElse) {
       }
     }
   }
+}
+
+// The process id of a process that ran and ended.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(SwitchJournal, TheFilesARunKilledOnTheWayLeftAreRemoved) {
+  // A run killed in its restore into C:\WINDOWS and C:\APPS left the copies it
+  // was writing there and a settings file it was rewriting; another run, still
+  // writing (process 1 here), keeps its own.
+  Drive drive;
+  lay_out(drive);
+  drive.write("SWD/SWD5/A.INI", "a5");
+  drive.write("SWD/FILES5.INI", std::string(kFileList).replace(kFileList.find("Number=2"), 8, "Number=3") +
+                                    "S3=A.INI\r\nD3=C:\\APPS\\A.INI\r\n");
+  drive.write("SWD/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Restore\r\nConfig=5\r\nSource=3\r\nPacked=0\r\n");
+  const std::string dead = std::to_string(ended_process());
+  const std::vector<std::string> left{"WINDOWS/.WIN.INI.$sw." + dead + ".0", "APPS/.A.INI.$sw." + dead + ".0",
+                                      "SWD/KTOSWD.new." + dead + ".0", "WINDOWS/SWDUSER.new." + dead + ".1"};
+  for (const std::string& name : left) drive.write(name, "half");
+  drive.write("APPS/.A.INI.$sw.1.0", "being written");
+  RecordingRunner runner;
+  Session run(drive, "", &runner);
+  EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  EXPECT_EQ(drive.read("APPS/A.INI"), "a5");
+  for (const std::string& name : left) EXPECT_FALSE(drive.read(name)) << name;
+  EXPECT_EQ(drive.read("APPS/.A.INI.$sw.1.0"), "being written");
 }
 
 TEST(SwitchJournal, ACommitCutOffIsFinishedByTheNextRun) {
@@ -284,7 +317,9 @@ TEST(SwitchJournal, AJournalThatCannotBeReadStopsTheRun) {
   RecordingRunner runner;
   Session run(drive, "a\n", &runner);
   EXPECT_EQ(run.run("/5P").status, 1);
-  EXPECT_NE(run.err().find("[Unknown Error]"), std::string::npos) << run.err();
+  EXPECT_NE(run.err().find("[File Error]\nUnable to access file: C:\\SWD\\SWDJRNL.INI\nPath/File access error"),
+            std::string::npos)
+      << run.err();
   kept.check();
 }
 

@@ -18,7 +18,15 @@ namespace {
 
 constexpr std::size_t kBlockSize = 30000;
 constexpr std::size_t kLineBufferSize = 4096;
-constexpr std::string_view kTempSuffix = ".$sw";
+
+// Whether a destination names what DOS never gives a file: a name with a
+// wildcard, or none at all (a path ending in "\" or ":"). Such a copy fails
+// with 64 before anything is written, where the host would make a file of that
+// name or a temporary file beside a folder.
+bool names_no_file(std::string_view destination) {
+  const std::string_view name = destination.substr(destination.find_last_of(":\\") + 1);
+  return name.empty() || name.find_first_of("*?") != std::string_view::npos;
+}
 
 // Reads exactly n bytes; a source that ends early (it shrank while copied) fails.
 void read_block(dos::File& in, char* buffer, std::size_t n) {
@@ -56,16 +64,18 @@ class Copier {
   // The destination is looked up once, for the write test, the temporary
   // file beside it and the replacement.
   int create_temp(bool over_read_only = false) {
+    if (names_no_file(destination_)) return report(dos::kBadFileName, destination_);
     std::optional<dos::FoundPath> found;
     if (int code = on(destination_, [&] { found = rt_.fs.find(destination_); })) return code;
     if (!over_read_only && !rt_.fs.writable(*found)) return report(dos::kPermissionDenied, destination_);
-    temp_.emplace(rt_.fs, destination_, std::move(*found), kTempSuffix);
+    temp_.emplace(rt_.fs, destination_, std::move(*found), kCopyTempSuffix);
     return on(destination_, [&] { out_ = &temp_->create(); });
   }
 
   // Creates the destination itself where its name is free, else goes the
   // replacing way.
   int create_fresh() {
+    if (names_no_file(destination_)) return report(dos::kBadFileName, destination_);
     const int code = ignore_errors([&] {
       fresh_.emplace(dos::File::create_new(rt_.fs, destination_));
       out_ = &*fresh_;
@@ -162,6 +172,7 @@ void keep_owner(const dos::FoundPath& from, const struct stat& from_stat, const 
 template <typename Put>
 bool put_plain_source(Runtime& rt, std::string_view source, std::string_view destination, Put put) {
   bool done = false;
+  if (names_no_file(destination)) return false;
   ignore_errors([&] {
     if (rt.fs.full_path(source).front() != rt.fs.full_path(destination).front()) return;
     const dos::FoundPath from = rt.fs.find(source);
@@ -179,7 +190,7 @@ bool move_file(Runtime& rt, std::string_view source, std::string_view destinatio
                           [&](const dos::FoundPath& from, const struct stat& st, const dos::FoundPath& to) {
                             if (!rt.fs.writable(to)) return false;
                             keep_owner(from, st, to);
-                            rt.fs.replace_file(from.host, to);
+                            rt.fs.move_over(from.host, to);
                             return true;
                           });
 }

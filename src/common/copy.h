@@ -5,7 +5,9 @@
 // copied, so a failed read or write leaves the old destination intact. The copy
 // carries the source's permission bits and modification time, as it carries its
 // bytes; run by root, it keeps the owner and group of the destination it
-// replaces. A read-only destination fails (70) and is left untouched. Failures
+// replaces. A read-only destination fails (70) and is left untouched; one that
+// names no file (a wildcard in its name, or a path ending in "\") fails (64)
+// before anything is written, and move_file and link_file decline it. Failures
 // are reported through ktomod1_file_error with the path concerned.
 //
 // A copy into a folder that nothing takes files from before all its copies are
@@ -14,9 +16,9 @@
 // failed copy removes what it wrote, so the folder never keeps a partial file.
 // Where the name is taken, the copy replaces that file as usual.
 //
-// A file that is not needed any more after its copy can be moved instead
-// (move_file): renamed into the destination's place where that leaves what the
-// binary copy would.
+// A file that is not needed any more after its copy, and whose data is written
+// out already, can be moved instead (move_file): renamed into the destination's
+// place where that leaves what the binary copy would.
 #pragma once
 
 #include <sys/stat.h>

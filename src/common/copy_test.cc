@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,30 @@ TEST(CopyFailure, ReadOnlyDestinationIsReportedAndLeftAlone) {
   EXPECT_TRUE(run.script().last_shows("C:\\DST.BIN"));
   EXPECT_EQ(drive.read("DST.BIN"), "old");
   EXPECT_EQ(drive.mode("DST.BIN"), 0444u);
+}
+
+// A destination whose name has a wildcard, or that names no file (a folder
+// with its final backslash), fails with 64 before anything is written: the host
+// would make a file named *.BIN, or a temporary copy beside the folder. Moving
+// declines it, so that the copy reports it.
+TEST(CopyFailure, ADestinationThatNamesNoFileIsReportedAndNothingIsWritten) {
+  for (const char* destination : {"C:\\DIR\\*.BIN", "C:\\DIR\\W?N.BIN", "C:\\DIR\\"}) {
+    for (const CopyTarget target : {CopyTarget::Replace, CopyTarget::Fresh}) {
+      SCOPED_TRACE(testing::Message() << destination << (target == CopyTarget::Fresh ? ", fresh" : ""));
+      testkit::TempDrive drive;
+      testkit::ProgramRun run(drive, starter_flavor());
+      drive.write("SRC.BIN", "new");
+      std::filesystem::create_directory(drive.host("DIR"));
+      EXPECT_FALSE(move_file(run.rt(), "C:\\SRC.BIN", destination));
+      run.script().type("y");
+      EXPECT_EQ(copy_file(run.rt(), "C:\\SRC.BIN", destination, CopyKind::Binary, target), 64);
+      EXPECT_TRUE(run.script().last_shows(destination));
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.root()))
+        names.insert(entry.path().lexically_relative(drive.root()).string());
+      EXPECT_EQ(names, (std::set<std::string>{"DIR", "SRC.BIN"}));
+    }
+  }
 }
 
 TEST(CopyFailure, TemporaryFilesOfOtherWritersAreNeitherRemovedNorInTheWay) {

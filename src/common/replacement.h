@@ -7,7 +7,8 @@
 // own: "." + the process id + "." + a number, counted up from 0 past names that
 // exist (KTOSWD.new.4711.0). The file is created only where no file is, so two
 // programs writing the same file never share or remove each other's temporary
-// file, and one left behind by a killed program is neither removed nor in the way.
+// file, and one left behind by a killed program is never in the way (the starter
+// removes such files where it looks: remove_dead_writers_files).
 //
 // Before the rename the file takes over the permission bits of the regular file
 // it replaces and, in a program run by root, its owner and group, so a private
@@ -24,6 +25,17 @@
 #include "dos/filesystem.h"
 
 namespace common {
+
+// What a copy's temporary file beside its destination adds to the hidden name.
+inline constexpr std::string_view kCopyTempSuffix = ".$sw";
+
+// Removes from the DOS directory `dir` the files that writers killed on the way
+// left behind: temporary files of the settings files these programs write (the
+// main settings, the journal, the user record, include and file lists:
+// "KTOSWD.new.4711.0") and of copies (".WIN.INI.$sw.4711.0") whose writer's
+// process runs no more. Only regular files go, by their own names; a folder that
+// cannot be read is passed over.
+void remove_dead_writers_files(dos::FileSystem& fs, std::string_view dir);
 
 class ReplacementFile {
  public:

@@ -1,6 +1,7 @@
 #include "common/replacement.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,32 @@ TEST(ReplacementFile, WritersOfOneFileAtOnceKeepApart) {
   }
   EXPECT_EQ(drive.read("KTOSWD.INI"), "second");
   EXPECT_EQ(drive.names_beginning("KTOSWD.new"), kNone);
+}
+
+// The temporary files of writers that run no more go; those of a writer that
+// runs (this test, and process 1), the user's files of a like shape, names of
+// another form and folders stay.
+TEST(ReplacementFile, TheFilesOfDeadWritersAreRemoved) {
+  testkit::TempDrive drive;
+  testkit::ProgramRun run(drive, starter_flavor());
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+  const std::vector<std::string> gone{"KTOSWD.new." + dead + ".0", "files12.new." + dead + ".0",
+                                      "INCL3.new." + dead + ".1", ".WIN.INI.$sw." + dead + ".3"};
+  const std::vector<std::string> kept{"KTOSWD.new." + alive + ".0", ".WIN.INI.$sw.1.0", "WIN.INI.$sw." + dead + ".0",
+                                      "REPORT.new." + dead, "NOTES.new." + dead + ".x", "KTOSWD.INI",
+                                      "LETTER.new." + dead + ".1", "FILES123.new." + dead + ".0"};
+  for (const std::string& name : gone) drive.write(name, "left");
+  for (const std::string& name : kept) drive.write(name, "kept");
+  std::filesystem::create_directory(drive.host("FOLDER.new." + dead + ".0"));
+  remove_dead_writers_files(run.fs(), "C:\\");
+  for (const std::string& name : gone) EXPECT_FALSE(drive.read(name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(drive.read(name), "kept") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(drive.host("FOLDER.new." + dead + ".0")));
+  EXPECT_TRUE(run.fs().file_exists("C:\\KTOSWD.INI"));
 }
 
 // A writer that ends without its rename removes its own file and no other.

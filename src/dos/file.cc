@@ -130,6 +130,8 @@ FileAttributes File::attributes() const {
 }
 
 void File::set_mode(mode_t mode) {
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && (st.st_mode & 07777) == (mode & 0777)) return;
   if (::fchmod(fd_, mode & 0777) != 0) throw_errno();
 }
 

@@ -67,7 +67,9 @@ class File {
   std::size_t copy_to(File& out, std::size_t n);
   FileIdentity identity() const;
   FileAttributes attributes() const;
-  // Sets the permission bits (0777 of `mode`).
+  // Sets the permission bits (0777 of `mode`); a file that has them already is
+  // left as it is (a change of mode is an update of the file that costs the
+  // disk a write).
   void set_mode(mode_t mode);
   // Sets the owner and group; only a privileged program may give a file away.
   void set_owner(uid_t owner, gid_t group);

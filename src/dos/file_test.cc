@@ -1,6 +1,7 @@
 #include "dos/file.h"
 
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,19 @@ TEST_F(FileTest, IdentityChangesWithEveryNewVersion) {
   dir.write("c/ID.NEW", "two");
   fs::rename(c() / "ID.NEW", c() / "ID.INI");
   EXPECT_NE(identity().inode, older.inode);
+}
+
+TEST_F(FileTest, SetModeChangesOnlyAModeThatDiffers) {
+  dir.write("c/MODE.INI", "mode");
+  fs::permissions(c() / "MODE.INI", fs::perms::owner_read | fs::perms::owner_write);
+  File file = File::open_read(fsys, "C:\\MODE.INI");
+  const FileIdentity before = file.identity();
+  // Past a tick of a coarse file system clock, so that a change shows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  file.set_mode(0600);
+  EXPECT_EQ(file.identity().ctime_ns, before.ctime_ns) << "the same bits leave the file untouched";
+  file.set_mode(0640);
+  EXPECT_EQ(file.attributes().mode, 0640u);
 }
 
 TEST_F(FileTest, OpenFailuresCarryTheirCodes) {

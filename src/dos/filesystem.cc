@@ -201,15 +201,22 @@ std::string pattern_prefix(std::string_view pattern) {
   return upper(base.substr(0, base.find_first_of("*?")));
 }
 
-// Removes the name `host` at once, like unlink(2); the file's blocks, freed when
-// nothing holds it any more, are freed on the background thread.
-int unlink_freeing_later(const fs::path& host) {
+// Runs `drop`, a call that takes the name `host` from its file, with the file
+// held open, so that its blocks, freed when nothing holds it any more, are freed
+// on the background thread; returns what `drop` returns, errno as it left it.
+template <typename Drop>
+int freeing_later(const fs::path& host, Drop drop) {
   const int held = ::open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  const int result = ::unlink(host.c_str());
-  const int unlink_errno = errno;
+  const int result = drop();
+  const int drop_errno = errno;
   if (held >= 0) close_later(held);
-  errno = unlink_errno;
+  errno = drop_errno;
   return result;
+}
+
+// Removes the name `host` at once, like unlink(2), freeing its file later.
+int unlink_freeing_later(const fs::path& host) {
+  return freeing_later(host, [&] { return ::unlink(host.c_str()); });
 }
 
 // Replaces an existing regular file `to` by `from` by exchanging their names and
@@ -546,6 +553,13 @@ void replace_host_file(const fs::path& from, const FoundPath& to) {
 void FileSystem::replace_file(const fs::path& from, const FoundPath& to) {
   if (auto code = fault(Op::Rename, from)) throw Error(*code);
   replace_host_file(from, to);
+  names_.renamed(from, to.host);
+}
+
+void FileSystem::move_over(const fs::path& from, const FoundPath& to) {
+  if (auto code = fault(Op::Rename, from)) throw Error(*code);
+  const auto rename = [&] { return ::rename(from.c_str(), to.host.c_str()); };
+  if ((to.absent ? rename() : freeing_later(to.host, rename)) != 0) throw_rename_errno(from, to.host);
   names_.renamed(from, to.host);
 }
 

@@ -149,6 +149,11 @@ class FileSystem {
   void replace_file(std::string_view from, std::string_view to);
   // The same for the host file `from` that the caller made beside `to`.
   void replace_file(const std::filesystem::path& from, const FoundPath& to);
+  // The same for a host file `from` whose data is on the disk already (written
+  // out since it was made): one rename over `to`, where a replace_file exchanges
+  // the names and then removes the old file's. The file replaced is freed on a
+  // background thread (late_close.h). The fault hook sees it as Op::Rename.
+  void move_over(const std::filesystem::path& from, const FoundPath& to);
   // Gives the host file `from` the second name `to` (a hard link), where no
   // entry is. The fault hook sees it as Op::Create of `to`.
   void link_file(const std::filesystem::path& from, const FoundPath& to);
@@ -169,6 +174,7 @@ class FileSystem {
   void note_renamed(const std::filesystem::path& from, const std::filesystem::path& to) const {
     names_.renamed(from, to);
   }
+  void note_removed(const std::filesystem::path& host) const { names_.removed(host); }
   // Drops the folder names and listings kept, for a program that asks nothing
   // more of its folders for a while and wants the memory; they are read again
   // when needed.

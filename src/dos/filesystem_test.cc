@@ -288,6 +288,32 @@ TEST_F(FileSystemTest, RemoveRenameReplace) {
   EXPECT_EQ(testkit::thrown_code([&] { fsys.remove_file("C:\\NONE\\NONE.INI"); }), 76);
 }
 
+// A file whose data is written out already goes over its target in one rename:
+// a folder is never replaced, a fault moves nothing.
+TEST_F(FileSystemTest, MoveOverPutsAFileInItsTargetsPlace) {
+  FileSystem fsys = in_windows();
+  const fs::path moved = dir.write("c/Windows/MOVED.INI", "moved");
+  fsys.move_over(moved, fsys.find("WIN.INI"));
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "WIN.INI"), "moved");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "Win.ini"), "mixed") << "the other spelling is not touched";
+  EXPECT_FALSE(fs::exists(moved));
+
+  const fs::path fresh = dir.write("c/Windows/FRESH.TMP", "fresh");
+  EXPECT_TRUE(fsys.find("FRESH.INI").absent);
+  fsys.move_over(fresh, fsys.find("FRESH.INI"));
+  EXPECT_TRUE(fsys.file_exists("fresh.ini")) << "found spelt otherwise, as any entry";
+  EXPECT_FALSE(fsys.file_exists("FRESH.TMP"));
+
+  const fs::path other = dir.write("c/Windows/OTHER.TMP", "other");
+  dir.make_dir("c/Windows/FOLDER");
+  EXPECT_NE(testkit::thrown_code([&] { fsys.move_over(other, fsys.find("FOLDER")); }), 0);
+  EXPECT_TRUE(fs::is_directory(c() / "Windows" / "FOLDER"));
+  fsys.set_fault_hook([](Op op, const std::string&) { return op == Op::Rename ? std::optional<int>(29) : std::nullopt; });
+  EXPECT_EQ(testkit::thrown_code([&] { fsys.move_over(other, fsys.find("WIN.INI")); }), 29);
+  EXPECT_EQ(testkit::read_file(other), "other");
+  EXPECT_EQ(testkit::read_file(c() / "Windows" / "WIN.INI"), "moved");
+}
+
 TEST_F(FileSystemTest, SizeAndWritable) {
   const FileSystem fsys = in_windows();
   EXPECT_EQ(fsys.file_size("WIN.INI"), 5);
@@ -470,6 +496,11 @@ TEST_F(LinksTest, ReplacingOrRemovingALinkActsOnTheLinkItself) {
   fsys.replace_file(beside, up);
   EXPECT_EQ(testkit::read_file(c() / "Links" / "UP.INI"), "copied");
   EXPECT_FALSE(fs::is_symlink(c() / "Links" / "UP.INI"));
+
+  const fs::path over_gone = dir.write("c/Links/OVER.TMP", "over");
+  fsys.move_over(over_gone, fsys.find("C:\\LINKS\\GONE.INI"));
+  EXPECT_EQ(testkit::read_file(c() / "Links" / "GONE.INI"), "over");
+  EXPECT_FALSE(fs::exists(outside() / "MISSING.INI")) << "a dangling link is replaced, not followed";
 
   dir.write("c/Links/INNER.INI", "inner");
   fsys.replace_file("C:\\LINKS\\INNER.INI", "C:\\LINKS\\IN.INI");

@@ -108,7 +108,8 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
   return names;
 }
 
-bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names) {
+bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names,
+                   std::vector<std::string>* others) {
   if (!fs.file_exists(archive)) return false;
   const std::filesystem::path host = fs.host_path(archive);
   // The names of a large archive's entries take a megabyte or more: the folders
@@ -116,9 +117,22 @@ bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const st
   fs.forget_folders();
   common::ini_forget_kept_lines();
   NameSet entries;
-  if (!archiver::each_stored_name(host, [&](std::string_view entry) { entries.add(dos::from_utf8(entry)); }))
+  std::vector<std::string> all;
+  if (!archiver::each_stored_name(host, [&](std::string_view entry) {
+        std::string name = dos::from_utf8(entry);
+        entries.add(name);
+        if (others) all.push_back(std::move(name));
+      }))
     return false;
-  return std::all_of(names.begin(), names.end(), [&](const std::string& name) { return entries.contains(name); });
+  if (!std::all_of(names.begin(), names.end(), [&](const std::string& name) { return entries.contains(name); }))
+    return false;
+  if (!others) return true;
+  NameSet wanted;
+  for (const std::string& name : names) wanted.add(name);
+  wanted.add(std::string(archive.substr(archive.find_last_of("\\:") + 1)));
+  for (std::string& name : all)
+    if (!wanted.contains(name)) others->push_back(std::move(name));
+  return true;
 }
 
 bool archive_after_save(Starter& s, common::Trap& trap, const WorkingConfig& w, bool staged, bool& packed) {
@@ -185,7 +199,9 @@ bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
       }))
     return false;
   return trap.step(83, [&] {
-    if (status == 0 && archive_holds(s.rt.fs, w.archive, names)) {
+    std::vector<std::string> unlisted;  // held by the archive beside the saved files
+    if (status == 0 && archive_holds(s.rt.fs, w.archive, names, &unlisted)) {
+      names.insert(names.end(), unlisted.begin(), unlisted.end());
       delete_saved(s.rt, w, names);
       return;
     }

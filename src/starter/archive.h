@@ -62,8 +62,11 @@ std::vector<std::string> saved_names(common::Runtime& rt, const WorkingConfig& w
 
 // Whether the archive can be read and holds an entry for every name (compared
 // case-insensitively). The folder names, listings and settings lines kept so far
-// are dropped first, to make room for the archive's table of entries.
-bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names);
+// are dropped first, to make room for the archive's table of entries. With
+// `others`, the DOS names of its other entries (but one of the archive's own
+// name) are added there.
+bool archive_holds(const dos::FileSystem& fs, std::string_view archive, const std::vector<std::string>& names,
+                   std::vector<std::string>* others = nullptr);
 
 // At the end of every save, in the configuration w, `staged` where w is the
 // staging folder of a save (staged_save.h). `packed` tells whether w now holds
@@ -82,7 +85,10 @@ bool unpack_before_restore(Starter& s, common::Trap& trap, const WorkingConfig& 
 // after the restore; and no name is given twice (its second entry would find it
 // moved away).
 bool restore_may_move(common::Runtime& rt, const StarterState& st, const WorkingConfig& w);
-// After the files of a restore are copied back.
+// After the files of a restore are copied back: the archive (packed now, where
+// the configuration had plain copies) holds every saved file, and the files of
+// the directory that it holds are deleted, those the file list does not name too
+// (unpacked with the saved copies, or packed with them).
 bool archive_after_restore(Starter& s, common::Trap& trap, const WorkingConfig& w);
 
 }  // namespace starter

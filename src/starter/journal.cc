@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kBadFileFormat = dos::kPathFileAccessError;  // a journal naming no known step
 
-std::string journal_path(std::string_view data_path) {
-  return std::string(data_path) + std::string(catalog::kJournalFile);
-}
-
 // A configuration number as the switch writes it: 0 to 99 in plain digits.
 bool is_config_number(std::string_view text) {
   return !text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == std::string_view::npos &&
@@ -29,6 +25,10 @@ std::string_view step_name(JournalRecord::Step step) {
 }
 
 }  // namespace
+
+std::string journal_path(std::string_view data_path) {
+  return std::string(data_path) + std::string(catalog::kJournalFile);
+}
 
 JournalRecord read_journal(common::Runtime& rt, std::string_view data_path) {
   const std::string path = journal_path(data_path);

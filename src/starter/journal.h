@@ -35,6 +35,9 @@ struct JournalRecord {
   bool operator==(const JournalRecord&) const = default;
 };
 
+// The journal's path in the data directory `data_path`.
+std::string journal_path(std::string_view data_path);
+
 // The record in data_path's journal; Step::None when there is none. Throws
 // dos::Error when a journal exists but cannot be read, or names no known step.
 JournalRecord read_journal(common::Runtime& rt, std::string_view data_path);

@@ -29,6 +29,7 @@ class Pwd : public forms::Form {
   void line_input(std::string_view line) override;
   void line_end() override;
   std::string line_prompt() const override { return "password: "; }
+  bool line_secret() const override { return true; }
 
  protected:
   void design() override;

@@ -121,6 +121,17 @@ WorkingConfig staged_config(const StarterState& st, std::string_view number) {
   return config_in(number, st.data_path + catalog::staged_dir(number), st.data_path + catalog::staged_files(number));
 }
 
+std::string taken_work_folder(common::Runtime& rt, std::string_view data_path, std::string_view number) {
+  for (const std::string& dir : {catalog::staged_dir(number), catalog::replaced_dir(number), catalog::packed_dir(number)}) {
+    const std::string path = std::string(data_path) + dir.substr(0, dir.size() - 1);
+    struct stat entry;
+    bool taken = false;
+    common::ignore_errors([&] { taken = rt.fs.find(path).lstat(entry) && !S_ISDIR(entry.st_mode); });
+    if (taken) return path;
+  }
+  return {};
+}
+
 void prepare_stage(common::Runtime& rt, const WorkingConfig& stage) {
   common::ignore_errors([&] { rt.fs.remove_dir_later(current_dir_text(packed_dir(stage))); });
   clear_stage(rt, stage);

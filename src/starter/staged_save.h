@@ -26,6 +26,12 @@ namespace starter {
 // The staging folder, staged file list and staged archive of configuration n.
 WorkingConfig staged_config(const StarterState& st, std::string_view number);
 
+// The first of the folders a staged save of configuration n makes (~SWD<n>.NEW,
+// ~SWD<n>.OLD and ~SWD<n>.PAK in the data directory `data_path`, as DOS paths without the
+// final "\") where something other than a folder stands, a file or a link:
+// the save could not make its folder there. Empty when there is none.
+std::string taken_work_folder(common::Runtime& rt, std::string_view data_path, std::string_view number);
+
 // Readies the staging folder for a new save: what a save cut off earlier left
 // there is deleted (in ~SWD<n>.PAK\, in the background), and the folder is made
 // when missing. Errors are ignored: when the configuration directory itself is

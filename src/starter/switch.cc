@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
+#include "common/own_files.h"
+#include "common/replacement.h"
 #include "dos/error.h"
 #include "dos/signal_hold.h"
 #include "starter/archive.h"
@@ -49,27 +52,18 @@ Listing list_files(Starter& s, std::string_view p_value) {
   return {files.path(), files.take_items()};
 }
 
-// A settings file that a step must read whole before it acts on its values. One
-// that exists but cannot be read is reported, and the program ends whatever the
-// answer: acting on defaults in its place would save or restore the wrong files.
-void require_readable(Starter& s, const std::string& path) {
-  if (const int code = common::ini_unreadable_code(s.rt, path)) {
-    common::ktomod1_file_error(s.rt, code, path);
-    common::ktomod1_end_program(s.rt, 1);
-  }
-}
-
 // One pass of the switch. Every step runs under the trap; a method returning
 // false means the step's error was answered with neither Retry nor Ignore and the
 // switch is left.
 class Switch {
  public:
-  explicit Switch(Starter& s) : s_(s), st_(s.state), trap_(s.rt, kProcedure) {}
+  explicit Switch(Starter& s) : s_(s), st_(s.state), trap_(s.rt, kProcedure), own_(s.rt.fs, s.state.data_path) {}
 
   void run() {
     const Next next = choose_path();
     if (next == Next::Leave) return;
     refuse_unrecordable();
+    remove_left_files();
     if (next == Next::Save && !save()) return;
     if (!restore()) return;
     if (!reboot_decision(s_, trap_, source_, st_.selected_text)) return;
@@ -91,9 +85,12 @@ class Switch {
         guard_shared(false);
         remove_replaced(s_.rt, working_config(st_, source_));
       }
-      return restore();
+      completing_ = true;
+      if (!restore()) return false;
+      remove_left_files();
+      return true;
     }
-    return held([&] {
+    const bool done = held([&] {
       return must(101, [&] {
         const WorkingConfig saved = working_config(st_, record.config);
         commit_staged_save(s_.rt, saved, staged_config(st_, record.config), record.packed);
@@ -101,10 +98,20 @@ class Switch {
         clear_journal(s_.rt, st_.data_path);
       });
     });
+    if (done) remove_left_files();
+    return done;
   }
 
  private:
   enum class Next { Save, Restore, Leave };
+
+  // Removes the temporary files that killed runs left where a switch writes: the
+  // settings files' in the data and Windows directories, and the copies a cut
+  // restore was writing in the folders its completion restored into.
+  void remove_left_files() {
+    for (const std::string& dir : {st_.data_path, st_.win_path}) common::remove_dead_writers_files(s_.rt.fs, dir);
+    for (const std::string& folder : restored_into_) common::remove_dead_writers_files(s_.rt.fs, folder);
+  }
 
   std::int16_t setup_val(const std::string& key, std::int16_t default_value) {
     return common::ini_getini_val(s_.rt, catalog::kSetupSection, key, default_value, st_.settings_path);
@@ -168,6 +175,7 @@ class Switch {
     // works on it directly, and each copy into it fails, naming it.
     common::ignore_errors([&] { staged_ = s_.rt.fs.dir_exists(w.dir); });
     refuse_unwritable(w);
+    if (staged_) refuse_taken_work_folder();
     const WorkingConfig into = staged_ ? staged_config(st_, source_) : w;
     if (staged_ && !st_.compress_configs && !st_.save_request) find_replaced();
     bool saved = false;
@@ -221,6 +229,16 @@ class Switch {
   // ends whatever the answer, before anything is staged.
   void refuse_unwritable(const WorkingConfig& w) {
     if (staged_) refuse_unless_writable(current_dir_text(w.dir));
+  }
+
+  // A file or a link where the staged save makes one of its folders would stop
+  // it part-way: it is named, and the program ends whatever the answer, before
+  // anything is staged.
+  void refuse_taken_work_folder() {
+    const std::string taken = taken_work_folder(s_.rt, st_.data_path, source_);
+    if (taken.empty()) return;
+    common::ktomod1_file_error(s_.rt, dos::kFileAlreadyExists, taken);
+    common::ktomod1_end_program(s_.rt, 1);
   }
 
   // A switch ends by recording its target in the settings file, rewritten
@@ -278,8 +296,8 @@ class Switch {
     common::HeldSettingsFile held_list(s_.rt, w.file_list);
     std::int16_t own = 0, progman = 0, global = 0;
     if (!trap_.step(12, [&] {
-          require_readable(s_, own_list);
-          require_readable(s_, global_list);
+          common::require_readable(s_.rt, own_list);
+          common::require_readable(s_.rt, global_list);
           own = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kNumber, catalog::kNumberDefault,
                                        own_list);
           progman = common::ini_getini_val(s_.rt, catalog::kIncludeSection, catalog::kProgman,
@@ -324,7 +342,8 @@ class Switch {
     }) && done;
   }
 
-  // Copies the files of include entry i of a list into the working directory.
+  // Copies the files of include entry i of a list into the working directory;
+  // none of the data directory's own files, which the switch manages itself.
   bool save_entry(const WorkingConfig& w, const std::string& list, int i, StoredNames& stored) {
     std::string p_value;
     if (!trap_.step(31, [&] {
@@ -332,7 +351,10 @@ class Switch {
         }))
       return false;
     const Listing listing = list_files(s_, p_value);
+    if (listing.names.empty() || own_.own_folder(listing.dir)) return true;
+    const bool data_folder = own_.data_folder(listing.dir);
     for (const std::string& name : listing.names) {
+      if (data_folder && common::own_name(name)) continue;
       const std::string source = listing.dir + (listing.dir.ends_with('\\') ? "" : "\\") + name;
       const std::string as = stored.name_for(name, source);
       if (copy_saved(source, w.dir + as) == 0 && !add_entry(w, as, source)) return false;
@@ -341,11 +363,12 @@ class Switch {
   }
 
   // Program Manager's group files, "group" + g from 0 on, until nine in a row
-  // are absent or blank; each copied one gets its title as "G" + k.
+  // are absent or blank; each copied one gets its title as "G" + k. One that is
+  // one of the data directory's own files is passed over.
   bool save_groups(const WorkingConfig& w, StoredNames& stored) {
     const std::string progman_ini = st_.win_path + std::string(catalog::kProgmanFile);
     const std::size_t limit = s_.rt.flavor.ini_value_limit.value_or(SIZE_MAX);
-    if (!trap_.step(40, [&] { require_readable(s_, progman_ini); })) return false;
+    if (!trap_.step(40, [&] { common::require_readable(s_.rt, progman_ini); })) return false;
     int misses = 0;
     for (int g = 0; misses < catalog::kGroupScanMisses; ++g) {
       std::string group;
@@ -357,6 +380,7 @@ class Switch {
         ++misses;
         continue;
       }
+      if (own_.contains_file(group)) continue;
       const std::string name = stored.name_for(group.substr(group.find_last_of('\\') + 1), group);
       if (copy_saved(group, w.dir + name) != 0) continue;
       if (!add_entry(w, name, group)) return false;
@@ -399,7 +423,7 @@ class Switch {
   bool restore_files() {
     const WorkingConfig w = working_config(st_, st_.selected_text);
     st_.strip_groups = false;
-    if (!trap_.step(50, [&] { require_readable(s_, w.file_list); })) return false;
+    if (!trap_.step(50, [&] { common::require_readable(s_.rt, w.file_list); })) return false;
     if (!unpack_before_restore(s_, trap_, w, needs_archive_)) return false;
     std::int16_t count = 0;
     if (!must(52, [&] {
@@ -441,6 +465,9 @@ class Switch {
   }
 
   // Copies (or moves) the saved files of the file list back to their places.
+  // An entry whose place is one of the data directory's own files (a hand-made
+  // list, or one saved before saves passed over such files) is passed over:
+  // putting it back would undo what the switch keeps there.
   bool copy_back(const WorkingConfig& w, int count) {
     for (int k = 1; k <= count; ++k) {
       std::string name, to;
@@ -454,7 +481,8 @@ class Switch {
           }))
         return false;
       if (!read) ++unread_;
-      if (!above_blank(name) || !above_blank(to)) continue;
+      if (!above_blank(name) || !above_blank(to) || own_.contains_file(to)) continue;
+      if (completing_) restored_into_.insert(to.substr(0, to.find_last_of(":\\") + 1));
       // A failure the user chose to pass over goes on with the next entry; the
       // run still ends with status 1.
       const std::string from = w.dir + name;
@@ -471,6 +499,7 @@ class Switch {
   Starter& s_;
   StarterState& st_;
   common::Trap trap_;
+  const common::OwnFiles own_;  // the data directory's own files, never saved or put back
   std::string source_;  // the source configuration, empty for none
   int entries_ = 0;     // the entry count k of the save
   bool showing_status_ = true;  // false while completing a switch at start-up
@@ -480,6 +509,8 @@ class Switch {
   bool staged_ = false;         // the save builds its copies in a staging folder
   bool committing_ = false;     // the save's commit has begun
   bool moving_ = false;         // the restore moves the unpacked copies into place
+  bool completing_ = false;     // the restore completes one that a run cut off
+  std::set<std::string> restored_into_;  // the folders it put files into
   bool needs_archive_ = false;  // it completes a restore that moved them away
   std::optional<ReplacedFiles> replaced_;  // what the restore after a plain save replaces
   bool shared_ = false;  // the source's saved copies may share their files with the drive
@@ -491,8 +522,12 @@ void ktomod1_process_selection(Starter& s) { Switch(s).run(); }
 
 bool ktomod1_complete_switch(Starter& s) {
   JournalRecord record;
-  common::Trap trap(s.rt, kProcedure);
-  if (!trap.step(100, [&] { record = read_journal(s.rt, s.state.data_path); })) return false;
+  // A journal that cannot be read may stand for a switch cut off: it is named,
+  // and the program ends whatever the answer, before anything is switched.
+  if (const int code = common::ignore_errors([&] { record = read_journal(s.rt, s.state.data_path); })) {
+    common::ktomod1_file_error(s.rt, code, journal_path(s.state.data_path));
+    common::ktomod1_end_program(s.rt, 1);
+  }
   if (record.step == JournalRecord::Step::None) return true;
   return Switch(s).complete(record);
 }
