@@ -14,6 +14,7 @@
 #include "archiver/entry_name.h"
 #include "archiver/extra_fields.h"
 #include "archiver/failure.h"
+#include "archiver/zip_archive.h"
 
 namespace archiver {
 namespace {
@@ -57,11 +58,37 @@ ZipEntryHead file_head(std::string_view name, const ParallelDeflate::Look& look)
 
 [[noreturn]] void write_failed(const ZipWriter& w) { throw Failure{"cannot write: " + w.error()}; }
 
-void add_file(ZipWriter& w, ParallelDeflate& pool, const FileList& files, std::size_t file) {
-  if (!w.begin(file_head(files.name(file), pool.look(file)))) write_failed(w);
+// What the entries written so far unpack to. PKUNZIP.EXE refuses an archive
+// whose entries take more than kMostUnpacked bytes, so a pack never makes one:
+// the configuration it holds could not be unpacked again.
+class UnpackedTotal {
+ public:
+  // Throws where `size` more bytes would take the total over the limit.
+  void check(std::uint64_t size) const {
+    if (size > kMostUnpacked - total_) {
+      throw Failure{"refused: the files would unpack to more than the limit of " + std::to_string(kMostUnpacked) +
+                    " bytes"};
+    }
+  }
+  void add(std::uint64_t size) {
+    check(size);
+    total_ += size;
+  }
+
+ private:
+  std::uint64_t total_ = 0;
+};
+
+// Deflates a file into the next entry; the file's size, as it is known before
+// its first byte is read, already counts against `total`.
+void add_file(ZipWriter& w, ParallelDeflate& pool, const FileList& files, std::size_t file, UnpackedTotal& total) {
+  const ParallelDeflate::Look& look = pool.look(file);
+  total.check(look.size);
+  if (!w.begin(file_head(files.name(file), look))) write_failed(w);
   const ParallelDeflate::Stream s = pool.read(file, [&](const char* data, std::size_t size) { return w.write(data, size); });
   if (s.error == ParallelDeflate::kStopped) write_failed(w);
   if (s.error != 0) throw Failure{"cannot read " + files.dos_path(file) + ": " + zip_error_text(s.error, s.sys_error)};
+  total.add(s.size);
   if (!w.end(s.size, s.crc)) write_failed(w);
 }
 
@@ -85,8 +112,9 @@ class OldArchive {
   OldArchive& operator=(const OldArchive&) = delete;
   ~OldArchive() { unzClose(uf_); }
 
-  // Copies entry number `entry`, which comes after those copied before, as it is stored.
-  void copy(std::size_t entry, ZipWriter& w) {
+  // Copies entry number `entry`, which comes after those copied before, as it
+  // is stored; its size counts against `total` before it is written.
+  void copy(std::size_t entry, ZipWriter& w, UnpackedTotal& total) {
     for (; at_ < entry; ++at_) {
       if (unzGoToNextFile(uf_) != UNZ_OK) throw Failure{"cannot read the entries of the archive"};
     }
@@ -101,6 +129,7 @@ class OldArchive {
                                 head.central_extra.size(), head.comment.data(), head.comment.size()) != UNZ_OK) {
       throw Failure{"cannot read the entries of the archive"};
     }
+    total.add(info.uncompressed_size);
     const std::string shown = "cannot keep " + printable(head.name) + ": ";
     if ((info.flag & kEncrypted) != 0) throw Failure{shown + "it is encrypted"};
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
@@ -154,11 +183,12 @@ void write_entries(ZipWriter& writer, const EntryPlan& plan, ParallelDeflate& po
   std::optional<OldArchive> kept;
   if (!old.empty()) kept.emplace(old);
   const std::vector<std::uint32_t> by_entry = plan.files_by_entry();
+  UnpackedTotal total;
   for (std::size_t entry = 0; entry < by_entry.size(); ++entry) {
     if (by_entry[entry] != EntryPlan::kKept) {
-      add_file(writer, pool, files, by_entry[entry]);
+      add_file(writer, pool, files, by_entry[entry], total);
     } else {
-      kept->copy(entry, writer);
+      kept->copy(entry, writer, total);
     }
   }
   if (!writer.commit(kept ? kept->comment() : std::string())) write_failed(writer);

@@ -23,7 +23,8 @@ namespace archiver {
 
 // Writes every entry of the plan and commits the archive; `old` is the host
 // path of the archive the plan was made for, or empty for a new one. Throws
-// Failure (failure.h) naming what failed; the old archive then stays as it was.
+// Failure (failure.h) naming what failed, among it entries that would unpack to
+// more than kMostUnpacked bytes in all; the old archive then stays as it was.
 void write_entries(ZipWriter& writer, const EntryPlan& plan, ParallelDeflate& pool, const FileList& files,
                    const std::filesystem::path& old);
 

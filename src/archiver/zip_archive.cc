@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -61,19 +62,26 @@ std::string dos_text(const dos::Error& e) {
   return dos::error_text(e.code()) + " (" + std::to_string(e.code()) + ")";
 }
 
+// Runs one step; the text of its failure, or nothing where it succeeded.
+template <typename Step>
+std::optional<std::string> failure_of(Step step) {
+  try {
+    step();
+    return std::nullopt;
+  } catch (const Failure& f) {
+    return f.text;
+  } catch (const dos::Error& e) {
+    return dos_text(e);
+  }
+}
+
 // Runs one step; a failure is reported on `err` as "<prefix>: <what failed>" and
 // gives false.
 template <typename Step>
 bool run_reported(std::ostream& err, const std::string& prefix, Step step) {
-  try {
-    step();
-    return true;
-  } catch (const Failure& f) {
-    err << prefix << ": " << f.text << '\n';
-  } catch (const dos::Error& e) {
-    err << prefix << ": " << dos_text(e) << '\n';
-  }
-  return false;
+  const std::optional<std::string> failure = failure_of(step);
+  if (failure) err << prefix << ": " << *failure << '\n';
+  return !failure;
 }
 
 // The directory part of a DOS pattern, with its final "\" or ":" ("C:\SWD1\" of
@@ -211,9 +219,11 @@ class ArchiveFile {
   bool known_ = false;
 };
 
-// The target of the entry of this name, found through `fs`, or a refusal.
-dos::FoundPath target_of(const dos::FileSystem& fs, const ArchiveFile& archive, std::string_view name) {
-  dos::FoundPath target = fs.find(dos::from_utf8(name));
+// The target of the entry of this name in the DOS directory `folder` ("" for the
+// current one, else ending in "\\"), found through `fs`, or a refusal.
+dos::FoundPath target_of(const dos::FileSystem& fs, const ArchiveFile& archive, std::string_view folder,
+                         std::string_view name) {
+  dos::FoundPath target = fs.find(std::string(folder) + dos::from_utf8(name));
   if (!target.absent && archive.is(target.host)) throw Failure{"refused: names the archive itself"};
   return target;
 }
@@ -267,11 +277,30 @@ std::vector<std::size_t> chains_of(const Texts& upper) {
   return chain_of;
 }
 
-// Lists the archive's entries, reporting each refused one on `err`, and puts
-// the entries of the same DOS name into one chain. The name checks look at the
-// stored bytes, so that no decoding hides a control character; each target is
-// looked up here for its refusals alone, and again when the entry's turn comes.
-Listing list_entries(const dos::FileSystem& fs, zip_t* za, const ArchiveFile& archive, std::ostream& err) {
+// The most bytes a file name may have in the host folder.
+std::size_t longest_name(const std::filesystem::path& folder) {
+  constexpr long kUsual = 255;
+  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return static_cast<std::size_t>(most > 0 ? most : kUsual);
+}
+
+// Where the entries go: the DOS directory (as target_of takes it), and what is
+// told of each refused entry (its label and what refused it).
+struct Unpacking {
+  std::string_view folder;
+  std::function<void(const std::string& entry, const std::string& why)> refused;
+
+  std::filesystem::path host_folder(const dos::FileSystem& fs) const {
+    return fs.host_path(folder.empty() ? std::string(".") : std::string(folder));
+  }
+};
+
+// Lists the archive's entries, telling each refused one, and puts the entries
+// of the same DOS name into one chain. The name checks look at the stored
+// bytes, so that no decoding hides a control character; each target is looked
+// up here for its refusals alone, and again when the entry's turn comes.
+Listing list_entries(const dos::FileSystem& fs, zip_t* za, const ArchiveFile& archive, const Unpacking& into) {
+  const std::size_t longest = longest_name(into.host_folder(fs));
   Listing listing;
   const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(za, 0));
   listing.accepted.reserve(count);
@@ -285,16 +314,22 @@ Listing list_entries(const dos::FileSystem& fs, zip_t* za, const ArchiveFile& ar
     const std::string_view name = decoded ? decoded : "";
     const std::string dos_name = dos::upper(dos::from_utf8(name));
     if (is_temp_name(kTempStem, dos_name)) listing.temp_like.insert(dos_name);
-    const bool ok = run_reported(err, "PKUNZIP: " + entry_label(raw, name), [&] {
+    const std::optional<std::string> failure = failure_of([&] {
       if (auto why = name_refusal(raw)) throw Failure{"refused: " + *why};
-      target_of(fs, archive, name);
+      // Two such names would come to one DOS name, the characters lost each a "?".
+      if (!dos::exact_from_utf8(name)) throw Failure{"refused: code page 850 cannot hold the name"};
+      if (target_of(fs, archive, into.folder, name).host.filename().native().size() > longest)
+        throw Failure{"refused: longer than the " + std::to_string(longest) + " bytes a file name may have there"};
       zip_stat_t st;
       if (zip_stat_index(za, i, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) throw Failure{zip_strerror(za)};
       upper.add(dos_name);
       listing.names.add(name);
       listing.accepted.push_back({i, st.size});
     });
-    if (!ok) listing.refused = true;
+    if (failure) {
+      into.refused(entry_label(raw, name), *failure);
+      listing.refused = true;
+    }
   }
   listing.chain_of = chains_of(upper);
   return listing;
@@ -339,10 +374,13 @@ void write_all(int fd, const char* data, std::size_t n) {
   }
 }
 
-// Copies the entry's data into `fd`, stopping as soon as it grows beyond its
-// declared size (a header that lies about it must not fill the disk); libzip
-// checks the CRC as the last bytes are read.
-void copy_entry(zip_t* za, const Entry& entry, int fd) {
+// Inflates the entry's data and hands it to `write` piece by piece, stopping as
+// soon as it grows beyond its declared size (a header that lies about it must
+// not fill the disk); libzip checks the CRC as the last bytes are read. Data
+// that ends short of the declared size is refused too: a CRC matches only the
+// data it was made of, and an entry cut or damaged that way would pass for whole.
+template <typename Write>
+void read_entry(zip_t* za, const Entry& entry, Write write) {
   ZipFilePtr zf(zip_fopen_index(za, entry.index, 0));
   if (!zf) throw Failure{zip_strerror(za)};
   char buffer[32768];
@@ -353,10 +391,14 @@ void copy_entry(zip_t* za, const Entry& entry, int fd) {
     if (written > entry.size) {
       throw Failure{"refused: inflates to more than the " + std::to_string(entry.size) + " bytes it declares"};
     }
-    write_all(fd, buffer, static_cast<std::size_t>(n));
+    write(buffer, static_cast<std::size_t>(n));
   }
   if (n < 0) throw Failure{zip_file_strerror(zf.get())};
   if (int code = zip_fclose(zf.release()); code != 0) throw Failure{zip_error_text(code)};
+  if (written < entry.size) {
+    throw Failure{"refused: inflates to " + std::to_string(written) + " bytes where it declares " +
+                  std::to_string(entry.size)};
+  }
 }
 
 // The file an entry is written into before it takes its target's place, open
@@ -425,10 +467,13 @@ int link_unnamed(int fd, const std::filesystem::path& host) {
 
 // Gives the written temporary file the entry's mode and modification time, after
 // its last write and before it takes the target's place, so that a read-only
-// entry is written first and comes out whole. A host file system that cannot
-// hold them (a FAT folder) leaves the file as it is: its data is what counts.
+// entry is written first and comes out whole; a file created with the entry's
+// permission bits keeps them untouched. A host file system that cannot hold
+// them (a FAT folder) leaves the file as it is: its data is what counts.
 void give_mode_and_time(zip_t* za, const Entry& entry, int fd) {
-  if (const auto mode = stored_mode(za, entry.index)) ::fchmod(fd, *mode);
+  struct stat st;
+  const auto mode = stored_mode(za, entry.index);
+  if (mode && (::fstat(fd, &st) != 0 || (st.st_mode & 07777) != *mode)) ::fchmod(fd, *mode);
   if (const auto mtime = stored_mtime(za, entry.index)) {
     const timespec times[2] = {{0, UTIME_OMIT}, {*mtime, 0}};
     ::futimens(fd, times);
@@ -460,7 +505,7 @@ void close_temp(Temp& temp) {
 // host calls: this runs on the threads of EntryThreads.
 void write_entry(zip_t* za, const Entry& entry, Temp& temp) {
   on_temp(temp, [&] {
-    copy_entry(za, entry, temp.fd);
+    read_entry(za, entry, [&](const char* data, std::size_t n) { write_all(temp.fd, data, n); });
     give_mode_and_time(za, entry, temp.fd);
     if (!temp.host.empty()) close_temp(temp);
   });
@@ -516,6 +561,20 @@ unsigned threads_for(const std::vector<Entry>& entries) {
   return static_cast<unsigned>(std::min(wanted, most));
 }
 
+// An archive opened and listed for unpacking, its room checked.
+struct Opened {
+  std::optional<ArchiveFile> file;
+  ZipPtr za;
+  Listing listing;
+};
+
+void open_listed(const dos::FileSystem& fs, std::string_view archive, const Unpacking& into, Opened& opened) {
+  opened.file.emplace(fs.host_path(archive));
+  opened.za = open_archive(opened.file->host(), ZIP_RDONLY);
+  opened.listing = list_entries(fs, opened.za.get(), *opened.file, into);
+  check_room(opened.listing.accepted, into.host_folder(fs));
+}
+
 }  // namespace
 
 int pack(const dos::FileSystem& fs, std::string_view archive,
@@ -546,16 +605,15 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
 
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err) {
-  std::optional<ArchiveFile> archive_file;
-  ZipPtr listed;  // the listing's handle, which the first thread to want one takes on
-  Listing listing;
-  const bool opened = run_reported(err, "PKUNZIP: " + printable(dos::to_utf8(archive)), [&] {
-    archive_file.emplace(fs.host_path(archive));
-    listed = open_archive(archive_file->host(), ZIP_RDONLY);
-    listing = list_entries(fs, listed.get(), *archive_file, err);
-    check_room(listing.accepted, fs.host_path("."));
-  });
-  if (!opened) return 1;
+  Opened opened;
+  const Unpacking into{"", [&](const std::string& entry, const std::string& why) {
+                         err << "PKUNZIP: " << entry << ": " << why << '\n';
+                       }};
+  if (!run_reported(err, "PKUNZIP: " + printable(dos::to_utf8(archive)), [&] { open_listed(fs, archive, into, opened); }))
+    return 1;
+  const std::optional<ArchiveFile>& archive_file = opened.file;
+  ZipPtr& listed = opened.za;  // the listing's handle, which the first thread to want one takes on
+  Listing& listing = opened.listing;
   int status = listing.refused ? 1 : 0;
   const std::vector<Entry>& entries = listing.accepted;
   std::mutex handle_turn;
@@ -583,7 +641,7 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
     Temp temp;
     {
       std::lock_guard lock(fs_turn);
-      target = target_of(fs, *archive_file, listing.names[i]);
+      target = target_of(fs, *archive_file, "", listing.names[i]);
       temp = create_temp(target, listing.temp_like);
       if (!temp.host.empty()) fs.note_added(temp.host);
     }
@@ -601,6 +659,33 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
     if (!ok) status = 1;
   }
   return status;
+}
+
+TestedArchive test(const dos::FileSystem& fs, std::string_view archive, std::string_view folder) {
+  TestedArchive tested;
+  Opened opened;
+  const Unpacking into{folder, [&](const std::string& entry, const std::string& why) {
+                         tested.failures.emplace_back(entry, why);
+                       }};
+  if (auto failure = failure_of([&] { open_listed(fs, archive, into, opened); })) {
+    tested.failures.emplace_back("", *failure);
+    return tested;
+  }
+  for (std::size_t i = 0; i < opened.listing.accepted.size(); ++i) {
+    const std::string name(opened.listing.names[i]);
+    const auto failure = failure_of([&] {
+      // Nothing takes the place of a folder, as unpack() finds when it tries.
+      struct stat st;
+      if (target_of(fs, *opened.file, folder, name).lstat(st) && S_ISDIR(st.st_mode))
+        throw Failure{"a folder has its name"};
+      read_entry(opened.za.get(), opened.listing.accepted[i], [](const char*, std::size_t) {});
+    });
+    if (failure)
+      tested.failures.emplace_back(printable(name), *failure);
+    else
+      tested.clean.insert(dos::upper(dos::from_utf8(name)));
+  }
+  return tested;
 }
 
 }  // namespace archiver

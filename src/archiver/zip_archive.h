@@ -10,8 +10,10 @@
 // it in the target's place, by a rename or by giving it the name, only after the
 // data read back with a matching CRC and no larger than its header declares, so
 // that no file of the entry's name is ever partial. It refuses an entry
-// whose name is not a bare file name, holds a control character or names the
-// archive itself (entry_name.h), and refuses the whole archive, writing nothing,
+// whose name is not a bare file name, holds a control character, names the
+// archive itself (entry_name.h), has no code page 850 form (no DOS name holds
+// it) or is longer than the host folder takes a file name, and refuses the
+// whole archive, writing nothing,
 // when its entries would take more than kMostUnpacked bytes or more than the
 // destination's disk has free.
 //
@@ -30,8 +32,10 @@
 
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/filesystem.h"
@@ -47,7 +51,8 @@ inline constexpr std::uint64_t kMostUnpacked = std::uint64_t{4} << 30;
 // the same name (compared case-insensitively). The archive itself and its
 // temporary files are never added, and temporaries of dead runs beside it are
 // removed. Nothing matched at all is a failure (there is nothing to pack), and so
-// is a file whose name unpack() would refuse.
+// are a file whose name unpack() would refuse and entries that would unpack to
+// more than kMostUnpacked bytes in all.
 int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err);
 
@@ -55,5 +60,19 @@ int pack(const dos::FileSystem& fs, std::string_view archive,
 // overwriting files of the same name (compared case-insensitively).
 int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
            std::ostream& err);
+
+// What test() finds of an archive: the upper-cased DOS names of the entries that
+// unpack() would put in place, and each failure with the entry's name ("" for
+// the archive as a whole) and the text unpack() reports for it.
+struct TestedArchive {
+  std::set<std::string> clean;
+  std::vector<std::pair<std::string, std::string>> failures;
+};
+
+// Reads the archive as unpack() into the DOS directory `folder` (ending in "\")
+// would, writing nothing: the same refusals (of entry names, of the archive's
+// own name, of the room the entries would take there), an entry whose name a
+// folder there has, and every entry inflated with its CRC and its size checked.
+TestedArchive test(const dos::FileSystem& fs, std::string_view archive, std::string_view folder);
 
 }  // namespace archiver

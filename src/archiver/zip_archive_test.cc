@@ -565,7 +565,9 @@ TEST_F(ArchiverTest, RefusesEntriesThatAreNotBareNames) {
   const fs::path archive = drive_ / "EVIL.ZIP";
   zip_t* za = zip_open(archive.c_str(), ZIP_CREATE, nullptr);
   ASSERT_NE(za, nullptr);
-  for (const std::string& name : std::vector<std::string>{"../evil", outside, "SUB/x", "..\\evil", "D:EVIL", "..", "GOOD.TXT"}) {
+  const std::string too_long = std::string(300, 'L') + ".TXT";  // more than the host folder takes
+  for (const std::string& name :
+       std::vector<std::string>{"../evil", outside, "SUB/x", "..\\evil", "D:EVIL", "..", too_long, "GOOD.TXT"}) {
     zip_source_t* src = zip_source_buffer(za, "bad", 3, 0);
     ASSERT_GE(zip_file_add(za, name.c_str(), src, 0), 0) << name;
   }
@@ -574,6 +576,7 @@ TEST_F(ArchiverTest, RefusesEntriesThatAreNotBareNames) {
   testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\EVIL.ZIP"}, drive_ / "SWD1");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.out.find("../evil: refused"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(too_long + ": refused: longer than the 255 bytes"), std::string::npos) << r.out;
   EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"GOOD.TXT"}));
   EXPECT_EQ(names_in(drive_), (std::set<std::string>{"SWD1", "EVIL.ZIP"}));
   EXPECT_EQ(names_in(top_.root()), (std::set<std::string>{"c"}));
@@ -718,21 +721,26 @@ TEST_F(ArchiverTest, EntriesNamedLikeTemporaryFilesAreWrittenWhole) {
   EXPECT_EQ(names_in(drive_ / "SWD1"), expected);
 }
 
-// Names with control characters, and names of the archive itself, are refused
-// with a message that shows them escaped; no output line holds a raw one.
-TEST_F(ArchiverTest, RefusesControlCharactersAndTheArchiveItself) {
+// Names with control characters, names that code page 850 cannot hold and names
+// of the archive itself are refused with a message that shows them escaped; no
+// output line holds a raw control character.
+TEST_F(ArchiverTest, RefusesNamesNoDosFileHasAndTheArchiveItself) {
   const fs::path dir = drive_ / "SWD1";
+  // 日本.TXT and 中国.TXT would both come to ??.TXT; CAFÉ.TXT has a DOS name.
   make_zip(dir / "SWD1.ZIP", {{"A\nB", "nl"}, {"TAB\tX", "tab"}, {"DEL\x7f", "del"}, {"\x01SMILE", "smile"},
-                              {"SWD1.ZIP", "not an archive"}, {"swd1.zip", "nor this"}, {"GOOD.TXT", "good"}});
+                              {"SWD1.ZIP", "not an archive"}, {"swd1.zip", "nor this"}, {"GOOD.TXT", "good"},
+                              {"\xE6\x97\xA5\xE6\x9C\xAC.TXT", "japan"}, {"\xE4\xB8\xAD\xE5\x9B\xBD.TXT", "china"},
+                              {"CAF\xC3\x89.TXT", "cafe"}});
   const std::string archive = read_text(dir / "SWD1.ZIP");
 
   testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\SWD1\\SWD1.ZIP"}, dir);
   EXPECT_EQ(r.status, 1) << r.out;
-  for (const std::string shown : {"A\\x0aB", "TAB\\x09X", "DEL\\x7f", "\\x01SMILE", "SWD1.ZIP", "swd1.zip"}) {
+  for (const std::string shown : {"A\\x0aB", "TAB\\x09X", "DEL\\x7f", "\\x01SMILE", "SWD1.ZIP", "swd1.zip",
+                                  "\xE6\x97\xA5\xE6\x9C\xAC.TXT", "\xE4\xB8\xAD\xE5\x9B\xBD.TXT"}) {
     EXPECT_NE(r.out.find("PKUNZIP: " + shown + ": refused"), std::string::npos) << shown << "\n" << r.out;
   }
   EXPECT_EQ(r.out.find_first_of(std::string("\x01\t\x7f\r", 4)), std::string::npos) << r.out;
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{"SWD1.ZIP", "GOOD.TXT"}));
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"SWD1.ZIP", "GOOD.TXT", "CAF\xC3\x89.TXT"}));
   EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
 
   // PKZIP never makes an entry that PKUNZIP would refuse.
@@ -757,21 +765,83 @@ TEST_F(ArchiverTest, RefusesAnArchiveDeclaringMoreThanTheLimit) {
   EXPECT_TRUE(fs::is_empty(drive_ / "SWD1"));
 }
 
-// An entry that inflates beyond the size its headers declare is stopped at once:
-// the run may write no file larger than 1 MB here, while the entry inflates to 8.
-TEST_F(ArchiverTest, StopsAnEntryThatInflatesBeyondItsDeclaredSize) {
-  make_zip(drive_ / "LIE.ZIP", {{"A.TXT", std::string(8 << 20, 'a')}});
-  std::string bytes = read_text(drive_ / "LIE.ZIP");
-  declare_size(bytes, "PK\x01\x02", 24, 1000);
-  declare_size(bytes, "PK\x03\x04", 22, 1000);
-  write_text(drive_ / "LIE.ZIP", bytes);
-  write_text(drive_ / "SWD1" / "A.TXT", "old");
-  testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\LIE.ZIP"}, drive_ / "SWD1", 1 << 20);
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("A.TXT: refused: inflates to more than the 1000 bytes it declares"), std::string::npos)
-      << r.out;
-  EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"A.TXT"}));
-  EXPECT_EQ(read_text(drive_ / "SWD1" / "A.TXT"), "old");
+// PKZIP.EXE makes no archive that PKUNZIP.EXE would refuse for the limit: files
+// over it alone or together, or beside the entries an update keeps, fail the
+// pack and leave the old archive (or none). The large files are sparse, and
+// each is refused before it is read.
+TEST_F(ArchiverTest, PacksNothingThatWouldUnpackToMoreThanTheLimit) {
+  constexpr std::uint64_t kLimit = std::uint64_t{4} << 30;
+  const auto sparse = [&](const std::string& name, std::uint64_t size) {
+    write_text(drive_ / "SWD1" / name, "");
+    fs::resize_file(drive_ / "SWD1" / name, size);
+  };
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::uint64_t>> files;
+    std::uint32_t kept_size;  // declared by the archive's entry A.TXT; 0 for no archive
+  } cases[] = {
+      {"one file over the limit", {{"HUGE.DAT", kLimit + 1}}, 0},
+      {"two files over it together", {{"A.DAT", 10}, {"B.DAT", kLimit - 9}}, 0},
+      {"a file beside a kept entry", {{"B.DAT", std::uint64_t{1} << 29}}, 0xF0000000u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(drive_ / "SWD1");
+    fs::create_directories(drive_ / "SWD1");
+    std::vector<std::string> args{"C:\\SWD1\\X.ZIP"};
+    for (const auto& [name, size] : c.files) {
+      sparse(name, size);
+      args.push_back("C:\\SWD1\\" + name);
+    }
+    std::string before;
+    if (c.kept_size != 0) {
+      make_zip(drive_ / "SWD1" / "X.ZIP", {{"A.TXT", "a"}});
+      before = read_text(drive_ / "SWD1" / "X.ZIP");
+      declare_size(before, "PK\x01\x02", 24, c.kept_size);
+      declare_size(before, "PK\x03\x04", 22, c.kept_size);
+      write_text(drive_ / "SWD1" / "X.ZIP", before);
+    }
+    testkit::Outcome r = spawn(program("PKZIP.EXE"), args, drive_);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("refused: the files would unpack to more than the limit of 4294967296 bytes"),
+              std::string::npos)
+        << r.out;
+    if (c.kept_size == 0) {
+      EXPECT_FALSE(fs::exists(drive_ / "SWD1" / "X.ZIP"));
+    } else {
+      EXPECT_EQ(read_text(drive_ / "SWD1" / "X.ZIP"), before);
+    }
+    EXPECT_EQ(names_in(drive_ / "SWD1").size(), c.files.size() + (c.kept_size != 0 ? 1 : 0));
+  }
+}
+
+// An entry that inflates beyond the size its headers declare is stopped at once
+// (the run may write no file larger than 1 MB here, while the entry inflates to
+// 8), and one that ends short of it is refused; the old file stays either way.
+TEST_F(ArchiverTest, RefusesAnEntryThatInflatesToOtherThanItsDeclaredSize) {
+  const struct {
+    const char* what;
+    std::size_t data;
+    std::uint32_t declared;
+    const char* said;
+  } cases[] = {
+      {"longer", 8 << 20, 1000, "A.TXT: refused: inflates to more than the 1000 bytes it declares"},
+      {"shorter", 100, 1000000, "A.TXT: refused: inflates to 100 bytes where it declares 1000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_zip(drive_ / "LIE.ZIP", {{"A.TXT", std::string(c.data, 'a')}});
+    std::string bytes = read_text(drive_ / "LIE.ZIP");
+    declare_size(bytes, "PK\x01\x02", 24, c.declared);
+    declare_size(bytes, "PK\x03\x04", 22, c.declared);
+    write_text(drive_ / "LIE.ZIP", bytes);
+    write_text(drive_ / "SWD1" / "A.TXT", "old");
+    testkit::Outcome r = spawn(program("PKUNZIP.EXE"), {"-o", "C:\\LIE.ZIP"}, drive_ / "SWD1", 1 << 20);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+    EXPECT_EQ(names_in(drive_ / "SWD1"), (std::set<std::string>{"A.TXT"}));
+    EXPECT_EQ(read_text(drive_ / "SWD1" / "A.TXT"), "old");
+  }
 }
 
 // Entries that need more room than the destination's disk has are refused before

@@ -135,5 +135,20 @@ TEST(ZipNames, AnArchiveThatCannotBeReadToItsEndGivesNoAnswer) {
   EXPECT_EQ(stored_names(dir.write("DAMAGED.ZIP", damaged)), std::nullopt);
 }
 
+TEST(ZipNames, ACentralDirectoryOfManyWindowsIsReadWhole) {
+  // 2,000 records of 66 to 265 bytes: the directory spans several of the
+  // reader's windows, and names as well as fixed fields straddle their edges.
+  std::vector<RawEntry> entries;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 2000; ++i) {
+    expected.push_back(std::string(15 + i % 200, static_cast<char>('A' + i % 26)) + std::to_string(10000 + i));
+    entries.emplace_back(expected.back());
+  }
+  const testkit::TempDrive dir;
+  const std::filesystem::path path = dir.write("MANY.ZIP", raw_archive(entries));
+  EXPECT_EQ(stored_names(path), expected);
+  EXPECT_EQ(libzip_names(path), expected);
+}
+
 }  // namespace
 }  // namespace archiver

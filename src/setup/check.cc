@@ -1,8 +1,8 @@
 // swdsetup check: everything that would make a switch fail or surprise.
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -10,17 +10,21 @@
 #include <set>
 #include <vector>
 
-#include "archiver/zip_entries.h"
+#include "archiver/zip_archive.h"
 #include "common/catalog.h"
 #include "common/ini.h"
+#include "common/own_files.h"
 #include "common/text.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
 #include "dos/process.h"
 #include "setup/commands.h"
 #include "setup/config_store.h"
-#include "starter/stored_names.h"
+#include "setup/cut_switch.h"
+#include "starter/journal.h"
 #include "starter/reboot.h"
+#include "starter/staged_save.h"
+#include "starter/stored_names.h"
 
 namespace setup {
 namespace {
@@ -29,16 +33,17 @@ namespace cat = common::catalog;
 
 class Checker {
  public:
-  explicit Checker(Context& ctx) : ctx_(ctx), store_(ctx) {}
+  explicit Checker(Context& ctx) : ctx_(ctx), store_(ctx), own_(ctx.rt.fs, ctx.paths.data_path) {}
 
   int run() {
     check_readable(ctx_.paths.settings_path);
     check_link("the settings file", ctx_.paths.settings_path);
     check_writable(ctx_.paths.data_path);
     check_writable(ctx_.paths.settings_path);
+    check_journal();
     check_active_keys();
     check_compression();
-    global_takes_ = check_includes("the global include list", store_.global_include_list());
+    global_takes_ = check_includes("the global include list", "--global", store_.global_include_list());
     bool groups = false;
     for (int n = 0; n <= 99; ++n) {
       const int active = store_.active(n);
@@ -62,14 +67,35 @@ class Checker {
   // What the user should know but need not fix; it does not fail the check.
   void note(const std::string& text) { ctx_.out << "note: " << text << '\n'; }
 
+  // A journal that does not read as one stops every run of the starter.
+  // A cut-off switch leaves the Windows files as no configuration has them.
+  void check_journal() {
+    const std::string path = starter::journal_path(ctx_.paths.data_path);
+    starter::JournalRecord record;
+    if (common::ignore_errors([&] { record = starter::read_journal(ctx_.rt, ctx_.paths.data_path); }) != 0) {
+      problem("the switch journal " + path + " does not read as one, so DSWSTRT stops at its start; if no switch "
+              "was cut off, delete it");
+    } else if (const auto cut = cut_switch(ctx_, std::move(record)); cut && cut->running) {
+      note(cut_switch_text(*cut) + "; check again once it has ended");
+    } else if (cut) {
+      problem(cut_switch_text(*cut) + " (its journal " + path + " stands); run DSWSTRT before Windows");
+    }
+  }
+
   void check_configuration(int n) {
     const std::string dir = store_.config_dir(n);
     const std::string name = "configuration " + std::to_string(n);
     std::vector<std::string> takes = global_takes_;
-    const std::vector<std::string> own = check_includes("the include list of " + name, store_.include_list(n));
+    const std::vector<std::string> own =
+        check_includes("the include list of " + name, std::to_string(n), store_.include_list(n));
     takes.insert(takes.end(), own.begin(), own.end());
     check_bare_names(name, takes);
+    check_archive_room(name, takes);
     check_settings(n);
+    const std::string taken = starter::taken_work_folder(ctx_.rt, ctx_.paths.data_path, std::to_string(n));
+    if (!taken.empty())
+      problem(name + ": " + taken + " is a file or a link, where a save makes a folder of its own, so DSWSTRT "
+              "refuses to save it; move it away");
     if (check_link(name + "'s configuration directory", dir)) return;
     if (!ctx_.rt.fs.dir_exists(dir)) {
       problem(name + ": its configuration directory " + dir + " is missing");
@@ -78,7 +104,7 @@ class Checker {
     check_host_names(dir + "*.*");
     std::set<std::string> archived;
     const std::string archive = store_.archive(n);
-    if (ctx_.rt.fs.file_exists(archive)) archived = check_archive(name, archive);
+    if (ctx_.rt.fs.file_exists(archive)) archived = check_archive(name, archive, dir);
     const int count = common::ini_getini_val(ctx_.rt, cat::kCopyFilesSection, cat::kNumber, cat::kNumberDefault,
                                              store_.file_list(n));
     if (count < 0)
@@ -108,25 +134,35 @@ class Checker {
 
   // Checks each entry of an include list and gives the files the list takes in,
   // as DOS paths in the order a save takes them (the last entry first).
-  std::vector<std::string> check_includes(const std::string& which, const std::string& list) {
+  // `owner` is what swdsetup include takes for the list: a number or --global.
+  std::vector<std::string> check_includes(const std::string& which, const std::string& owner,
+                                          const std::string& list) {
     if (!check_readable(list)) return {};
     const std::vector<std::string> entries = store_.include_entries(list);
     std::vector<std::vector<std::string>> takes;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const std::string entry = "entry P" + std::to_string(i + 1) + " of " + which;
-      takes.push_back(check_entry(entry, entries[i]));
+      const std::string remove = "swdsetup include " + owner + " --remove " + std::to_string(i + 1);
+      takes.push_back(check_entry(entry, entries[i], remove));
     }
     std::vector<std::string> all;
     for (auto at = takes.rbegin(); at != takes.rend(); ++at) all.insert(all.end(), at->begin(), at->end());
     return all;
   }
 
-  std::vector<std::string> check_entry(const std::string& entry, const std::string& pattern) {
+  // `remove` is the command line that takes the entry out.
+  std::vector<std::string> check_entry(const std::string& entry, const std::string& pattern,
+                                       const std::string& remove) {
     if (pattern.empty()) {
       problem(entry + " is empty");
       return {};
     }
     if (!on_mapped_drive(entry, pattern) || check_link(entry, pattern)) return {};
+    if (own_.contains_pattern(pattern)) {
+      problem(entry + ", " + pattern + ", names the data directory's own files (in " + ctx_.paths.data_path +
+              "), which a switch manages itself, so a save passes it over; take it out with " + remove);
+      return {};
+    }
     const std::string full = ctx_.rt.fs.full_path(pattern);
     const std::string folder = full.substr(0, full.rfind('\\') + 1);
     check_links_matching(entry, folder, full.substr(folder.size()));
@@ -169,6 +205,23 @@ class Checker {
 
   // A save keeps the first file of a bare name under that name and stores each
   // further one from another folder under a name of its own.
+  // With compression on, a save packs what it takes: PKZIP.EXE refuses files
+  // that would unpack to more than PKUNZIP.EXE takes, and the save then fails.
+  void check_archive_room(const std::string& name, const std::vector<std::string>& takes) {
+    if (store_.value(cat::kCompressConfigs, cat::kCompressConfigsDefault) == 0) return;
+    std::uint64_t total = 0;
+    for (const std::string& path : takes) {
+      std::int64_t size = 0;
+      common::ignore_errors([&] { size = ctx_.rt.fs.file_size(path); });
+      total += static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+      if (total > archiver::kMostUnpacked) break;
+    }
+    if (total <= archiver::kMostUnpacked) return;
+    problem(name + ": a save takes in more than the " + std::to_string(archiver::kMostUnpacked) +
+            " bytes an archive may unpack to, so PKZIP.EXE refuses to pack it and every switch away from it "
+            "fails; take files out of its include lists or turn compression off");
+  }
+
   void check_bare_names(const std::string& name, const std::vector<std::string>& takes) {
     starter::StoredNames stored;
     for (const std::string& path : takes) {
@@ -346,43 +399,33 @@ class Checker {
     }
   }
 
-  // Reads every entry of the archive back (libzip checks each CRC) and gives the
-  // upper-cased names of the entries that read clean.
-  std::set<std::string> check_archive(const std::string& name, const std::string& archive) {
-    std::set<std::string> names;
-    const archiver::ZipPtr zip = archiver::open_zip(ctx_.rt.fs.host_path(archive), ZIP_RDONLY | ZIP_CHECKCONS);
-    if (!zip) {
-      problem(name + ": its archive " + archive + " cannot be read as a ZIP archive");
-      return names;
+  // Tests the archive as PKUNZIP.EXE unpacks it into the configuration directory
+  // `dir`, which a switch to the configuration has it do: any failure there
+  // fails the switch. Gives the upper-cased names of the entries that test clean.
+  std::set<std::string> check_archive(const std::string& name, const std::string& archive, const std::string& dir) {
+    archiver::TestedArchive tested = archiver::test(ctx_.rt.fs, archive, dir);
+    for (const auto& [entry, why] : tested.failures) {
+      const std::string what = entry.empty() ? "its archive " + archive + " cannot be unpacked"
+                                             : "entry " + entry + " of " + archive + " does not test clean";
+      problem(name + ": " + what + " (" + why + "), so PKUNZIP.EXE and a switch to it fail");
     }
-    const std::vector<std::optional<std::string>> entries = archiver::entry_names(zip.get());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i] && reads_clean(zip.get(), static_cast<zip_int64_t>(i)))
-        names.insert(dos::upper(dos::from_utf8(*entries[i])));
-      else
-        problem(name + ": entry " + entries[i].value_or("?") + " of " + archive + " does not test clean");
-    }
-    return names;
-  }
-
-  static bool reads_clean(zip_t* zip, zip_int64_t index) {
-    zip_file_t* file = zip_fopen_index(zip, index, 0);
-    if (!file) return false;
-    char buffer[65536];
-    zip_int64_t got;
-    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
-    }
-    return zip_fclose(file) == 0 && got == 0;
+    return std::move(tested.clean);
   }
 
   void check_group_files() {
-    for (const std::string& group : store_.group_files())
-      if (!ctx_.rt.fs.file_exists(group))
+    for (const std::string& group : store_.group_files()) {
+      if (own_.contains_file(group)) {
+        problem("the group file " + group + ", named in progman.ini, is one of the data directory's own files, so "
+                "a save passes it over");
+      } else if (!ctx_.rt.fs.file_exists(group)) {
         problem("the group file " + group + ", named in progman.ini, is missing");
+      }
+    }
   }
 
   Context& ctx_;
   ConfigStore store_;
+  const common::OwnFiles own_;
   int problems_ = 0;
   std::set<std::string> unreachable_;  // the files without a DOS name named so far
   std::vector<std::string> global_takes_;  // what the global include list takes in

@@ -1,5 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "setup/commands.h"
 #include "setup/setup_fixture.h"
@@ -17,16 +26,40 @@ void healthy_setup(SetupDrive& d) {
           "D2=C:\\WINDOWS\\SYSTEM.INI\r\nNUMBER=2\r\n");
 }
 
-void write_zip(const std::filesystem::path& path, const char* name, const std::string& data) {
+// An archive of the entries (name, data); a name ending in "/" is a folder entry.
+void write_zip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_TRUE(zip);
-  zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
-  const zip_int64_t index = zip_file_add(zip, name, source, 0);
-  ASSERT_GE(index, 0);
-  // Stored, not deflated, so that a changed byte of the data shows as a wrong CRC.
-  ASSERT_EQ(zip_set_file_compression(zip, index, ZIP_CM_STORE, 0), 0);
+  for (const auto& [name, data] : entries) {
+    if (name.ends_with("/")) {
+      ASSERT_GE(zip_dir_add(zip, name.c_str(), 0), 0);
+      continue;
+    }
+    zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, 0);
+    ASSERT_GE(index, 0);
+    // Stored, not deflated, so that a changed byte of the data shows as a wrong CRC.
+    ASSERT_EQ(zip_set_file_compression(zip, index, ZIP_CM_STORE, 0), 0);
+  }
   ASSERT_EQ(zip_close(zip), 0);
+}
+
+// The archive of configuration 3 holding WIN.INI alone, spoiled by `change`.
+void spoil_zip(SetupDrive& d, void (*change)(std::string& bytes)) {
+  write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), {{"WIN.INI", std::string(5000, 'w')}});
+  std::string bytes = d.read("SWAPDESK/SWD3/SWD3.ZIP").value_or("");
+  change(bytes);
+  d.write("SWAPDESK/SWD3/SWD3.ZIP", bytes);
+}
+
+// Sets the one entry's declared size, in its local header (offset 22) and in its
+// central directory record (24 bytes in; the directory's offset is 16 bytes into
+// the end record, the last 22 bytes).
+void declare_size(std::string& bytes, std::uint32_t size) {
+  std::uint32_t directory = 0;
+  std::memcpy(&directory, bytes.data() + bytes.size() - 22 + 16, 4);
+  for (const std::size_t at : {std::size_t{22}, std::size_t{directory} + 24}) std::memcpy(bytes.data() + at, &size, 4);
 }
 
 // A healthy setup spoiled in one way, and the report check must give for it:
@@ -68,6 +101,14 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
        [](SetupDrive& d) { ASSERT_EQ(d.run({"new", "4", "Four", "C:\\WINDOWS\\*.INI"}), kOk);
                            d.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive3=-1\r\nActive4=1\r\n"); },
        "Active4 is 1"},
+      {"a file where a save makes its folder", [](SetupDrive& d) { d.write("SWAPDESK/~SWD3.OLD", "x"); },
+       "configuration 3: C:\\SWAPDESK\\~SWD3.OLD is a file or a link, where a save makes a folder of its own"},
+      {"a journal that is not one", [](SetupDrive& d) { d.write("SWAPDESK/SWDJRNL.INI", "x"); },
+       "the switch journal C:\\SWAPDESK\\SWDJRNL.INI does not read as one"},
+      {"a cut-off save",
+       [](SetupDrive& d) { d.write("SWAPDESK/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Commit\r\nConfig=3\r\n"); },
+       "a save of configuration 3 was cut off before it ended: DSWSTRT completes it when it next starts (its "
+       "journal C:\\SWAPDESK\\SWDJRNL.INI stands); run DSWSTRT before Windows"},
       {"missing copy", [](SetupDrive& d) { std::filesystem::remove(d.host("SWAPDESK/SWD3/WIN.INI")); },
        "its file list names WIN.INI (from C:\\WINDOWS\\WIN.INI), which is neither in"},
       {"file list entry without its place",
@@ -89,18 +130,54 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
        "configuration 3: 8 entries of its file list C:\\SWAPDESK\\FILES3.INI, the first entry 2, lack the saved name"},
       {"archive with a bad entry",
        [](SetupDrive& d) {
-         write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), "WIN.INI", std::string(5000, 'w'));
-         std::string bytes = d.read("SWAPDESK/SWD3/SWD3.ZIP").value_or("");
-         bytes[100] = static_cast<char>(bytes[100] ^ 0x55);  // inside the stored data
-         d.write("SWAPDESK/SWD3/SWD3.ZIP", bytes);
+         spoil_zip(d, [](std::string& bytes) { bytes[100] = static_cast<char>(bytes[100] ^ 0x55); });
        },
-       "entry WIN.INI of C:\\SWAPDESK\\SWD3\\SWD3.ZIP does not test clean"},
+       "entry WIN.INI of C:\\SWAPDESK\\SWD3\\SWD3.ZIP does not test clean (CRC error), so PKUNZIP.EXE and a "
+       "switch to it fail"},
+      {"archive entry declaring more than it holds",
+       [](SetupDrive& d) { spoil_zip(d, [](std::string& bytes) { declare_size(bytes, 5010); }); },
+       "entry WIN.INI of C:\\SWAPDESK\\SWD3\\SWD3.ZIP does not test clean ("},
+      {"archive with a folder entry",
+       [](SetupDrive& d) {
+         write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), {{"WIN.INI", "saved"}, {"SUBDIR/", ""}});
+       },
+       "entry SUBDIR/ of C:\\SWAPDESK\\SWD3\\SWD3.ZIP does not test clean (refused: not a bare file name)"},
+      {"archive entry of a name too long for the host",
+       [](SetupDrive& d) {
+         write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), {{"WIN.INI", "saved"}, {std::string(300, 'L') + ".TXT", "x"}});
+       },
+       ".TXT of C:\\SWAPDESK\\SWD3\\SWD3.ZIP does not test clean (refused: longer than the 255 bytes"},
+      {"archive entry whose name a folder has",
+       [](SetupDrive& d) {
+         write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), {{"WIN.INI", "saved"}, {"NOTES", "n"}});
+         std::filesystem::create_directory(d.host("SWAPDESK/SWD3/NOTES"));
+       },
+       "entry NOTES of C:\\SWAPDESK\\SWD3\\SWD3.ZIP does not test clean (a folder has its name)"},
+      {"compressed save of more than 4 GiB",
+       [](SetupDrive& d) {
+         ASSERT_EQ(d.run({"set", "--global", "compress", "on"}), kOk) << d.err();
+         // Sparse: the sizes count, the disk holds nothing of them.
+         for (const char* name : {"WINDOWS/BIG1.INI", "WINDOWS/BIG2.INI"})
+           std::filesystem::resize_file(d.write(name, ""), std::uintmax_t{3} << 30);
+       },
+       "configuration 3: a save takes in more than the 4294967296 bytes an archive may unpack to, so PKZIP.EXE "
+       "refuses to pack it and every switch away from it fails"},
+      {"archive that is none",
+       [](SetupDrive& d) { d.write("SWAPDESK/SWD3/SWD3.ZIP", "not an archive"); },
+       "its archive C:\\SWAPDESK\\SWD3\\SWD3.ZIP cannot be unpacked ("},
       {"missing group file",
        [](SetupDrive& d) {
          d.write("SWAPDESK/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\*.INI\r\nProgman=1\r\n");
          d.write("WINDOWS/PROGMAN.INI", "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n");
        },
        "the group file C:\\WINDOWS\\MAIN.GRP, named in progman.ini, is missing"},
+      {"group file that is the settings file",
+       [](SetupDrive& d) {
+         d.write("SWAPDESK/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\*.INI\r\nProgman=1\r\n");
+         d.write("WINDOWS/PROGMAN.INI", "[Groups]\r\nGroup1=C:\\SWAPDESK\\KTOSWD.INI\r\n");
+       },
+       "the group file C:\\SWAPDESK\\KTOSWD.INI, named in progman.ini, is one of the data directory's own files, "
+       "so a save passes it over"},
   };
   expect_each_reported(cases);
 }
@@ -169,6 +246,14 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
       {"user record included", [](SetupDrive& d) { d.write("WINDOWS/SWDUSER.INI", "[SWDUSER]\r\n"); },
        "entry P1 of the include list of configuration 3, C:\\WINDOWS\\*.INI, takes in C:\\WINDOWS\\SWDUSER.INI: "
        "the user record travels with the configuration and is written again after each restore", kOk},
+      {"entry in the data directory", [](SetupDrive& d) { own_entries(d, "C:\\SWAPDESK\\SWD3\\*.*"); },
+       "problem: entry P2 of the include list of configuration 3, C:\\SWAPDESK\\SWD3\\*.*, names the data "
+       "directory's own files (in C:\\SWAPDESK\\), which a switch manages itself, so a save passes it over; take it "
+       "out with swdsetup include 3 --remove 2\n"},
+      {"global entry naming the settings file in small letters",
+       [](SetupDrive& d) { d.write("SWAPDESK/INCLGLBL.INI", "[INCLUDE]\r\nNumber=1\r\nP1=c:\\swapdesk\\ktoswd.ini\r\n"); },
+       "names the data directory's own files (in C:\\SWAPDESK\\), which a switch manages itself, so a save passes "
+       "it over; take it out with swdsetup include --global --remove 1\n"},
       {"drive not mapped", [](SetupDrive& d) { own_entries(d, "D:\\GAMES\\*.INI"); },
        "entry P2 of the include list of configuration 3, D:\\GAMES\\*.INI, lies on drive D:, which is not mapped: "
        "set SWD_DRIVE_D"},
@@ -193,11 +278,46 @@ TEST(SetupCheck, AcceptsWhatTheStarterCanDo) {
   EXPECT_EQ(d.out(), "No problems found.\n");
 }
 
+// A save stores a file of a 204-character name under that name, and its
+// restore reads it back whole; check reads the file list as the restore does.
+TEST(SetupCheck, AcceptsSavedNamesLongerThanOtherValuesMayBe) {
+  SetupDrive d;
+  healthy_setup(d);
+  const std::string name = std::string(200, 'A') + ".INI";
+  d.write("WINDOWS/" + name, "now");
+  d.write("SWAPDESK/SWD3/" + name, "saved");
+  d.write("SWAPDESK/FILES3.INI",
+          "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nS2=SYSTEM.INI\r\n"
+          "D2=C:\\WINDOWS\\SYSTEM.INI\r\nS3=" + name + "\r\nD3=C:\\WINDOWS\\" + name + "\r\nNUMBER=3\r\n");
+  EXPECT_EQ(d.run({"check"}), kOk) << d.out();
+  EXPECT_EQ(d.out(), "No problems found.\n");
+}
+
+// A journal while another run holds the data directory is a switch under way,
+// not one cut off: a note, and the check passes.
+TEST(SetupCheck, TellsOfASwitchUnderWayWithoutFailing) {
+  SetupDrive d;
+  healthy_setup(d);
+  d.write("SWAPDESK/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Restore\r\nConfig=3\r\nSource=\r\n");
+  // As a running starter holds it (dos/dir_lock.h).
+  const int held = ::open(d.host("SWAPDESK").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_EQ(d.run({"check"}), kOk) << d.out();
+  ::close(held);
+  EXPECT_NE(d.out().find("note: a restore of configuration 3 is under way: another run of DSWSTRT holds the data "
+                         "directory; check again once it has ended"),
+            std::string::npos)
+      << d.out();
+}
+
 TEST(SetupCheck, AcceptsCopiesKeptInACleanArchive) {
   SetupDrive d;
   healthy_setup(d);
   std::filesystem::remove(d.host("SWAPDESK/SWD3/WIN.INI"));
-  write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), "win.ini", "saved");
+  write_zip(d.host("SWAPDESK/SWD3/SWD3.ZIP"), {{"win.ini", "saved"}});
+  EXPECT_EQ(d.run({"check"}), kOk) << d.out();
+  // Bytes after the end record: PKUNZIP.EXE reads the archive all the same.
+  d.write("SWAPDESK/SWD3/SWD3.ZIP", d.read("SWAPDESK/SWD3/SWD3.ZIP").value_or("") + std::string(80, 'J'));
   EXPECT_EQ(d.run({"check"}), kOk) << d.out();
 }
 

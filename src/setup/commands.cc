@@ -6,8 +6,11 @@
 
 #include "common/catalog.h"
 #include "common/ktomod1.h"
+#include "common/own_files.h"
 #include "dos/error.h"
+#include "forms/text_layout.h"
 #include "setup/config_store.h"
+#include "setup/cut_switch.h"
 #include "setup/password_prompt.h"
 
 namespace setup {
@@ -100,10 +103,17 @@ std::string pattern_problem(const std::string& pattern) {
   return value_problem("\"" + pattern + "\"", pattern);
 }
 
+// A pattern that names nothing but the data directory's own files names files
+// that the switch manages itself, and that a save passes over.
 int check_patterns(Context& ctx, const Args& patterns) {
   if (patterns.empty()) return refuse(ctx, "name at least one file pattern");
-  for (const std::string& pattern : patterns)
+  const common::OwnFiles own(ctx.rt.fs, ctx.paths.data_path);
+  for (const std::string& pattern : patterns) {
     if (std::string why = pattern_problem(pattern); !why.empty()) return refuse(ctx, why);
+    if (own.contains_pattern(pattern))
+      return refuse(ctx, "\"" + pattern + "\" names the data directory's own files (in " + ctx.paths.data_path +
+                             "), which a switch manages itself and never saves");
+  }
   return kOk;
 }
 
@@ -295,7 +305,8 @@ int refuse(Context& ctx, const std::string& message) {
 int list_command(Context& ctx, const Args& args) {
   if (!args.empty()) return kUsage;
   ConfigStore store(ctx);
-  const int current = store.current();
+  const std::optional<CutSwitch> cut = cut_switch(ctx);
+  const int current = cut ? current_after(*cut, store.current()) : store.current();
   std::vector<int> shown;
   for (int n = 0; n <= 99; ++n)
     if (has_settings(ctx, store, n)) shown.push_back(n);
@@ -306,6 +317,12 @@ int list_command(Context& ctx, const Args& args) {
   ctx.out << list_columns("No", ' ', "Description", "Pwd", "Files", "Kept", "Reboot", "On switch");
   for (const int n : shown) list_line(ctx, store, n, current);
   ctx.out << "(* current, - inactive; (asks): asks first)\n";
+  if (cut) {
+    // Within the list's 80 columns, as its other lines.
+    for (const std::string& line :
+         forms::wrap_text("Note: " + cut_switch_text(*cut) + "; * marks the configuration current then.", 79))
+      ctx.out << line << '\n';
+  }
   return kOk;
 }
 

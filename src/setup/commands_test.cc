@@ -54,6 +54,28 @@ TEST(SetupNew, RefusesWithAClearMessage) {
   EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/INCL4.INI")));
 }
 
+TEST(SetupInclude, NewAndIncludeRefuseAPatternOfTheDataDirectorysOwnFilesAndAddNothing) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "3", "First", "C:\\WINDOWS\\*.INI"}), kOk);
+  const auto before = d.state();
+  const char* patterns[] = {"C:\\SWAPDESK\\KTOSWD.INI", "C:\\SWAPDESK\\SWD3\\*.*", "c:\\swapdesk\\incl3.ini",
+                            "c:\\swapdesk\\swd3"};
+  for (const char* pattern : patterns) {
+    const std::vector<std::string> commands[] = {{"include", "3", "C:\\WINDOWS\\WIN.INI", pattern},
+                                                 {"include", "--global", pattern},
+                                                 {"new", "4", "Four", pattern}};
+    for (const auto& args : commands) {
+      EXPECT_EQ(d.run(args), kRefused) << args[0] << " " << pattern;
+      EXPECT_EQ(d.err(), "swdsetup: \"" + std::string(pattern) +
+                             "\" names the data directory's own files (in C:\\SWAPDESK\\), which a switch manages "
+                             "itself and never saves\n");
+    }
+  }
+  EXPECT_EQ(d.state(), before);
+  // Other files there are files like any other: a save passes over the own ones.
+  EXPECT_EQ(d.run({"include", "3", "C:\\SWAPDESK\\*.*"}), kOk) << d.err();
+}
+
 TEST(SetupHelp, EveryCommandExplainsItselfWithoutDoingAnything) {
   SetupDrive d;
   for (const char* command :
@@ -188,6 +210,15 @@ TEST(SetupList, ShowsEveryConfigurationWithSettingsIn80Columns) {
             "(* current, - inactive; (asks): asks first)\n");
   std::istringstream lines(d.out());
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+
+  // A switch from 12 to 1 cut off: 1 is current once the starter completes it.
+  d.write("SWAPDESK/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Restore\r\nConfig=1\r\nSource=12\r\nPacked=0\r\n");
+  ASSERT_EQ(d.run({"list"}), kOk);
+  EXPECT_NE(d.out().find(" 1 *  Office"), std::string::npos) << d.out();
+  EXPECT_NE(d.out().find("12    Games"), std::string::npos) << d.out();
+  EXPECT_NE(d.out().find("Note: a switch from configuration 12 to 1 was cut off"), std::string::npos) << d.out();
+  std::istringstream cut_lines(d.out());
+  for (std::string line; std::getline(cut_lines, line);) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {

@@ -104,11 +104,17 @@ std::vector<SavedFile> ConfigStore::saved_files(int n) {
   const std::string list = file_list(n);
   const int count = common::ini_getini_val(ctx_.rt, cat::kCopyFilesSection, cat::kNumber,
                                            cat::kNumberDefault, list);
-  std::vector<SavedFile> files;
+  // Whole, as the restore reads them: a name or place longer than the limit of
+  // other values is still the file the restore puts back.
+  std::vector<std::string> keys;
   for (int k = 1; k <= count; ++k) {
-    files.push_back({common::ini_getini_str(ctx_.rt, cat::kCopyFilesSection, cat::s_key(k), list),
-                     common::ini_getini_str(ctx_.rt, cat::kCopyFilesSection, cat::d_key(k), list)});
+    keys.push_back(cat::s_key(k));
+    keys.push_back(cat::d_key(k));
   }
+  std::vector<std::string> values = common::ini_getini_whole_keys(ctx_.rt, cat::kCopyFilesSection, keys, list);
+  std::vector<SavedFile> files;
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+    files.push_back({std::move(values[i]), std::move(values[i + 1])});
   return files;
 }
 

@@ -50,6 +50,8 @@ class ConfigStore {
   // Removes entry k (from 1) of an include list; the later ones move up one.
   // False when there is no entry k.
   bool remove_include_entry(const std::string& list, int k);
+  // The names and places of configuration n's file list, each read whole, as
+  // the restore reads them.
   std::vector<SavedFile> saved_files(int n);
 
   // The group files that Program Manager's settings name, scanned as a save

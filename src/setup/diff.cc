@@ -15,6 +15,7 @@
 #include "archiver/zip_entries.h"
 #include "common/catalog.h"
 #include "common/ini.h"
+#include "common/own_files.h"
 #include "common/settings_lines.h"
 #include "dos/cp850.h"
 #include "setup/config_store.h"
@@ -161,7 +162,9 @@ std::string size_and_time(const std::string& file, const Content& saved, const C
 
 class Differ {
  public:
-  Differ(Context& ctx, int n) : ctx_(ctx), store_(ctx), n_(n), archive_(ctx.rt.fs.host_path(store_.archive(n))) {}
+  Differ(Context& ctx, int n)
+      : ctx_(ctx), store_(ctx), own_(ctx.rt.fs, ctx.paths.data_path), n_(n),
+        archive_(ctx.rt.fs.host_path(store_.archive(n))) {}
 
   // Writes the differences (or only their counts) and gives the exit status.
   int run(bool stat_only) {
@@ -186,18 +189,23 @@ class Differ {
     const std::string list = store_.file_list(n_);
     std::vector<Held> held;
     const std::vector<SavedFile> saved = store_.saved_files(n_);
-    for (std::size_t k = 0; k < saved.size(); ++k)
+    // The restore passes over an entry that would put one of the data
+    // directory's own files back.
+    for (std::size_t k = 0; k < saved.size(); ++k) {
+      if (own_.contains_file(saved[k].from)) continue;
       held.push_back({saved[k].name, saved[k].from,
                       common::ini_getini_str(ctx_.rt, cat::kCopyFilesSection, cat::g_key(static_cast<int>(k + 1)), list)});
+    }
     return held;
   }
 
-  // The files a save would take now, in the order it takes them.
+  // The files a save would take now, in the order it takes them: none of the
+  // data directory's own.
   std::vector<std::string> places_now() {
     std::vector<std::string> places;
     std::set<std::string> seen;
     auto add = [&](const std::string& place) {
-      if (seen.insert(dos::upper(place)).second) places.push_back(place);
+      if (!own_.contains_file(place) && seen.insert(dos::upper(place)).second) places.push_back(place);
     };
     for (const std::string& list : {store_.global_include_list(), store_.include_list(n_)}) {
       const std::vector<std::string> entries = store_.include_entries(list);
@@ -263,6 +271,7 @@ class Differ {
 
   Context& ctx_;
   ConfigStore store_;
+  const common::OwnFiles own_;
   int n_;
   Archive archive_;
   bool stat_only_ = false;

@@ -161,6 +161,20 @@ TEST(SetupDiff, StatWithoutDifferencesEndsWithStatusZero) {
   EXPECT_EQ(d.out(), "changed 0, new 0, missing 0\n");
 }
 
+// The data directory's own files are neither taken by a save nor put back by a
+// restore: a wildcard over the data directory and a hand-made file list entry
+// naming the settings file make no difference.
+TEST(SetupDiff, PassesOverTheDataDirectorysOwnFiles) {
+  SetupDrive d;
+  saved_setup(d, false);
+  ASSERT_EQ(d.run({"include", "3", "C:\\SWAPDESK\\*.INI"}), kOk);
+  d.write("SWAPDESK/SWD3/KTOSWD.INI", "[Swapdesk_Setup]\r\n");
+  d.write("SWAPDESK/FILES3.INI", d.read("SWAPDESK/FILES3.INI").value() +
+                                     "S4=KTOSWD.INI\r\nD4=C:\\SWAPDESK\\KTOSWD.INI\r\nNumber=4\r\n");
+  EXPECT_EQ(d.run({"diff", "3", "--stat"}), kOk) << d.out();
+  EXPECT_EQ(d.out(), "changed 0, new 0, missing 0\n");
+}
+
 TEST(SetupDiff, RefusesWhatItCannotCompare) {
   struct Case {
     std::vector<std::string> args;

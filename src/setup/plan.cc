@@ -8,7 +8,9 @@
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
+#include "common/own_files.h"
 #include "setup/config_store.h"
+#include "setup/cut_switch.h"
 
 namespace setup {
 namespace {
@@ -21,14 +23,17 @@ std::string shown_user(const std::string& user) { return user.empty() ? "empty" 
 
 class Plan {
  public:
-  Plan(Context& ctx, int target) : ctx_(ctx), store_(ctx), target_(target), t_(std::to_string(target)) {}
+  Plan(Context& ctx, int target)
+      : ctx_(ctx), store_(ctx), own_(ctx.rt.fs, ctx.paths.data_path), target_(target), t_(std::to_string(target)) {}
 
   int run() {
+    const std::optional<CutSwitch> cut = cut_switch(ctx_);
+    if (cut) ctx_.out << "First: " << cut_switch_text(*cut) << ".\n";
     if (const std::string why = refusal(); !why.empty()) {
       ctx_.out << "Refused: " << why << ".\n";
       return kRefused;
     }
-    const int current = store_.current();
+    const int current = cut ? current_after(*cut, store_.current()) : store_.current();
     if (current == target_) {
       ctx_.out << "Configuration " << t_ << " is already the current one: nothing to do.\n";
       return kOk;
@@ -103,14 +108,26 @@ class Plan {
   }
 
   // The files a save of configuration n takes in: those of each entry of the
-  // global and its own include list, and the group files when it saves them.
+  // global and its own include list, and the group files when it saves them;
+  // none of the data directory's, which it passes over.
   std::size_t save_count(int n) {
     std::size_t count = 0;
     for (const std::string& list : {store_.global_include_list(), store_.include_list(n)})
       for (const std::string& entry : store_.include_entries(list))
-        if (!entry.empty()) count += ctx_.rt.fs.find_files(entry).size();
+        if (!entry.empty()) count += files_taken(entry);
     if (store_.saves_groups(n))
-      for (const std::string& group : store_.group_files()) count += ctx_.rt.fs.file_exists(group);
+      for (const std::string& group : store_.group_files())
+        count += !own_.contains_file(group) && ctx_.rt.fs.file_exists(group);
+    return count;
+  }
+
+  // The files an include entry takes in: those it matches but the data
+  // directory's own.
+  std::size_t files_taken(const std::string& entry) {
+    const std::string full = ctx_.rt.fs.full_path(entry);
+    const std::string folder = full.substr(0, full.rfind('\\') + 1);
+    std::size_t count = 0;
+    for (const std::string& name : ctx_.rt.fs.find_files(entry)) count += !own_.contains_file(folder + name);
     return count;
   }
 
@@ -118,7 +135,7 @@ class Plan {
     std::vector<std::pair<std::string, std::size_t>> folders;  // in the file list's order
     std::size_t count = 0, replaced = 0;
     for (const SavedFile& file : store_.saved_files(target_)) {
-      if (file.name.empty() || file.from.empty()) continue;
+      if (file.name.empty() || file.from.empty() || own_.contains_file(file.from)) continue;
       ++count;
       replaced += ctx_.rt.fs.file_exists(file.from);
       const std::string folder = file.from.substr(0, file.from.rfind('\\') + 1);
@@ -164,6 +181,7 @@ class Plan {
 
   Context& ctx_;
   ConfigStore store_;
+  const common::OwnFiles own_;  // the data directory's files, which a switch passes over
   int target_;
   std::string t_;  // the target's number as text
 };

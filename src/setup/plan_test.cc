@@ -30,6 +30,12 @@ void current_3(SetupDrive& d) {
   add_settings(d, "SWD_CURRENT=3\r\n");
 }
 
+// The journal of a switch from 3 to 5 cut off in its restore.
+void cut_switch_3_to_5(SetupDrive& d) {
+  current_3(d);
+  d.write("SWAPDESK/SWDJRNL.INI", "[Switch_Journal]\r\nStep=Restore\r\nConfig=5\r\nSource=3\r\nPacked=0\r\n");
+}
+
 void set(SetupDrive& d, const char* n, const char* key, const char* value) {
   ASSERT_EQ(d.run({"set", n, key, value}), kOk);
 }
@@ -60,6 +66,18 @@ TEST(SetupPlan, TellsWhatTheSwitchWouldDoAndWritesNothing) {
          ASSERT_EQ(d.run({"include", "--global", "C:\\AUTOEXEC.BAT"}), kOk);
        },
        "5", kOk, {"Save: saves 3 files into C:\\SWAPDESK\\SWD3\\"}},
+      {"the data directory's files left out",
+       [](SetupDrive& d) {
+         current_3(d);
+         d.write("SWAPDESK/INCL3.INI", "[INCLUDE]\r\nNumber=2\r\nP1=C:\\WINDOWS\\*.INI\r\nP2=c:\\swapdesk\\*.*\r\n");
+         d.write("SWAPDESK/FILES5.INI",
+                 "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nS2=GAME.CFG\r\nD2=C:\\GAMES\\GAME.CFG\r\n"
+                 "S3=KTOSWD.INI\r\nD3=C:\\SWAPDESK\\KTOSWD.INI\r\nNUMBER=3\r\n");
+       },
+       // Of C:\SWAPDESK\*.*, only DSWSTRT, a file like any other, counts.
+       "5", kOk,
+       {"Save: saves 3 files into C:\\SWAPDESK\\SWD3\\, as plain copies.\n",
+        "Restore of configuration 5: 2 files back (1 to C:\\WINDOWS\\, 1 to C:\\GAMES\\); "}},
       {"sos 0", [](SetupDrive& d) { current_3(d); set(d, "3", "sos", "0"); }, "5", kOk,
        {"Save: none (sos3 is not 1).\n", "Restore of configuration 5: 2 files"}},
       {"sosprompt 1", [](SetupDrive& d) { current_3(d); set(d, "3", "sosprompt", "1"); }, "5", kOk,
@@ -101,6 +119,12 @@ TEST(SetupPlan, TellsWhatTheSwitchWouldDoAndWritesNothing) {
       {"no current: the bare rebootfrom",
        [](SetupDrive& d) { two_configurations(d); add_settings(d, "rebootfrom=1\r\n"); }, "5", kOk,
        {"Reboot: starts REBOOT.COM without a question.\n"}},
+      {"cut-off switch completed first", cut_switch_3_to_5, "3", kOk,
+       {"First: a switch from configuration 3 to 5 was cut off: some Windows files are still 3's until DSWSTRT "
+        "completes it when it next starts.\n",
+        "Current configuration: 5.\n", "Restore of configuration 3: no file"}},
+      {"cut-off switch to the target", cut_switch_3_to_5, "5", kOk,
+       {"First: a switch from configuration 3 to 5", "Configuration 5 is already the current one: nothing to do.\n"}},
       {"password", [](SetupDrive& d) { current_3(d); ASSERT_EQ(d.run({"password", "5"}, "DEMO\nDEMO\n"), kOk); },
        "5", kOk, {"Password: configuration 5 has one; /5P does not ask for it, the selection screen does.\n"}},
   };

@@ -27,8 +27,12 @@ std::string directory(const common::Variable& variable, const dos::FileSystem& f
     return {};
   }
   std::string path = common::with_backslash(variable.value);
-  if (!fs.dir_exists(path)) problem = name + ": " + path + " is not a directory";
-  return path;
+  if (!fs.dir_exists(path)) {
+    problem = name + ": " + path + " is not a directory";
+    return path;
+  }
+  // Full, as the starter takes it, so that every path shown names the drive.
+  return common::with_backslash(fs.full_path(path));
 }
 
 struct Command {
@@ -44,7 +48,8 @@ const std::map<std::string, Command>& commands() {
                 "One line per configuration that is active or has settings, within 80\n"
                 "columns: number, * for the current one (- inactive), description (cut),\n"
                 "password, saved file count, archive or plain copies, reboot and\n"
-                "save-on-switch flags; says so when no configuration is set up."}},
+                "save-on-switch flags; says so when no configuration is set up. After a\n"
+                "cut-off switch, * marks the configuration current once DSWSTRT completes it."}},
       {"new", {new_command, true, "new N \"description\" PATTERN...",
                "Makes configuration N (0 to 99) active with its description and include list\n"
                "(full DOS file patterns such as C:\\WINDOWS\\*.INI) and creates its\n"
@@ -53,8 +58,9 @@ const std::map<std::string, Command>& commands() {
                    "include N|--global PATTERN... | include N|--global --remove K",
                    "Adds file patterns to the include list of configuration N, or to the\n"
                    "global include list that every configuration saves; a pattern that matches\n"
-                   "no file yet is added with a warning. --remove K takes out entry K (as show\n"
-                   "numbers them) and moves the later ones up."}},
+                   "no file yet is added with a warning, one that names only the data directory's\n"
+                   "own files (which a switch manages itself) is refused. --remove K takes out\n"
+                   "entry K (as show numbers them) and moves the later ones up."}},
       {"set", {set_command, true, "set N KEY VALUE | set --global KEY VALUE",
                "Sets a flag of configuration N to 1 or 0. KEY: sos, sosprompt, osgi, rebootfrom,\n"
                "rebootpromptfrom, rebootto, rebootpromptto, visible, progman (its include\n"
@@ -71,10 +77,11 @@ const std::map<std::string, Command>& commands() {
                     "Gives configuration N the description TEXT (at most 145 characters, no control\n"
                     "characters)."}},
       {"plan", {plan_command, false, "plan T",
-                "Tells what DSWSTRT /TP would do from here, without doing it: the save of the\n"
-                "current configuration, the restore of T, the reboot and any question or\n"
-                "password on the way, or the refusal it would meet. Writes nothing. Exit\n"
-                "status 0 when the switch would go ahead, 1 when it would be refused."}},
+                "Tells what DSWSTRT /TP would do from here, without doing it: the completion of\n"
+                "a cut-off switch, the save of the current configuration, the restore of T,\n"
+                "the reboot and any question or password on the way, or the refusal it would\n"
+                "meet. Writes nothing. Exit status 0 when the switch would go ahead, 1 when it\n"
+                "would be refused."}},
       {"password", {password_command, true, "password N [--clear]",
                     "Asks twice (without echo) for the password of configuration N and stores it\n"
                     "in the scrambled form the starter reads; one line of standard input when it\n"
@@ -86,7 +93,9 @@ const std::map<std::string, Command>& commands() {
                   "new N refuses while they are left). Refuses the current one."}},
       {"check", {check_command, false, "check",
                  "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
-                 "a problem."}},
+                 "a problem. Each configuration's archive is tested as PKUNZIP.EXE unpacks it,\n"
+                 "writing nothing; a cut-off switch, which DSWSTRT completes when it starts, is a\n"
+                 "problem until then."}},
       {"diff", {diff_command, false, "diff N [--stat]",
                 "Compares what a save of configuration N would take now with N's saved copies:\n"
                 "changed, new (not held by N, so left in place by a switch to N) and missing\n"
