@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "backout/copy_files.h"
+#include "dos/signal_hold.h"
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
@@ -131,7 +132,14 @@ void Bc::bc_Command1_Click() {
   const int total = lines.count();
   int failed = 0;
   for (int i = 0; i < total; ++i) {
-    const std::string error = restore_line(lines.item(i));
+    std::string error;
+    {
+      // Ctrl-C, a closed terminal or a kill without -9 waits for the file under
+      // way, then ends the run: no copy is left half made beside its target.
+      const dos::SignalHold hold;
+      error = restore_line(lines.item(i));
+    }
+    if (dos::SignalHold::arrived()) common::ktomod1_end_program(b_.rt, 1);
     if (error.empty()) continue;
     ++failed;
     // A line not backed out ends the run with status 1, whatever the answer.

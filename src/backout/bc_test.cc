@@ -1,6 +1,7 @@
 #include "backout/bc.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -205,13 +206,18 @@ TEST(BcLoadCapacity, StopsAtTheListsCapacityAndTheLoadGoesOn) {
   EXPECT_EQ(session.out(), "C:\\A.X01\nC:\\C.X01\n");
 }
 
-TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
-  TempDrive drive;
+// Two backed-up files, C:\WIN.X01 of WIN.INI and C:\SYSTEM.X02 of SYSTEM.INI.
+void two_backups(TempDrive& drive) {
   drive.write_lines("TWPD3/TWPD.INI",
                   {"[CHG]", "BACKOUTNUM=2", "backout0=C:\\WIN.X01", "backout1=C:\\SYSTEM.X02",
                    "X01=INI", "X02=INI"});
   drive.write("WIN.X01", "win");
   drive.write("SYSTEM.X02", "system");
+}
+
+TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
+  TempDrive drive;
+  two_backups(drive);
   Session session(drive, "\n");
   session.start("C:\\TWPD3");
   std::vector<std::pair<int, bool>> seen;
@@ -228,6 +234,32 @@ TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
   EXPECT_TRUE(session.bc().enabled);
   EXPECT_EQ(drive.read("WIN.INI"), "win");
   EXPECT_EQ(drive.read("SYSTEM.INI"), "system");
+}
+
+// A signal during a copy waits for it: the file comes back whole and the run
+// ends with status 1 before the next one. The run is made in a child process,
+// as the process remembers the signal for good.
+TEST(BcRestore, ASignalWaitsForTheFileUnderWayThenEndsTheRun) {
+  TempDrive drive;
+  two_backups(drive);
+  const auto run = [&] {
+    Session session(drive, "\n");
+    session.start("C:\\TWPD3");
+    session.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+      static bool sent = false;
+      if (op == dos::Op::Create && !sent) sent = ::raise(SIGINT) == 0;  // as Ctrl-C would, mid-copy
+      return std::nullopt;
+    });
+    try {
+      session.bc().bc_Command1_Click();
+    } catch (const common::ProgramEnd& end) {
+      std::_Exit(end.status);
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(drive.read("SYSTEM.INI"), "system") << "the copy under way ends whole";
+  EXPECT_FALSE(drive.read("WIN.INI")) << "nothing after it";
 }
 
 // Each folder whose lock the back-out takes: the Tweakpad folder, and the
