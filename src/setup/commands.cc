@@ -1,5 +1,7 @@
 #include "setup/commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <iostream>
@@ -178,8 +180,24 @@ void remove_file_if_present(Context& ctx, const std::string& path) {
   if (ctx.rt.fs.file_exists(path)) ctx.rt.fs.remove_file(path);
 }
 
-// Deletes the ordinary files of a folder, and the folder where that empties it.
+// Whether the DOS directory `dir` (ending in "\") is a link on the host: the
+// files seen through it are another folder's, which a delete must never reach.
+bool is_link(Context& ctx, const std::string& dir) {
+  struct stat entry;
+  bool link = false;
+  common::ignore_errors([&] {
+    link = ctx.rt.fs.find(dir.substr(0, dir.size() - 1)).lstat(entry) && S_ISLNK(entry.st_mode);
+  });
+  return link;
+}
+
+// Deletes the ordinary files of a folder, and the folder where that empties it;
+// a link in the folder's place goes itself, and what it leads to stays.
 void delete_folder_files(Context& ctx, const std::string& dir) {
+  if (is_link(ctx, dir)) {
+    ctx.rt.fs.remove_file(dir.substr(0, dir.size() - 1));
+    return;
+  }
   if (!ctx.rt.fs.dir_exists(dir)) return;
   for (const std::string& name : ctx.rt.fs.find_files(dir + "*.*")) ctx.rt.fs.remove_file(dir + name);
   common::ignore_errors([&] { ctx.rt.fs.remove_dir(dir.substr(0, dir.size() - 1)); });
@@ -462,6 +480,11 @@ int remove_command(Context& ctx, const Args& args) {
   if (!set_up(ctx, store, *n) && !(delete_files && !saved_copies(ctx, store, *n).empty()))
     return refuse_not_set_up(ctx, *n);
   if (store.current() == *n) return refuse(ctx, "configuration " + args[0] + " is the current one");
+  // The copies seen through a linked configuration folder may be another
+  // configuration's or the user's own files.
+  if (delete_files && is_link(ctx, store.config_dir(*n)))
+    return refuse(ctx, store.config_dir(*n) + " is a link to another folder, whose files swdsetup does not delete; "
+                       "nothing was removed");
   // Copies that cannot be deleted would outlive the settings that name them.
   if (delete_files && ctx.rt.fs.dir_exists(store.config_dir(*n)) && !ctx.rt.fs.writable(store.config_dir(*n)))
     return refuse(ctx, "the saved copies in " + store.config_dir(*n) +

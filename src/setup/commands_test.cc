@@ -178,6 +178,29 @@ TEST(SetupRemove, DeletingTheFilesTakesWhatAKilledSwitchLeft) {
   EXPECT_EQ(d.read("SWAPDESK/~SWD4.PAK/MINE/NOTE.TXT"), "someone's");
 }
 
+// Nothing is deleted through a link: a linked configuration folder is refused
+// with nothing changed, and a link in the place of a switch's own folder goes
+// itself, while the files it leads to stay.
+TEST(SetupRemove, DeletesNoFileThroughALink) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "4", "Old", "C:\\WINDOWS\\WIN.INI"}), kOk);
+  d.write("DOCS/LETTER.TXT", "mine");
+  std::filesystem::remove(d.host("SWAPDESK/SWD4"));
+  std::filesystem::create_directory_symlink("../DOCS", d.host("SWAPDESK/SWD4"));
+  EXPECT_EQ(d.run({"remove", "4", "--delete-files"}), kRefused);
+  EXPECT_NE(d.err().find("C:\\SWAPDESK\\SWD4\\ is a link to another folder"), std::string::npos) << d.err();
+  EXPECT_EQ(d.read("DOCS/LETTER.TXT"), "mine");
+  EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/INCL4.INI")));
+
+  std::filesystem::remove(d.host("SWAPDESK/SWD4"));
+  d.write("SWAPDESK/SWD4/WIN.INI", "saved");
+  std::filesystem::create_directory_symlink("../WINDOWS", d.host("SWAPDESK/~SWD4.OLD"));
+  ASSERT_EQ(d.run({"remove", "4", "--delete-files"}), kOk) << d.err();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(d.host("SWAPDESK/~SWD4.OLD"))));
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/SWD4/WIN.INI")));
+  EXPECT_TRUE(std::filesystem::exists(d.host("WINDOWS/WIN.INI")));
+}
+
 TEST(SetupRemove, RefusesChangesToAConfigurationNeverSetUp) {
   SetupDrive d;
   d.write("SWAPDESK/KTOSWD.INI", "[Swapdesk_Setup]\r\nActive6=0\r\n");

@@ -90,7 +90,8 @@ const std::map<std::string, Command>& commands() {
       {"remove", {remove_command, true, "remove N [--delete-files]",
                   "Removes configuration N: its description, password and flags, its include\n"
                   "list and its file list; with --delete-files also its saved copies (a later\n"
-                  "new N refuses while they are left). Refuses the current one."}},
+                  "new N refuses while they are left), deleting nothing through a link. Refuses\n"
+                  "the current one, and --delete-files where its directory is a link."}},
       {"check", {check_command, false, "check",
                  "Reports what would make a switch fail or surprise; exit status 1 when it finds\n"
                  "a problem. Each configuration's archive is tested as PKUNZIP.EXE unpacks it,\n"
