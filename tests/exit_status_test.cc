@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,42 @@ TEST(ExitStatus, AFileInTheWayOfTheSwitchesOwnIsNamedAndNothingSwitches) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(drive.unswitched(), "");
+  }
+}
+
+// A target whose file list names none of its saved copies (a byte-order mark
+// hides the section, the list is gone, or it counts none) is refused before
+// anything is saved: switched to, it would be recorded as current with nothing
+// put back, and its next save would replace the only copies.
+TEST(ExitStatus, ATargetWhoseFileListNamesNoCopyIsRefusedAndKeepsItsCopies) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+  } cases[] = {
+      {"byte-order mark", [](const fs::path& list) { testkit::write_file(list, "\xEF\xBB\xBF" + *testkit::read_file(list)); }},
+      {"removed", [](const fs::path& list) { fs::remove(list); }},
+      {"counts none", [](const fs::path& list) { testkit::write_file(list, "[COPY_FILES]\r\nNUMBER=0\r\n"); }},
+  };
+  for (const bool compressed : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (compressed ? ", compressed" : ", plain"));
+      SwitchDrive::Layout layout;
+      layout.compressed = compressed;
+      SwitchDrive drive(layout);
+      std::map<std::string, std::string> copies = drive.saved_bytes(2);
+      copies.erase("FILES2.INI");
+      c.damage(drive.data("FILES2.INI"));
+      const testkit::Outcome run = drive.dswstrt({"/2P"});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("Unable to access file: C:\\SWAPDESK\\FILES2.INI\nPath/File access error\n"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(drive.windows_hold(1), "");
+      EXPECT_EQ(drive.setting("SWD_CURRENT"), "1");
+      std::map<std::string, std::string> kept = drive.saved_bytes(2);
+      kept.erase("FILES2.INI");
+      EXPECT_EQ(kept, copies);
+    }
   }
 }
 

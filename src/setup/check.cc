@@ -21,6 +21,7 @@
 #include "setup/commands.h"
 #include "setup/config_store.h"
 #include "setup/cut_switch.h"
+#include "starter/archive.h"
 #include "starter/journal.h"
 #include "starter/reboot.h"
 #include "starter/staged_save.h"
@@ -105,9 +106,13 @@ class Checker {
     std::set<std::string> archived;
     const std::string archive = store_.archive(n);
     if (ctx_.rt.fs.file_exists(archive)) archived = check_archive(name, archive, dir);
-    const int count = common::ini_getini_val(ctx_.rt, cat::kCopyFilesSection, cat::kNumber, cat::kNumberDefault,
-                                             store_.file_list(n));
-    if (count < 0)
+    const std::string list = store_.file_list(n);
+    if (!check_readable(list)) return;
+    const int count = common::ini_getini_val(ctx_.rt, cat::kCopyFilesSection, cat::kNumber, cat::kNumberDefault, list);
+    if (starter::copies_unlisted(ctx_.rt, starter::config_in(std::to_string(n), dir, list)))
+      problem(name + ": its file list " + list + " is missing or names no saved file, though " + dir +
+              " holds saved copies, so DSWSTRT refuses to switch to it");
+    else if (count < 0)
       problem(name + ": its file list " + store_.file_list(n) + " counts " + std::to_string(count) +
               " entries, so a restore puts nothing back");
     const std::vector<SavedFile> files = store_.saved_files(n);

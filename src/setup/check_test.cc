@@ -122,7 +122,11 @@ TEST(SetupCheck, ReportsEachProblemAndFails) {
        [](SetupDrive& d) {
          d.write("SWAPDESK/FILES3.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=-1\r\n");
        },
-       "configuration 3: its file list C:\\SWAPDESK\\FILES3.INI counts -1 entries, so a restore puts nothing back"},
+       "configuration 3: its file list C:\\SWAPDESK\\FILES3.INI is missing or names no saved file, though "
+       "C:\\SWAPDESK\\SWD3\\ holds saved copies, so DSWSTRT refuses to switch to it"},
+      {"file list missing beside saved copies", [](SetupDrive& d) { std::filesystem::remove(d.host("SWAPDESK/FILES3.INI")); },
+       "configuration 3: its file list C:\\SWAPDESK\\FILES3.INI is missing or names no saved file, though "
+       "C:\\SWAPDESK\\SWD3\\ holds saved copies, so DSWSTRT refuses to switch to it"},
       {"file list counting more entries than it holds",
        [](SetupDrive& d) {
          d.write("SWAPDESK/FILES3.INI", "[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=9\r\n");

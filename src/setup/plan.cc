@@ -11,6 +11,7 @@
 #include "common/own_files.h"
 #include "setup/config_store.h"
 #include "setup/cut_switch.h"
+#include "starter/archive.h"
 
 namespace setup {
 namespace {
@@ -40,6 +41,10 @@ class Plan {
     }
     if (const std::string why = unrecordable(); !why.empty()) {
       ctx_.out << "Refused: " << why << ".\n";
+      return kRefused;
+    }
+    if (starter::copies_unlisted(ctx_.rt, starter::config_in(t_, store_.config_dir(target_), store_.file_list(target_)))) {
+      ctx_.out << "Refused: " << store_.file_list(target_) << " names no saved copy, so DSWSTRT refuses.\n";
       return kRefused;
     }
     std::string source;

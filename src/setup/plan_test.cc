@@ -91,6 +91,13 @@ TEST(SetupPlan, TellsWhatTheSwitchWouldDoAndWritesNothing) {
        "5", kOk, {", packed into SWD3.ZIP.\n", ", unpacked from SWD5.ZIP first;"}},
       {"empty file list", [](SetupDrive& d) { two_configurations(d); add_settings(d, "SWD_CURRENT=5\r\n"); },
        "3", kOk, {"Restore of configuration 3: no file (its file list names none).\n"}},
+      {"saved copies no file list names",
+       [](SetupDrive& d) {
+         current_3(d);
+         d.write("SWAPDESK/FILES5.INI", "\xEF\xBB\xBF[COPY_FILES]\r\nS1=WIN.INI\r\nD1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=1\r\n");
+         d.write("SWAPDESK/SWD5/WIN.INI", "saved");
+       },
+       "5", kRefused, {"Refused: C:\\SWAPDESK\\FILES5.INI names no saved copy, so DSWSTRT refuses.\n"}},
       {"already current", [](SetupDrive& d) { two_configurations(d); add_settings(d, "SWD_CURRENT=5\r\n"); },
        "5", kOk, {"Configuration 5 is already the current one: nothing to do.\n"}},
       {"osgi on the target", [](SetupDrive& d) { current_3(d); set(d, "5", "osgi", "1"); }, "5", kRefused,

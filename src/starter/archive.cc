@@ -71,6 +71,14 @@ WorkingConfig working_config(const StarterState& st, std::string_view number) {
   return config_in(number, st.data_path + catalog::config_dir(number), st.data_path + catalog::files_ini(number));
 }
 
+bool copies_unlisted(common::Runtime& rt, const WorkingConfig& w) {
+  if (common::ini_unreadable_code(rt, w.file_list) != 0) return false;
+  bool copies = false;
+  common::ignore_errors([&] { copies = rt.fs.has_ordinary_file(w.dir); });
+  return copies && common::ini_getini_val(rt, catalog::kCopyFilesSection, catalog::kNumber, catalog::kNumberDefault,
+                                          w.file_list) <= 0;
+}
+
 ArchiverCall pack_call(const StarterState& st, const WorkingConfig& w) {
   return {st.pkzip_path + "PKZIP.EXE", {w.archive, w.dir + "*.*"}};
 }

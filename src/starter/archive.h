@@ -35,6 +35,14 @@ struct WorkingConfig {
 WorkingConfig config_in(std::string_view number, std::string dir, std::string file_list);
 WorkingConfig working_config(const StarterState& st, std::string_view number);
 
+// Whether the configuration holds saved copies (an ordinary file in its folder,
+// its archive among them) that its file list does not name: the list is
+// missing, or reads as naming none (no NUMBER above 0), as one damaged by an
+// editor does. A restore would put nothing back and still record the
+// configuration as current, and its next save would replace the only copies.
+// A file list that cannot be read is not judged here: the restore reports it.
+bool copies_unlisted(common::Runtime& rt, const WorkingConfig& w);
+
 // An archiver program (its DOS path or name) and its arguments.
 struct ArchiverCall {
   std::string program;

@@ -63,6 +63,7 @@ class Switch {
     const Next next = choose_path();
     if (next == Next::Leave) return;
     refuse_unrecordable();
+    if (!st_.save_request) refuse_unlisted_copies();
     remove_left_files();
     if (next == Next::Save && !save()) return;
     if (!restore()) return;
@@ -238,6 +239,16 @@ class Switch {
     const std::string taken = taken_work_folder(s_.rt, st_.data_path, source_);
     if (taken.empty()) return;
     common::ktomod1_file_error(s_.rt, dos::kFileAlreadyExists, taken);
+    common::ktomod1_end_program(s_.rt, 1);
+  }
+
+  // A target whose file list does not name its saved copies would have nothing
+  // put back and still be recorded as current (copies_unlisted): the list is
+  // named, and the program ends whatever the answer, before anything is saved.
+  void refuse_unlisted_copies() {
+    const WorkingConfig w = working_config(st_, st_.selected_text);
+    if (!copies_unlisted(s_.rt, w)) return;
+    common::ktomod1_file_error(s_.rt, dos::kPathFileAccessError, w.file_list);
     common::ktomod1_end_program(s_.rt, 1);
   }
 
