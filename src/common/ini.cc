@@ -146,16 +146,24 @@ std::string temp_path(std::string_view path) {
   return std::string(path.substr(0, path.size() - std::min<std::size_t>(path.size(), 3))) + "new";
 }
 
+// For a settings file not found as a regular file: 0 where nothing is there,
+// 75 where something else stands in its place (a fifo, a folder, a link out of
+// the drive), which is neither read nor ever replaced.
+int not_found_code(Runtime& rt, std::string_view path) {
+  bool absent = true;
+  ignore_errors([&] { absent = rt.fs.find(path).absent; });
+  return absent ? 0 : dos::kPathFileAccessError;
+}
+
 // The lines a rewrite starts from: the file's, or none when there is no file. A
 // file that exists but cannot be read is reported and gives nothing: it is never
 // replaced.
 std::optional<SettingsLines> lines_to_rewrite(Runtime& rt, std::string_view path) {
   SettingsReader in(rt, path);
   if (in.opened()) return in.take_lines();
-  bool exists = false;
-  ignore_errors([&] { exists = rt.fs.file_exists(path); });
-  if (!exists) return SettingsLines();
-  ktomod1_file_error(rt, in.open_error(), path);
+  const int code = in.open_error() == dos::kFileNotFound ? not_found_code(rt, path) : in.open_error();
+  if (code == 0) return SettingsLines();
+  ktomod1_file_error(rt, code, path);
   return std::nullopt;
 }
 
@@ -330,11 +338,7 @@ int ini_unreadable_code(Runtime& rt, std::string_view path) {
     while (file.read(buffer, sizeof buffer) > 0) {
     }
   });
-  if (code != dos::kFileNotFound) return code;
-  // Not found as a regular file: absent, or something else (a fifo) in its place.
-  bool absent = true;
-  ignore_errors([&] { absent = rt.fs.find(path).absent; });
-  return absent ? 0 : dos::kPathFileAccessError;
+  return code == dos::kFileNotFound ? not_found_code(rt, path) : code;
 }
 
 void ini_forget_kept_lines() { line_cache().clear(); }

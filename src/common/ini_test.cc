@@ -1,5 +1,7 @@
 #include "common/ini.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -236,6 +238,30 @@ TEST(IniWrite, UnreadableFileIsNeverReplaced) {
       EXPECT_EQ(drive.read(kHostFile), before);
       EXPECT_EQ(drive.names_beginning("KTOSWD.new"), std::vector<std::string>{});
     }
+  }
+}
+
+// Something other than a readable file in the settings file's place (a fifo,
+// a link leading out of the drive) is reported and stays: taken for a missing
+// file, it would be replaced by one holding only the key written.
+TEST(IniWrite, SomethingElseInTheFilesPlaceIsReportedAndKept) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a fifo" : "a link out of the drive");
+    testkit::TempDrive drive;
+    testkit::TempDrive outside;
+    testkit::ProgramRun run(drive, backout_flavor());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(drive.host(kHostFile).c_str(), 0644), 0);
+    } else {
+      outside.write("ELSEWHERE.INI", "[S]\r\nK=1\r\n");
+      std::filesystem::create_symlink(outside.host("ELSEWHERE.INI"), drive.host(kHostFile));
+    }
+    run.script().type("y");
+    ini_writeini_val(run.rt(), "S", "K", "2", kFile);
+    EXPECT_TRUE(run.script().last_shows("Unable to access file: C:\\KTOSWD.INI"));
+    const auto kept = std::filesystem::symlink_status(drive.host(kHostFile)).type();
+    EXPECT_EQ(kept, fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    if (!fifo) EXPECT_EQ(outside.read("ELSEWHERE.INI"), "[S]\r\nK=1\r\n");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -245,19 +246,25 @@ TEST(SetupList, ShowsEveryConfigurationWithSettingsIn80Columns) {
 }
 
 TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {
-  const std::vector<std::string> commands[] = {
-      {"set", "5", "rebootto", "1"},
-      {"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"},
+  const struct {
+    std::vector<std::string> args;
+    const char* folder;  // made a folder where the command writes a file
+    const char* report;
+  } cases[] = {
+      {{"set", "5", "rebootto", "1"}, "KTOSWD.INI", "C:\\SWAPDESK\\KTOSWD.INI cannot be read"},
+      {{"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"}, "KTOSWD.INI", "C:\\SWAPDESK\\KTOSWD.INI cannot be read"},
+      {{"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"}, "INCL5.INI", "C:\\SWAPDESK\\INCL5.INI could not be read or written"},
   };
   // Answered No (the end of input) or Yes at the File Error.
-  for (const auto& args : commands) {
+  for (const auto& c : cases) {
     for (const char* answer : {"", "y\ny\ny\ny\n"}) {
+      SCOPED_TRACE(testing::Message() << c.args[0] << ", " << c.folder << (*answer ? ", Yes" : ", No"));
       SetupDrive d;
-      d.write("SWAPDESK/INCL5.INI", "[INCLUDE]\r\n");
-      std::filesystem::create_directories(d.host("SWAPDESK/KTOSWD.INI"));
-      EXPECT_EQ(d.run(args, answer), kRefused) << args[0];
-      EXPECT_NE(d.err().find("C:\\SWAPDESK\\KTOSWD.INI could not be read or written"), std::string::npos) << d.err();
-      EXPECT_EQ(d.out(), "") << args[0];
+      if (c.args[0] == "set") d.write("SWAPDESK/INCL5.INI", "[INCLUDE]\r\n");
+      std::filesystem::create_directories(d.host("SWAPDESK/" + std::string(c.folder)));
+      EXPECT_EQ(d.run(c.args, answer), kRefused);
+      EXPECT_NE(d.err().find(c.report), std::string::npos) << d.err();
+      EXPECT_EQ(d.out(), "");
     }
   }
 }
@@ -343,6 +350,25 @@ TEST(SetupLock, ChangesWaitForAnotherProgramAndRefuseWhileItKeepsTheDataDirector
   ::close(other);
   EXPECT_EQ(d.run({"new", "3", "First", "C:\\WINDOWS\\*.INI"}), kOk) << d.err();
   EXPECT_TRUE(std::filesystem::exists(d.host("SWAPDESK/INCL3.INI")));
+}
+
+// A settings file that cannot be read (a fifo in its place) is named, and
+// neither read as empty nor replaced; check reports it among its problems.
+TEST(SetupLock, ASettingsFileThatCannotBeReadIsNamedAndKept) {
+  SetupDrive d;
+  ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\*.INI"}), kOk) << d.err();
+  std::filesystem::remove(d.host("SWAPDESK/KTOSWD.INI"));
+  ASSERT_EQ(::mkfifo(d.host("SWAPDESK/KTOSWD.INI").c_str(), 0644), 0);
+  const std::vector<std::string> commands[] = {{"list"}, {"show", "5"}, {"describe", "5", "New"}, {"set", "5", "sos", "0"}};
+  for (const auto& args : commands) {
+    EXPECT_EQ(d.run(args), kRefused) << args[0];
+    EXPECT_EQ(d.err(), "swdsetup: C:\\SWAPDESK\\KTOSWD.INI cannot be read (Path/File access error); nothing was "
+                       "read or changed\n")
+        << args[0];
+  }
+  EXPECT_EQ(d.run({"check"}), kRefused);
+  EXPECT_NE(d.out().find("C:\\SWAPDESK\\KTOSWD.INI cannot be read"), std::string::npos) << d.out();
+  EXPECT_EQ(std::filesystem::symlink_status(d.host("SWAPDESK/KTOSWD.INI")).type(), std::filesystem::file_type::fifo);
 }
 
 // While a switch's journal stands, its configurations stay as the starter left

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/catalog.h"
+#include "common/ini.h"
 #include "common/ktomod1.h"
 #include "common/run_lock.h"
 #include "common/swd_environment.h"
@@ -142,6 +143,14 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
       return refuse(ctx, "a cut-off switch is not complete yet (" + journal +
                              ").\nRun DSWSTRT, which completes it, then try again.");
     }
+  }
+  // Settings that cannot be read would read as none: a listing of nothing, or
+  // a change that leaves the file holding only its own key. check reports it
+  // among its problems.
+  if (command.run != check_command) {
+    if (const int code = common::ini_unreadable_code(ctx.rt, ctx.paths.settings_path))
+      return refuse(ctx, ctx.paths.settings_path + " cannot be read (" + dos::error_text(code) +
+                             "); nothing was read or changed");
   }
   int status = command.run(ctx, args);
   // A File Error passed with Yes still leaves the command undone in part.
