@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "demo_support.h"
 
@@ -49,6 +51,33 @@ TEST(SetupThenSwitch, AConfigurationMadeBySwdsetupIsSavedAndRestoredBehindItsPas
   EXPECT_EQ(run.err.find("open20"), std::string::npos);
   EXPECT_EQ(current(drive), "20");
   EXPECT_EQ(testkit::read_file(drive.host(kWinIni)), win_ini_20);
+}
+
+// A character with no code page 850 form (or a byte that is not UTF-8), in an
+// argument or a typed password, is refused with nothing written: made "?", it
+// would be a wildcard in a pattern and a password that "?" opens.
+TEST(SetupThenSwitch, TextsWithoutADosFormAreRefusedAndNothingIsWritten) {
+  demo::DriveCopy drive;
+  const std::string settings = testkit::read_file(drive.host("C:\\SWAPDESK\\KTOSWD.INI")).value_or("");
+  const std::string list = testkit::read_file(drive.host("C:\\SWAPDESK\\INCL1.INI")).value_or("");
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string report;
+  } cases[] = {
+      {{"include", "1", "C:\\WINDOWS\\\u65E5.INI"}, "", "argument 3 holds a character"},
+      {{"include", "1", "C:\\WINDOWS\\\xFF.INI"}, "", "argument 3 holds a character"},
+      {{"describe", "1", "\u20AC office"}, "", "argument 3 holds a character"},
+      {{"password", "1"}, "\u65E5\u672C\n", "it holds a character that code page 850 cannot hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const testkit::Outcome run = demo::run_program(drive, "swdsetup", c.args, c.input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.report), std::string::npos) << run.err;
+    EXPECT_EQ(testkit::read_file(drive.host("C:\\SWAPDESK\\KTOSWD.INI")), settings);
+    EXPECT_EQ(testkit::read_file(drive.host("C:\\SWAPDESK\\INCL1.INI")), list);
+  }
 }
 
 TEST(SetupThenSwitch, TheStarterRefusesAConfigurationRemovedBySwdsetup) {

@@ -1,23 +1,22 @@
 // Turns a terminal's echo off for as long as it lives, so that what the user
 // types (a password) is not shown; a descriptor that is no terminal is left
-// alone.
+// alone. A signal that ends the program meanwhile (Ctrl-C, a kill, a closed
+// terminal) turns the echo back on first, then takes the course it had before:
+// the shell is never left with a terminal that shows nothing typed. One EchoOff
+// lives at a time.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
+
+#include <array>
 
 namespace forms {
 
 class EchoOff {
  public:
-  explicit EchoOff(int fd) : fd_(fd), ok_(fd >= 0 && tcgetattr(fd, &saved_) == 0) {
-    if (!ok_) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(fd_, TCSAFLUSH, &quiet);
-  }
-  ~EchoOff() {
-    if (ok_) tcsetattr(fd_, TCSAFLUSH, &saved_);
-  }
+  explicit EchoOff(int fd);
+  ~EchoOff();
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
 
@@ -25,9 +24,12 @@ class EchoOff {
   bool quiet() const { return ok_; }
 
  private:
-  int fd_;
-  termios saved_{};
+  static constexpr std::array<int, 4> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+  static void restore_then_resignal(int sig);
+
   bool ok_;
+  std::array<struct sigaction, kEndingSignals.size()> before_{};
 };
 
 }  // namespace forms

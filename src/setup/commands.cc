@@ -459,7 +459,8 @@ int password_command(Context& ctx, const Args& args) {
     return kOk;
   }
   const std::optional<std::string> typed = ask_password(ctx);
-  if (!typed) return refuse(ctx, "the two passwords differ, or none was given; nothing was stored");
+  if (!typed) return refuse(ctx, "the two passwords differ, none was given, or it holds a character that code page 850 "
+                                "cannot hold; nothing was stored");
   const std::string password = common::typed_form(*typed);
   if (std::optional<std::string> why = common::password_problem(password)) return refuse(ctx, *why);
   const std::optional<std::string> stored = common::scramble(password, ctx.key);

@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <streambuf>
 
 #include "common/help.h"
@@ -52,7 +53,17 @@ int main(int argc, char** argv) {
   Utf8Buf out_buf(std::cout), err_buf(std::cerr);
   std::ostream out(&out_buf), err(&err_buf);
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(dos::from_utf8(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    // A character with no code page 850 form would become "?", a wildcard in
+    // a pattern and a weaker password.
+    std::optional<std::string> arg = dos::exact_from_utf8(argv[i]);
+    if (!arg) {
+      std::cerr << "swdsetup: argument " << i << " holds a character that DOS texts (code page 850) cannot hold; "
+                << "nothing was changed\n";
+      return setup::kRefused;
+    }
+    args.push_back(std::move(*arg));
+  }
   if (const auto status = setup::help(args, out)) return *status;
   dos::HostEnvironment env;
   dos::FileSystem fs(env);

@@ -10,11 +10,13 @@
 namespace setup {
 namespace {
 
+// A line with a character that code page 850 cannot hold gives nothing: it
+// would be stored as "?", which other passwords then match.
 std::optional<std::string> read_line(std::istream& in) {
   std::string line;
   if (!std::getline(in, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return dos::from_utf8(line);
+  return dos::exact_from_utf8(line);
 }
 
 std::optional<std::string> ask(Context& ctx, const char* prompt) {
