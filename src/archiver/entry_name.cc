@@ -14,9 +14,12 @@ bool is_bare_name(std::string_view entry) {
          entry.find_first_of("/\\:") == std::string_view::npos;
 }
 
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
 std::optional<std::string> name_refusal(std::string_view entry) {
   if (std::any_of(entry.begin(), entry.end(), is_control)) return "holds control characters";
   if (!is_bare_name(entry)) return "not a bare file name";
+  if (has_wildcard(entry)) return "holds a wildcard (* or ?)";
   return std::nullopt;
 }
 

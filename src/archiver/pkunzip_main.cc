@@ -1,10 +1,11 @@
 // PKUNZIP.EXE -o archive: extracts every entry of the archive into the current
 // directory, overwriting without asking; DOS paths are mapped through SWD_DRIVE_*.
-// Exit status: 0 when every entry was written; 1 when anything failed: the archive
-// missing, unreadable, damaged or truncated, an entry with a bad CRC or one that
-// inflates beyond its declared size, an entry that cannot be written, an entry
-// refused for its name, or the whole archive refused for the room it would take
-// (archiver::kMostUnpacked, the free space); 2 for a bad command line.
+// Exit status: 0 when every entry was written; 1 when anything failed: an
+// archive name with a wildcard, the archive missing, unreadable, damaged or
+// truncated, an entry with a bad CRC or one that inflates beyond its declared
+// size, an entry that cannot be written, an entry refused for its name, or the
+// whole archive refused for the room it would take (archiver::kMostUnpacked, the
+// free space); 2 for a bad command line.
 #include <exception>
 #include <filesystem>
 #include <iostream>

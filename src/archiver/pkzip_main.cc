@@ -1,10 +1,11 @@
 // PKZIP.EXE archive pattern...: packs the ordinary files that the DOS patterns
 // designate into the archive; DOS paths are mapped through SWD_DRIVE_*.
 // Exit status: 0 when the new archive, holding every file, is in place; 1 when
-// anything failed (nothing to pack, a file that cannot be read or whose name an
-// archive may not hold, entries that would unpack to more than PKUNZIP.EXE
-// takes, an archive that cannot be read or written), in which case
-// the old archive (or none) is left as it was; 2 for a bad command line.
+// anything failed (an archive name with a wildcard, nothing to pack, a file
+// that cannot be read or whose name an archive may not hold, entries that would
+// unpack to more than PKUNZIP.EXE takes, an archive that cannot be read or
+// written), in which case the old archive (or none) is left as it was; 2 for a
+// bad command line.
 #include <malloc.h>
 
 #include <exception>

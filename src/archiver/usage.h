@@ -19,10 +19,11 @@ Environment:
 
 Exit status:
   0  the new archive, holding every file, is in place
-  1  anything failed (nothing to pack, a file that cannot be read or whose
-     name an archive may not hold, entries that would unpack to more than
-     4 GiB, which PKUNZIP.EXE refuses, an archive that cannot be read or
-     written); the old archive (or none) is left as it was
+  1  anything failed (an archive name with a wildcard, * or ?, nothing to
+     pack, a file that cannot be read or whose name an archive may not hold,
+     entries that would unpack to more than 4 GiB, which PKUNZIP.EXE refuses,
+     an archive that cannot be read or written); the old archive (or none) is
+     left as it was
   2  a bad command line
 )";
 
@@ -39,12 +40,13 @@ Environment:
 
 Exit status:
   0  every entry was written
-  1  anything failed: the archive missing, unreadable, damaged or truncated,
-     an entry with a bad CRC or one that inflates beyond its declared size, an
-     entry that cannot be written, an entry refused for its name (control
-     characters, a path, the archive's own name, no code page 850 form,
-     longer than the folder takes), or the whole archive refused
-     for the room it would take (more than 4 GiB, or more than the free space)
+  1  anything failed: an archive name with a wildcard (* or ?), the archive
+     missing, unreadable, damaged or truncated, an entry with a bad CRC or one
+     that inflates beyond its declared size, an entry that cannot be written,
+     an entry refused for its name (control characters, a wildcard, a path,
+     the archive's own name, no code page 850 form, longer than the folder
+     takes), or the whole archive refused for the room it would take (more
+     than 4 GiB, or more than the free space)
   2  a bad command line
 )";
 

@@ -120,6 +120,13 @@ FileList members(const dos::FileSystem& fs, const std::filesystem::path& archive
   return found;
 }
 
+// An archive path with a wildcard names no file on DOS, while the host would
+// take the "*" or "?" as part of a name: it is refused before anything is read
+// or written.
+void refuse_wildcard(std::string_view archive) {
+  if (has_wildcard(archive)) throw Failure{"refused: a wildcard (* or ?) names no archive"};
+}
+
 ZipPtr open_archive(const std::filesystem::path& host, int flags) {
   int code = 0;
   ZipPtr za = open_zip(host, flags, &code);
@@ -569,6 +576,7 @@ struct Opened {
 };
 
 void open_listed(const dos::FileSystem& fs, std::string_view archive, const Unpacking& into, Opened& opened) {
+  refuse_wildcard(archive);
   opened.file.emplace(fs.host_path(archive));
   opened.za = open_archive(opened.file->host(), ZIP_RDONLY);
   opened.listing = list_entries(fs, opened.za.get(), *opened.file, into);
@@ -580,6 +588,7 @@ void open_listed(const dos::FileSystem& fs, std::string_view archive, const Unpa
 int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err) {
   const bool ok = run_reported(err, "PKZIP: " + printable(dos::to_utf8(archive)), [&] {
+    refuse_wildcard(archive);
     const std::filesystem::path archive_host = fs.host_path(archive);
     const FileList found = members(fs, archive_host, patterns);
     if (found.empty()) throw Failure{"nothing to add"};

@@ -5,17 +5,18 @@
 //
 // pack() is all or nothing: the new archive is written beside the old one and
 // renamed into its place (archive_file.h), so a failure leaves the old archive (or
-// none) and never a partial one. unpack() writes each entry into a file of its
-// own beside its target (unnamed, where the target does not exist yet) and puts
-// it in the target's place, by a rename or by giving it the name, only after the
-// data read back with a matching CRC and no larger than its header declares, so
-// that no file of the entry's name is ever partial. It refuses an entry
-// whose name is not a bare file name, holds a control character, names the
-// archive itself (entry_name.h), has no code page 850 form (no DOS name holds
-// it) or is longer than the host folder takes a file name, and refuses the
-// whole archive, writing nothing,
-// when its entries would take more than kMostUnpacked bytes or more than the
-// destination's disk has free.
+// none) and never a partial one. Both refuse an archive path holding a wildcard
+// ("*" or "?"), which names no DOS file, before anything is read or written.
+// unpack() writes each entry into a file of its own beside its target (unnamed,
+// where the target does not exist yet) and puts it in the target's place, by a
+// rename or by giving it the name, only after the data read back with a matching
+// CRC and no larger than its header declares, so that no file of the entry's name
+// is ever partial. It refuses an entry whose name is not a bare file name, holds a
+// control character or a wildcard, names the archive itself (entry_name.h), has
+// no code page 850 form (no DOS name holds it) or is longer than the host folder
+// takes a file name, and refuses the whole archive, writing nothing, when its
+// entries would take more than kMostUnpacked bytes or more than the destination's
+// disk has free.
 //
 // Each entry carries its file's permission bits (external attributes made by
 // Unix, as Info-ZIP writes them) and its modification time, in the DOS date and

@@ -721,13 +721,14 @@ TEST_F(ArchiverTest, EntriesNamedLikeTemporaryFilesAreWrittenWhole) {
   EXPECT_EQ(names_in(drive_ / "SWD1"), expected);
 }
 
-// Names with control characters, names that code page 850 cannot hold and names
-// of the archive itself are refused with a message that shows them escaped; no
-// output line holds a raw control character.
+// Names with control characters, names with a wildcard, names that code page 850
+// cannot hold and names of the archive itself are refused with a message that
+// shows them escaped; no output line holds a raw control character.
 TEST_F(ArchiverTest, RefusesNamesNoDosFileHasAndTheArchiveItself) {
   const fs::path dir = drive_ / "SWD1";
   // 日本.TXT and 中国.TXT would both come to ??.TXT; CAFÉ.TXT has a DOS name.
   make_zip(dir / "SWD1.ZIP", {{"A\nB", "nl"}, {"TAB\tX", "tab"}, {"DEL\x7f", "del"}, {"\x01SMILE", "smile"},
+                              {"A*B", "star"}, {"Q?.INI", "question"},
                               {"SWD1.ZIP", "not an archive"}, {"swd1.zip", "nor this"}, {"GOOD.TXT", "good"},
                               {"\xE6\x97\xA5\xE6\x9C\xAC.TXT", "japan"}, {"\xE4\xB8\xAD\xE5\x9B\xBD.TXT", "china"},
                               {"CAF\xC3\x89.TXT", "cafe"}});
@@ -739,16 +740,64 @@ TEST_F(ArchiverTest, RefusesNamesNoDosFileHasAndTheArchiveItself) {
                                   "\xE6\x97\xA5\xE6\x9C\xAC.TXT", "\xE4\xB8\xAD\xE5\x9B\xBD.TXT"}) {
     EXPECT_NE(r.out.find("PKUNZIP: " + shown + ": refused"), std::string::npos) << shown << "\n" << r.out;
   }
+  for (const std::string wild : {"A*B", "Q?.INI"}) {
+    EXPECT_NE(r.out.find("PKUNZIP: " + wild + ": refused: holds a wildcard (* or ?)"), std::string::npos)
+        << wild << "\n" << r.out;
+  }
   EXPECT_EQ(r.out.find_first_of(std::string("\x01\t\x7f\r", 4)), std::string::npos) << r.out;
   EXPECT_EQ(names_in(dir), (std::set<std::string>{"SWD1.ZIP", "GOOD.TXT", "CAF\xC3\x89.TXT"}));
   EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
 
   // PKZIP never makes an entry that PKUNZIP would refuse.
-  write_text(dir / "LINE\nBREAK.INI", "x");
-  r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("LINE\\x0aBREAK.INI: holds control characters"), std::string::npos) << r.out;
-  EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
+  const std::vector<std::pair<std::string, std::string>> refused_files{
+      {"LINE\nBREAK.INI", "LINE\\x0aBREAK.INI: holds control characters"},
+      {"WILD*.INI", "WILD*.INI: holds a wildcard (* or ?)"},
+      {"Q?.INI", "Q?.INI: holds a wildcard (* or ?)"}};
+  for (const auto& [name, refusal] : refused_files) {
+    write_text(dir / name, "x");
+    r = spawn(program("PKZIP.EXE"), {"C:\\SWD1\\SWD1.ZIP", "C:\\SWD1\\*.*"}, drive_);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("cannot add " + refusal), std::string::npos) << r.out;
+    EXPECT_EQ(read_text(dir / "SWD1.ZIP"), archive);
+    fs::remove(dir / name);
+  }
+}
+
+// An archive path with a wildcard names no DOS file: both programs refuse it,
+// naming it, and neither makes nor opens a host file of that literal name.
+TEST_F(ArchiverTest, RefusesAnArchivePathWithAWildcard) {
+  const fs::path dir = drive_ / "SWD1";
+  write_text(dir / "A.INI", "a");
+  // Host files of the literal names, which a DOS path never reaches.
+  make_zip(dir / "*.ZIP", {{"B.INI", "b"}});
+  make_zip(dir / "X?.ZIP", {{"B.INI", "b"}});
+  fs::create_directories(drive_ / "OUT");
+  const std::set<std::string> before = names_in(dir);
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"PKZIP.EXE", {"C:\\SWD1\\*.ZIP", "C:\\SWD1\\A.INI"}},
+      {"PKZIP.EXE", {"C:\\SWD1\\X?.ZIP", "C:\\SWD1\\A.INI"}},
+      {"PKZIP.EXE", {"C:\\SWD1\\NEW?.ZIP", "C:\\SWD1\\A.INI"}},
+      {"PKZIP.EXE", {"C:\\SW*\\X.ZIP", "C:\\SWD1\\A.INI"}},
+      {"PKUNZIP.EXE", {"-o", "C:\\SWD1\\*.ZIP"}},
+      {"PKUNZIP.EXE", {"-o", "C:\\SWD1\\X?.ZIP"}},
+  };
+  for (const auto& c : cases) {
+    const std::string& archive = c.args[c.program == "PKZIP.EXE" ? 0 : 1];
+    SCOPED_TRACE(c.program + " " + archive);
+    testkit::Outcome r = spawn(program(c.program), c.args, drive_ / "OUT");
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::string prefix = c.program.substr(0, c.program.find('.'));
+    EXPECT_NE(r.out.find(prefix + ": " + archive + ": refused: a wildcard (* or ?) names no archive"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("adding:"), std::string::npos) << r.out;
+    EXPECT_EQ(names_in(dir), before);
+    EXPECT_EQ(entries(dir / "*.ZIP"), (std::map<std::string, std::string>{{"B.INI", "b"}}));
+    EXPECT_TRUE(fs::is_empty(drive_ / "OUT"));
+  }
 }
 
 // An archive whose central directory declares more than the limit in all is
