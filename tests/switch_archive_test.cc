@@ -174,6 +174,24 @@ TEST(SwitchArchiveRoundTrip, EntriesTheFileListDoesNotNameLeaveWithTheUnpackedCo
   EXPECT_FALSE(drive.read("WINDOWS/EXTRA.DAT")) << "an entry the list does not name is put nowhere";
 }
 
+TEST(SwitchArchiveRoundTrip, ASavePacksAFreshArchiveOfTheSavedFilesAlone) {
+  // PKZIP keeps an existing archive's other entries; a save packs a new archive
+  // in its own folder instead of updating the one it replaces, so a file no
+  // longer saved leaves the archive.
+  Drive drive;
+  lay_out(drive, true);
+  drive.write("SWD/SWD3/WIN.INI", "old win");
+  drive.write("SWD/SWD3/GONE.INI", "no longer saved");
+  zip_with_info_zip(drive, "SWD/SWD3", "SWD3.ZIP", {"WIN.INI", "GONE.INI"});
+  for (const char* name : {"WIN.INI", "GONE.INI"}) std::filesystem::remove(drive.host("SWD/SWD3/" + std::string(name)));
+  drive.write("WINDOWS/WIN.INI", kWinIni);
+  dos::HostCommandRunner runner;
+  Session run(drive, "", &runner);
+  EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  EXPECT_EQ(names_in(drive, "SWD/SWD3"), std::set<std::string>{"SWD3.ZIP"});
+  EXPECT_EQ(zip_entries(drive.host("SWD/SWD3/SWD3.ZIP")), (std::set<std::string>{"SYSTEM.INI", "WIN.INI"}));
+}
+
 TEST(SwitchArchiveRoundTrip, CompressionOffUnpacksForGoodOnlyWhenComplete) {
   // An archive without every file of the file list is no restore at all.
   struct Case {

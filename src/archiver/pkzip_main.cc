@@ -1,6 +1,7 @@
 // PKZIP.EXE archive pattern...: packs the ordinary files that the DOS patterns
-// designate into the archive; DOS paths are mapped through SWD_DRIVE_*.
-// Exit status: 0 when the new archive, holding every file, is in place; 1 when
+// designate into the archive, keeping its entries of other names (pack() in
+// zip_archive.h); DOS paths are mapped through SWD_DRIVE_*.
+// Exit status: 0 when the archive, holding every file, is in place; 1 when
 // anything failed (an archive name with a wildcard, nothing to pack, a file
 // that cannot be read or whose name an archive may not hold, entries that would
 // unpack to more than PKUNZIP.EXE takes, an archive that cannot be read or

@@ -10,15 +10,18 @@ inline constexpr std::string_view kPkzipUsage =
        PKZIP.EXE --help | -h | --version | -V
 
 Packs the ordinary files that the DOS patterns (C:\SWAPDESK\SWD1\*.*)
-designate into a new ZIP archive (deflate) that takes the place of the old one
-only once it holds every file.
+designate into the ZIP archive (deflate), creating it when missing. An existing
+archive keeps its other entries: each file replaces the entry of its name
+(case ignored), so delete the archive first to leave out a file deleted since.
+The updated archive takes the place of the old one only once it holds every
+file.
 
 Environment:
   SWD_DRIVE_<L>  host folder of drive L: (A to Z); a drive without one does not
                  exist
 
 Exit status:
-  0  the new archive, holding every file, is in place
+  0  the archive, holding every file, is in place
   1  anything failed (an archive name with a wildcard, * or ?, nothing to
      pack, a file that cannot be read or whose name an archive may not hold,
      entries that would unpack to more than 4 GiB, which PKUNZIP.EXE refuses,
