@@ -36,7 +36,12 @@ int main(int argc, char** argv) {
       std::cerr << "PKUNZIP: the current directory is on no DOS drive (SWD_DRIVE_*)\n";
       return 1;
     }
-    return archiver::unpack(fs, dos::from_utf8(argv[2]), std::cout, std::cerr);
+    const dos::Arguments given = dos::exact_arguments(argc, argv);
+    if (given.unconvertible != 0) {
+      std::cerr << "PKUNZIP: " << dos::unconvertible_argument_text(given.unconvertible) << '\n';
+      return 1;
+    }
+    return archiver::unpack(fs, given.texts[1], std::cout, std::cerr);
   } catch (const dos::Error& e) {
     std::cerr << "PKUNZIP: " << dos::error_text(e.code()) << '\n';
     return 1;

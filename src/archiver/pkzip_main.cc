@@ -34,12 +34,16 @@ int main(int argc, char** argv) {
   // by the thread that writes the archive, and a heap per thread would keep what
   // each one freed.
   mallopt(M_ARENA_MAX, 1);
-  std::vector<std::string> patterns;
-  for (int i = 2; i < argc; ++i) patterns.push_back(dos::from_utf8(argv[i]));
+  const dos::Arguments given = dos::exact_arguments(argc, argv);
+  if (given.unconvertible != 0) {
+    std::cerr << "PKZIP: " << dos::unconvertible_argument_text(given.unconvertible) << '\n';
+    return 1;
+  }
+  const std::vector<std::string> patterns(given.texts.begin() + 1, given.texts.end());
   try {
     dos::HostEnvironment env;
     dos::FileSystem fs(env);
-    return archiver::pack(fs, dos::from_utf8(argv[1]), patterns, std::cout, std::cerr);
+    return archiver::pack(fs, given.texts[0], patterns, std::cout, std::cerr);
   } catch (const dos::Error& e) {
     std::cerr << "PKZIP: " << dos::error_text(e.code()) << '\n';
     return 1;

@@ -800,6 +800,31 @@ TEST_F(ArchiverTest, RefusesAnArchivePathWithAWildcard) {
   }
 }
 
+// An argument with no code page 850 form would become "?", a wildcard: it is
+// refused, naming its position, before anything is read or written.
+TEST_F(ArchiverTest, RefusesAnArgumentWithoutADosForm) {
+  const fs::path dir = drive_ / "SWD1";
+  write_text(dir / "AB.INI", "unrelated");
+  fs::create_directories(drive_ / "OUT");
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    const char* report;
+  } cases[] = {
+      {"PKZIP.EXE", {"C:\\SWD1\\X.ZIP", "C:\\SWD1\\\u65E5\u672C.INI"}, "PKZIP: argument 2 holds a character"},
+      {"PKZIP.EXE", {"C:\\SWD1\\\xFF.ZIP", "C:\\SWD1\\AB.INI"}, "PKZIP: argument 1 holds a character"},
+      {"PKUNZIP.EXE", {"-o", "C:\\SWD1\\\u20AC.ZIP"}, "PKUNZIP: argument 2 holds a character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    testkit::Outcome r = spawn(program(c.program), c.args, drive_ / "OUT");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"AB.INI"}));
+    EXPECT_TRUE(fs::is_empty(drive_ / "OUT"));
+  }
+}
+
 // An archive whose central directory declares more than the limit in all is
 // refused before anything is written (the declared sizes here are false: the
 // entries themselves are small).

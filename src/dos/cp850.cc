@@ -134,6 +134,24 @@ std::optional<std::string> exact_from_utf8(std::string_view utf8) {
   return cp850;
 }
 
+Arguments exact_arguments(int argc, const char* const* argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    std::optional<std::string> text = exact_from_utf8(argv[i]);
+    if (!text) {
+      args.unconvertible = i;
+      return args;
+    }
+    args.texts.push_back(std::move(*text));
+  }
+  return args;
+}
+
+std::string unconvertible_argument_text(int position) {
+  return "argument " + std::to_string(position) +
+         " holds a character that DOS texts (code page 850) cannot hold; nothing was done";
+}
+
 std::string escaped_from_utf8(std::string_view utf8) {
   if (is_ascii(utf8)) return std::string(utf8);
   return utf8_to_cp850().convert(utf8, true, true);

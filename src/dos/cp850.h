@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -25,6 +26,20 @@ std::string from_utf8(std::string_view utf8);
 // that converts back to the same bytes; nothing when a character has no code
 // page 850 form or the bytes are not UTF-8. Such a host name is no DOS name.
 std::optional<std::string> exact_from_utf8(std::string_view utf8);
+
+// A program's command-line arguments (argv after the program name) in code
+// page 850, each converted exactly: an argument with a character that code page
+// 850 cannot hold (or bytes that are not UTF-8) would become "?", a wildcard in
+// a pattern, so none is given for it. `unconvertible` is the position (from 1)
+// of the first such argument, 0 when there is none.
+struct Arguments {
+  std::vector<std::string> texts;
+  int unconvertible = 0;
+};
+Arguments exact_arguments(int argc, const char* const* argv);
+
+// What a program says of such an argument, after its name and ": ".
+std::string unconvertible_argument_text(int position);
 
 // UTF-8 to code page 850 for showing a text that may have no exact form: each
 // byte of a character without a code page 850 form, and each byte that is not

@@ -5,7 +5,6 @@
 
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <streambuf>
 
 #include "common/help.h"
@@ -52,18 +51,12 @@ int main(int argc, char** argv) {
   if (const auto status = common::answer_help(argc, argv, "swdsetup", setup::usage_text(), std::cout)) return *status;
   Utf8Buf out_buf(std::cout), err_buf(std::cerr);
   std::ostream out(&out_buf), err(&err_buf);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    // A character with no code page 850 form would become "?", a wildcard in
-    // a pattern and a weaker password.
-    std::optional<std::string> arg = dos::exact_from_utf8(argv[i]);
-    if (!arg) {
-      std::cerr << "swdsetup: argument " << i << " holds a character that DOS texts (code page 850) cannot hold; "
-                << "nothing was changed\n";
-      return setup::kRefused;
-    }
-    args.push_back(std::move(*arg));
+  const dos::Arguments given = dos::exact_arguments(argc, argv);
+  if (given.unconvertible != 0) {
+    std::cerr << "swdsetup: " << dos::unconvertible_argument_text(given.unconvertible) << '\n';
+    return setup::kRefused;
   }
+  const std::vector<std::string>& args = given.texts;
   if (const auto status = setup::help(args, out)) return *status;
   dos::HostEnvironment env;
   dos::FileSystem fs(env);
