@@ -143,6 +143,7 @@ class Checker {
   std::vector<std::string> check_includes(const std::string& which, const std::string& owner,
                                           const std::string& list) {
     if (!check_readable(list)) return {};
+    if (std::string why = store_.include_count_problem(list); !why.empty()) problem(which + ": " + why);
     const std::vector<std::string> entries = store_.include_entries(list);
     std::vector<std::vector<std::string>> takes;
     for (std::size_t i = 0; i < entries.size(); ++i) {

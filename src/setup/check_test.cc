@@ -223,6 +223,10 @@ TEST(SetupCheck, ReportsWhatASwitchWouldPassOverOrRefuse) {
        "C:\\SWAPDESK\\INCL3.INI cannot be read"},
       {"settings file with a NUL byte", [](SetupDrive& d) { append_settings(d, std::string("x\0y\r\n", 5)); },
        "C:\\SWAPDESK\\KTOSWD.INI holds NUL bytes"},
+      {"include list with an entry past its count",
+       [](SetupDrive& d) { d.write("SWAPDESK/INCL3.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\WINDOWS\\WIN.INI\r\nP2=C:\\X.INI\r\n"); },
+       "the include list of configuration 3: C:\\SWAPDESK\\INCL3.INI holds entry P2 past its count of 1 (Number), "
+       "which no save reads"},
       {"include list with a byte-order mark",
        [](SetupDrive& d) { d.write("SWAPDESK/INCL3.INI", "\xEF\xBB\xBF" + d.read("SWAPDESK/INCL3.INI").value_or("")); },
        "C:\\SWAPDESK\\INCL3.INI begins with a UTF-8 byte-order mark, which hides its first section"},

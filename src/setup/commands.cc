@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <iostream>
 
@@ -315,6 +316,14 @@ std::optional<int> config_number(const std::string& text) {
   return std::stoi(text);
 }
 
+// An include entry's number as swdsetup show gives it: 1 to 32767.
+std::optional<int> entry_number(const std::string& text) {
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const int k = std::stoi(text);
+  return k >= 1 && k <= INT16_MAX ? std::optional<int>(k) : std::nullopt;
+}
+
 int refuse(Context& ctx, const std::string& message) {
   ctx.err << "swdsetup: " << message << '\n';
   return kRefused;
@@ -356,11 +365,23 @@ int new_command(Context& ctx, const Args& args) {
   if (std::string why = value_problem("the description", args[1]); !why.empty()) return refuse(ctx, why);
   const Args patterns(args.begin() + 2, args.end());
   if (int status = check_patterns(ctx, patterns); status != kOk) return status;
+  const std::string list = store.include_list(*n);
+  if (std::string why = store.include_count_problem(list); !why.empty())
+    return refuse(ctx, why + "; nothing was changed (write the list again as swdsetup show lists it)");
+  // What could not be written is found before anything is: a new configuration
+  // is made whole or not at all.
+  for (const std::string& file : {ctx.paths.settings_path, list})
+    if (!common::may_write(ctx.rt.fs, file)) return refuse(ctx, "you may not write " + file + "; nothing was changed");
   const std::string dir = store.config_dir(*n);
-  if (!ctx.rt.fs.dir_exists(dir)) ctx.rt.fs.make_dir(dir.substr(0, dir.size() - 1));
-  store.write(cat::swd_txt_key(*n), args[1]);
-  store.add_include_entries(store.include_list(*n), patterns);
-  store.write(cat::active_key(*n), "-1");
+  const bool made = !ctx.rt.fs.dir_exists(dir);
+  if (made) ctx.rt.fs.make_dir(dir.substr(0, dir.size() - 1));
+  try {
+    store.add_include_entries(list, patterns);
+    store.write_settings({{cat::swd_txt_key(*n), args[1]}, {cat::active_key(*n), "-1"}});
+  } catch (const FileFailure&) {
+    if (made) common::ignore_errors([&] { ctx.rt.fs.remove_dir(dir.substr(0, dir.size() - 1)); });
+    throw;
+  }
   warn_unmatched(ctx, patterns);
   ctx.out << "Configuration " << *n << " is active, with " << patterns.size()
           << " include entries; its files are kept in " << dir << '\n';
@@ -378,9 +399,11 @@ int include_command(Context& ctx, const Args& args) {
   } else {
     return refuse(ctx, "\"" + args[0] + "\" is not a configuration number from 0 to 99");
   }
+  if (std::string why = store.include_count_problem(list); !why.empty())
+    return refuse(ctx, why + "; nothing was changed (write the list again as swdsetup show lists it)");
   if (args[1] == "--remove") {
     if (args.size() != 3) return kUsage;
-    const std::optional<int> k = config_number(args[2]);
+    const std::optional<int> k = entry_number(args[2]);
     if (!k || !store.remove_include_entry(list, *k))
       return refuse(ctx, list + " has no entry \"" + args[2] + "\" (swdsetup show lists them)");
     ctx.out << "Removed entry " << *k << " of " << list << '\n';

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "dos/dir_lock.h"
+#include "dos/error.h"
 
 #include "setup/setup_fixture.h"
 
@@ -134,6 +136,80 @@ TEST(SetupPassword, UsesTheKeyOfTheEnvironment) {
   d.env().set("SWDPWDBIAS", "300");
   EXPECT_EQ(d.run({"list"}), kRefused);
   EXPECT_NE(d.err().find("SWDPWDBIAS"), std::string::npos);
+}
+
+// The entries of an include list change with one rewrite of it: a rewrite
+// that fails (as one cut off would not happen) leaves the list as it was, never
+// with entries moved part-way. Entries past 99 can be removed too.
+TEST(SetupInclude, EntriesChangeWithOneRewriteOfTheList) {
+  SetupDrive d;
+  std::vector<std::string> new_args{"new", "5", "Five"};
+  for (int k = 1; k <= 101; ++k) new_args.push_back("C:\\WINDOWS\\F" + std::to_string(k) + ".INI");
+  ASSERT_EQ(d.run(new_args), kOk) << d.err();
+  const std::string list = *d.read("SWAPDESK/INCL5.INI");
+  int renames = 0;
+  d.set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
+    if (op == dos::Op::Rename) ++renames;
+    return std::nullopt;
+  });
+  ASSERT_EQ(d.run({"include", "5", "--remove", "100"}), kOk) << d.err();
+  EXPECT_EQ(renames, 1);
+  EXPECT_EQ(d.read("SWAPDESK/INCL5.INI"), list.substr(0, list.find("P100=")) +
+                                               "P100=C:\\WINDOWS\\F101.INI\r\nP101=\r\nNUMBER=100\r\n");
+  const std::string removed = *d.read("SWAPDESK/INCL5.INI");
+  for (const auto& args : {std::vector<std::string>{"include", "5", "--remove", "2"},
+                           std::vector<std::string>{"include", "5", "C:\\A.INI", "C:\\B.INI"}}) {
+    d.set_fault_hook([](dos::Op op, const std::string&) -> std::optional<int> {
+      return op == dos::Op::Rename ? std::optional<int>(dos::kDiskFull) : std::nullopt;
+    });
+    EXPECT_EQ(d.run(args), kRefused) << args[2];
+    EXPECT_EQ(d.read("SWAPDESK/INCL5.INI"), removed) << args[2];
+  }
+}
+
+// A list whose count is damaged is neither added to nor shifted: an added entry
+// would take the place of one past the count, or land where no save reads it.
+TEST(SetupInclude, AListWhoseCountIsDamagedIsRefusedAndKept) {
+  const struct {
+    const char* number;
+    const char* report;
+  } cases[] = {
+      {"Number=-1\r\n", "C:\\SWAPDESK\\INCL5.INI counts -1 entries (Number)"},
+      {"Number=\r\n", "C:\\SWAPDESK\\INCL5.INI holds entry P1 past its count of 0"},
+      {"Number=1\r\n", "C:\\SWAPDESK\\INCL5.INI holds entry P2 past its count of 1"},
+      {"", "C:\\SWAPDESK\\INCL5.INI holds entry P1 past its count of 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    SetupDrive d;
+    const std::string list = std::string("[INCLUDE]\r\n") + c.number + "P1=C:\\A.INI\r\nP2=C:\\B.INI\r\n";
+    d.write("SWAPDESK/INCL5.INI", list);
+    for (const auto& args : {std::vector<std::string>{"include", "5", "C:\\C.INI"},
+                             std::vector<std::string>{"include", "5", "--remove", "1"},
+                             std::vector<std::string>{"new", "5", "Five", "C:\\C.INI"}}) {
+      EXPECT_EQ(d.run(args), kRefused) << args[2];
+      EXPECT_NE(d.err().find(c.report), std::string::npos) << d.err();
+      EXPECT_EQ(d.read("SWAPDESK/INCL5.INI"), list);
+    }
+    EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/KTOSWD.INI")));
+  }
+}
+
+// A new configuration is made whole or not at all: where its include list
+// cannot be written, neither its settings nor its folder are left.
+TEST(SetupNew, AFailedNewLeavesNothing) {
+  SetupDrive d;
+  std::filesystem::create_directories(d.host("SWAPDESK/INCL7.INI"));
+  // Names and bytes: making and removing the folder touches the data directory's time.
+  const auto contents = [&] {
+    std::map<std::string, std::string> bytes;
+    for (const auto& [name, entry] : d.state()) bytes[name] = entry.first;
+    return bytes;
+  };
+  const auto before = contents();
+  EXPECT_EQ(d.run({"new", "7", "Seven", "C:\\WINDOWS\\*.INI"}), kRefused);
+  EXPECT_NE(d.err().find("C:\\SWAPDESK\\INCL7.INI"), std::string::npos) << d.err();
+  EXPECT_EQ(contents(), before);
 }
 
 TEST(SetupRemove, LeavesNothingThatALaterNewWouldTakeUp) {

@@ -1,5 +1,7 @@
 #include "setup/config_store.h"
 
+#include <cstdint>
+
 #include "common/catalog.h"
 #include "common/ini.h"
 #include "common/ktomod1.h"
@@ -45,6 +47,22 @@ void ConfigStore::write_key(const std::string& file, std::string_view section, s
   });
 }
 
+template <typename Writes>
+void ConfigStore::write_together(const std::string& file, Writes writes) {
+  guarded(file, [&] {
+    common::HeldSettingsFile held(ctx_.rt, file);
+    writes();
+    held.finish();
+    return true;
+  });
+}
+
+void ConfigStore::write_settings(const std::vector<std::pair<std::string, std::string>>& keys) {
+  write_together(ctx_.paths.settings_path, [&] {
+    for (const auto& [key, value] : keys) write(key, value);
+  });
+}
+
 std::int16_t ConfigStore::active(int n) { return value(cat::active_key(n), cat::kActiveDefault); }
 
 std::int16_t ConfigStore::current() { return value(cat::kSwdCurrent, cat::kSwdCurrentDefault); }
@@ -70,13 +88,24 @@ std::vector<std::string> ConfigStore::include_entries(const std::string& list) {
   return entries;
 }
 
+std::string ConfigStore::include_count_problem(const std::string& list) {
+  const int count = common::ini_getini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber, cat::kNumberDefault, list);
+  if (count < 0) return list + " counts " + std::to_string(count) + " entries (Number)";
+  if (count < INT16_MAX && !common::ini_getini_str(ctx_.rt, cat::kIncludeSection, cat::p_key(count + 1), list).empty())
+    return list + " holds entry P" + std::to_string(count + 1) + " past its count of " + std::to_string(count) +
+           " (Number), which no save reads";
+  return {};
+}
+
 void ConfigStore::add_include_entries(const std::string& list,
                                       const std::vector<std::string>& patterns) {
   int count = common::ini_getini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber,
                                      cat::kNumberDefault, list);
-  for (const std::string& pattern : patterns)
-    write_key(list, cat::kIncludeSection, cat::p_key(++count), pattern);
-  write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(count));
+  write_together(list, [&] {
+    for (const std::string& pattern : patterns)
+      write_key(list, cat::kIncludeSection, cat::p_key(++count), pattern);
+    write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(count));
+  });
 }
 
 bool ConfigStore::saves_groups(int n) {
@@ -91,12 +120,17 @@ void ConfigStore::set_saves_groups(int n, bool saves) {
 bool ConfigStore::remove_include_entry(const std::string& list, int k) {
   std::vector<std::string> entries = include_entries(list);
   if (k < 1 || k > static_cast<int>(entries.size())) return false;
+  const std::vector<std::string> before = entries;
   entries.erase(entries.begin() + (k - 1));
-  for (int i = k; i <= static_cast<int>(entries.size()); ++i)
-    write_key(list, cat::kIncludeSection, cat::p_key(i), entries[i - 1]);
-  // The last key is emptied, which reads as absent, and the count comes down.
-  write_key(list, cat::kIncludeSection, cat::p_key(static_cast<int>(entries.size()) + 1), "");
-  write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(entries.size()));
+  write_together(list, [&] {
+    // Only the keys whose value changes: empty entries of a long list stay as
+    // they are.
+    for (int i = k; i <= static_cast<int>(entries.size()); ++i)
+      if (entries[i - 1] != before[i - 1]) write_key(list, cat::kIncludeSection, cat::p_key(i), entries[i - 1]);
+    // The last key is emptied, which reads as absent, and the count comes down.
+    write_key(list, cat::kIncludeSection, cat::p_key(static_cast<int>(entries.size()) + 1), "");
+    write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(entries.size()));
+  });
   return true;
 }
 

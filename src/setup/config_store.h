@@ -1,11 +1,13 @@
 // Typed access to the settings of configurations: the main settings file, the
 // include lists and the file lists in the data directory. Every access goes
-// through the shared settings module, one key at a time.
+// through the shared settings module; the changes of an include list's entries
+// rewrite it once, so that a run cut off on the way leaves it as it was or whole.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "setup/setup.h"
@@ -32,6 +34,8 @@ class ConfigStore {
   std::string text(std::string_view key);
   std::int16_t value(std::string_view key, std::int16_t default_value);
   void write(std::string_view key, std::string_view value);
+  // Keys of the main settings file written with one rewrite of it.
+  void write_settings(const std::vector<std::pair<std::string, std::string>>& keys);
 
   std::int16_t active(int n);
   std::int16_t current();
@@ -44,6 +48,10 @@ class ConfigStore {
   std::string archive(int n) const;        // SWDn\SWDn.ZIP
 
   std::vector<std::string> include_entries(const std::string& list);
+  // Why changes to an include list's entries would go wrong, or the empty text:
+  // a Number below 0, or an entry past the Number (P<Number+1>), which no save
+  // reads and an added entry would take the place of.
+  std::string include_count_problem(const std::string& list);
   void add_include_entries(const std::string& list, const std::vector<std::string>& patterns);
   bool saves_groups(int n);  // "Progman" of the configuration's own include list
   void set_saves_groups(int n, bool saves);
@@ -62,6 +70,9 @@ class ConfigStore {
   // One key of a settings file, written or FileFailure.
   void write_key(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
+  // Runs `writes` (write_key calls on `file`) as one rewrite of the file.
+  template <typename Writes>
+  void write_together(const std::string& file, Writes writes);
   // Runs one access of the settings module on `file`; FileFailure when it reported one.
   template <typename Access>
   auto guarded(const std::string& file, Access access);

@@ -17,6 +17,7 @@ int SetupDrive::run(const std::vector<std::string>& args, const std::string& inp
   out_.str("");
   err_.str("");
   testkit::ProgramRun program(*this, common::starter_flavor(), input);
+  program.fs().set_fault_hook(fault_hook_);
   const Setting setting = read_setting(env(), program.fs());
   if (!setting.problem.empty()) {
     err_ << setting.problem;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/filesystem.h"
 #include "testing/temp_drive.h"
 
 namespace setup {
@@ -20,6 +21,8 @@ class SetupDrive : public testkit::TempDrive {
 
   // Runs one swdsetup command line; `input` is its standard input.
   int run(const std::vector<std::string>& args, const std::string& input = "");
+  // The fault hook of the drive's file system in the runs that follow.
+  void set_fault_hook(dos::FaultHook hook) { fault_hook_ = std::move(hook); }
   std::string out() const { return out_.str(); }
   std::string err() const { return err_.str(); }
 
@@ -29,6 +32,7 @@ class SetupDrive : public testkit::TempDrive {
 
  private:
   std::ostringstream out_, err_;
+  dos::FaultHook fault_hook_;
 };
 
 }  // namespace setup
