@@ -80,6 +80,19 @@ TEST(SetupThenSwitch, TextsWithoutADosFormAreRefusedAndNothingIsWritten) {
   }
 }
 
+// A control character in a setting (an escape sequence typed into a
+// description by hand) is shown as \xNN, never passed to the terminal.
+TEST(SetupThenSwitch, ControlCharactersOfSettingsReachNoTerminal) {
+  demo::DriveCopy drive;
+  const std::string path = drive.host("C:\\SWAPDESK\\KTOSWD.INI");
+  testkit::write_file(path, testkit::read_file(path).value_or("") + "SWD7_TXT=Red\x1B[31m\x1B[2Jhome\r\nActive7=-1\r\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, std::vector<std::string>{"show", "7"}}) {
+    const testkit::Outcome run = demo::run_program(drive, "swdsetup", args, "");
+    EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << args[0];
+    EXPECT_NE(run.out.find("Red\\x1B[31m\\x1B[2Jhome"), std::string::npos) << run.out;
+  }
+}
+
 TEST(SetupThenSwitch, TheStarterRefusesAConfigurationRemovedBySwdsetup) {
   demo::DriveCopy drive;
   ASSERT_EQ(demo::run_program(drive, "swdsetup", {"remove", "12"}, "").status, 0);

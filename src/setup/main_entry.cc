@@ -6,6 +6,8 @@
 #include <iostream>
 #include <memory>
 #include <streambuf>
+#include <string>
+#include <string_view>
 
 #include "common/help.h"
 #include "common/runtime.h"
@@ -20,6 +22,23 @@
 
 namespace {
 
+// Code page 850 text as UTF-8 for the terminal: a control character other than
+// a line break or a tab (an escape sequence in a hand-edited description) is
+// written as \xNN, so that no setting can drive the terminal.
+std::string shown(std::string_view cp850) {
+  std::string text;
+  for (const char c : cp850) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      text += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else {
+      text += c;
+    }
+  }
+  return dos::to_utf8(text);
+}
+
 // Passes code page 850 text on to a UTF-8 stream.
 class Utf8Buf : public std::streambuf {
  public:
@@ -28,11 +47,11 @@ class Utf8Buf : public std::streambuf {
  protected:
   int overflow(int c) override {
     if (c == traits_type::eof()) return 0;
-    to_ << dos::to_utf8(std::string(1, static_cast<char>(c)));
+    to_ << shown(std::string(1, static_cast<char>(c)));
     return c;
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    to_ << dos::to_utf8(std::string_view(s, static_cast<std::size_t>(n)));
+    to_ << shown(std::string_view(s, static_cast<std::size_t>(n)));
     return n;
   }
   int sync() override {
