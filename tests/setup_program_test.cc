@@ -93,6 +93,20 @@ TEST(SetupThenSwitch, ControlCharactersOfSettingsReachNoTerminal) {
   }
 }
 
+// Output that cannot be written is a failure, not a listing given.
+TEST(SetupThenSwitch, OutputThatCannotBeWrittenEndsWithStatusOne) {
+  demo::DriveCopy drive;
+  for (const char* command : {"list", "show 1"}) {
+    const testkit::Outcome run = testkit::run({.program = "/bin/sh",
+                                               .args = {"-c", "exec \"$0\" " + std::string(command) + " >/dev/full",
+                                                        (testkit::bin_dir() / "swdsetup").string()},
+                                               .env = demo::demo_environment(drive),
+                                               .cwd = drive.root()});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_NE(run.err.find("swdsetup: standard output could not be written"), std::string::npos) << run.err;
+  }
+}
+
 TEST(SetupThenSwitch, TheStarterRefusesAConfigurationRemovedBySwdsetup) {
   demo::DriveCopy drive;
   ASSERT_EQ(demo::run_program(drive, "swdsetup", {"remove", "12"}, "").status, 0);

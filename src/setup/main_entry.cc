@@ -89,5 +89,13 @@ int main(int argc, char** argv) {
     return setup::kRefused;
   }
   setup::Context ctx{rt, setting.paths, setting.key, std::cin, out, err, isatty(STDIN_FILENO) == 1};
-  return setup::run(ctx, args);
+  const int status = setup::run(ctx, args);
+  // Output that could not be written (a full disk, a closed pipe) leaves the
+  // user without what was asked for.
+  out.flush();
+  if (!std::cout.flush()) {
+    err << "swdsetup: standard output could not be written\n";
+    return setup::kRefused;
+  }
+  return status;
 }
