@@ -351,6 +351,12 @@ TEST(SetupWrite, CreatesAMissingDataDirectoryAsTheStarterDoes) {
   ASSERT_EQ(d.run({"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"}), kOk) << d.err();
   EXPECT_EQ(d.read("SWAPDESK/DATA/ANN/KTOSWD.INI"), "[SWAPDESK_SETUP]\r\nSWD5_TXT=Five\r\nACTIVE5=-1\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(d.host("SWAPDESK/DATA/ANN/SWD5")));
+  // One that is refused, or mistyped, leaves none behind (a typo's folders).
+  d.env().set("SWDDATAPATH", "C:\\TYPO\\A\\B");
+  for (const auto& args : {std::vector<std::string>{"new"}, std::vector<std::string>{"set", "5", "sos", "1"}}) {
+    EXPECT_NE(d.run(args), kOk) << args[0];
+    EXPECT_FALSE(std::filesystem::exists(d.host("TYPO"))) << args[0];
+  }
 }
 
 TEST(SetupInclude, APatternThatMatchesNothingIsAddedWithAWarning) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "common/catalog.h"
 #include "common/ini.h"
@@ -121,18 +123,30 @@ int usage(std::ostream& to, int status) {
 }
 
 // Creates each missing directory of the data directory's path, as the starter
-// does.
-void make_data_dir(dos::FileSystem& fs, const std::string& path) {
-  for (std::size_t end = path.find('\\', 3); end != std::string::npos; end = path.find('\\', end + 1))
-    if (!fs.dir_exists(path.substr(0, end + 1))) fs.make_dir(path.substr(0, end));
+// does; gives those it made, outermost first.
+std::vector<std::string> make_data_dir(dos::FileSystem& fs, const std::string& path) {
+  std::vector<std::string> made;
+  for (std::size_t end = path.find('\\', 3); end != std::string::npos; end = path.find('\\', end + 1)) {
+    if (fs.dir_exists(path.substr(0, end + 1))) continue;
+    fs.make_dir(path.substr(0, end));
+    made.push_back(path.substr(0, end));
+  }
+  return made;
+}
+
+// Removes the directories a command made for nothing, innermost first, where
+// they are still empty.
+void remove_made_dirs(dos::FileSystem& fs, const std::vector<std::string>& made) {
+  for (auto dir = made.rbegin(); dir != made.rend(); ++dir) common::ignore_errors([&] { fs.remove_dir(*dir); });
 }
 
 int run_command(Context& ctx, const Command& command, const Args& args) {
   // A change holds the data directory's lock throughout, so that no other
   // Swapdesk program reads or writes its files half-way through.
   std::optional<dos::DirLock> lock;
+  std::vector<std::string> made;
   if (command.changes) {
-    make_data_dir(ctx.rt.fs, ctx.paths.data_path);
+    made = make_data_dir(ctx.rt.fs, ctx.paths.data_path);
     lock = dos::DirLock::acquire(ctx.rt.fs, ctx.paths.data_path, dos::kLockWait);
     if (!lock) return refuse(ctx, common::run_lock_message(ctx.paths.data_path));
     // A switch cut off part-way is completed by the starter's next run from the
@@ -155,6 +169,11 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
   int status = command.run(ctx, args);
   // A File Error passed with Yes still leaves the command undone in part.
   if (status == kOk && ctx.rt.failures > 0) status = kRefused;
+  if (status != kOk) {
+    // A refused or mistyped command leaves no data directory of a typo behind.
+    lock.reset();
+    remove_made_dirs(ctx.rt.fs, made);
+  }
   if (status == kUsage) ctx.err << "usage: swdsetup " << command.usage << '\n';
   return status;
 }
