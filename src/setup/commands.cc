@@ -374,6 +374,9 @@ int new_command(Context& ctx, const Args& args) {
     if (!common::may_write(ctx.rt.fs, file)) return refuse(ctx, "you may not write " + file + "; nothing was changed");
   const std::string dir = store.config_dir(*n);
   const bool made = !ctx.rt.fs.dir_exists(dir);
+  if (made && !ctx.rt.fs.find(dir.substr(0, dir.size() - 1)).absent)
+    return refuse(ctx, dir.substr(0, dir.size() - 1) + " is not a directory, where configuration " + args[0] +
+                           " keeps its saved copies; nothing was changed");
   if (made) ctx.rt.fs.make_dir(dir.substr(0, dir.size() - 1));
   try {
     store.add_include_entries(list, patterns);

@@ -199,6 +199,11 @@ TEST(SetupInclude, AListWhoseCountIsDamagedIsRefusedAndKept) {
 // cannot be written, neither its settings nor its folder are left.
 TEST(SetupNew, AFailedNewLeavesNothing) {
   SetupDrive d;
+  d.write("SWAPDESK/SWD8", "a file where the folder goes");
+  EXPECT_EQ(d.run({"new", "8", "Eight", "C:\\WINDOWS\\*.INI"}), kRefused);
+  EXPECT_NE(d.err().find("C:\\SWAPDESK\\SWD8 is not a directory, where configuration 8 keeps its saved copies"),
+            std::string::npos)
+      << d.err();
   std::filesystem::create_directories(d.host("SWAPDESK/INCL7.INI"));
   // Names and bytes: making and removing the folder touches the data directory's time.
   const auto contents = [&] {
@@ -210,6 +215,7 @@ TEST(SetupNew, AFailedNewLeavesNothing) {
   EXPECT_EQ(d.run({"new", "7", "Seven", "C:\\WINDOWS\\*.INI"}), kRefused);
   EXPECT_NE(d.err().find("C:\\SWAPDESK\\INCL7.INI"), std::string::npos) << d.err();
   EXPECT_EQ(contents(), before);
+  EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/KTOSWD.INI")));
 }
 
 TEST(SetupRemove, LeavesNothingThatALaterNewWouldTakeUp) {
@@ -343,6 +349,19 @@ TEST(SetupWrite, AFailedWriteIsRefusedNamingTheFileAndReportsNothingDone) {
       EXPECT_EQ(d.out(), "");
     }
   }
+}
+
+// A file where the data directory is to be is named by every command.
+TEST(SetupWrite, AFileWhereTheDataDirectoryIsToBeIsNamed) {
+  SetupDrive d;
+  d.write("DATA", "a file");
+  d.env().set("SWDDATAPATH", "C:\\DATA");
+  for (const auto& args : {std::vector<std::string>{"list"}, std::vector<std::string>{"check"},
+                           std::vector<std::string>{"new", "5", "Five", "C:\\WINDOWS\\WIN.INI"}}) {
+    EXPECT_EQ(d.run(args), kRefused) << args[0];
+    EXPECT_EQ(d.err(), "SWDDATAPATH: C:\\DATA\\ is not a directory") << args[0];
+  }
+  EXPECT_EQ(d.read("DATA"), "a file");
 }
 
 TEST(SetupWrite, CreatesAMissingDataDirectoryAsTheStarterDoes) {

@@ -197,6 +197,14 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
         s.problem = std::string(data.name) + ": " + data.value + ": " + dos::error_text(e.code());
       }
     }
+    // A file where the data directory is to be: every command would fail on
+    // it with no name given.
+    const std::string dir = s.paths.data_path.substr(0, s.paths.data_path.size() - 1);
+    bool file = false;
+    common::ignore_errors([&] { file = !fs.find(dir).absent && !fs.dir_exists(s.paths.data_path); });
+    if (s.problem.empty() && file)
+      s.problem = std::string(data.value.empty() ? vars.swd_path.name : data.name) + ": " + s.paths.data_path +
+                  " is not a directory";
   }
   s.paths.settings_path = s.paths.data_path + std::string(common::catalog::kSettingsFile);
   s.paths.user = vars.user.value;
