@@ -1,6 +1,7 @@
 // One Swapdesk program at a time changes a data directory: the real DSWSTRT holds
 // it for its whole run, swdsetup for each change, backout while it puts files
-// back (a switch would save or replace them). A second run waits a while,
+// back (a switch would save or replace them), and refuses while a cut-off
+// switch waits for the starter to complete it. A second run waits a while,
 // then refuses with status 1 and says why; what it does do is never lost, and
 // two switches at once never mix two configurations.
 #include <fcntl.h>
@@ -123,6 +124,33 @@ TEST(RunLockPrograms, ASecondProgramWaitsThenRefusesAndChangesNothing) {
   EXPECT_EQ(drive.switched(), "");
   EXPECT_EQ(drive.setting("rebootto2"), std::nullopt) << "the refused change was not made";
   EXPECT_FALSE(fs::exists(drive.host("WINDOWS/WIN.INI"))) << "the refused back-out put nothing back";
+}
+
+// A switch cut off part-way is completed by the starter's next run, which would
+// replace what a back-out put back meanwhile: backout refuses until then.
+TEST(RunLockPrograms, BackoutRefusesWhileACutOffSwitchWaitsForTheStarter) {
+  SwitchDrive drive({});
+  fs::create_directories(drive.host("TWPD3"));
+  std::ofstream(drive.host("TWPD3/TWPD.INI").string())
+      << "[CHG]\r\nBACKOUTNUM=1\r\nbackout0=C:\\WINDOWS\\WIN.X01\r\nX01=INI\r\n";
+  std::ofstream(drive.host("WINDOWS/WIN.X01").string()) << "backed up";
+  // The record of a restore from configuration 1 to 2 under way.
+  std::ofstream(drive.data("SWDJRNL.INI").string())
+      << "[Switch_Journal]\r\nStep=Restore\r\nConfig=2\r\nSource=1\r\n";
+
+  testkit::Outcome backout = drive.run(BACKOUT_PATH, {"C:\\TWPD3"}, "b\n\n");
+  EXPECT_EQ(backout.status, 1);
+  EXPECT_NE(backout.err.find("A cut-off switch is not complete yet (C:\\SWAPDESK\\SWDJRNL.INI).  Run DSWSTRT, "
+                             "which completes it, then try again."),
+            std::string::npos)
+      << backout.err;
+  EXPECT_FALSE(fs::exists(drive.host("WINDOWS/WIN.INI"))) << "nothing put back";
+
+  ASSERT_EQ(drive.dswstrt({"/2P"}).status, 0) << "the starter completes the switch";
+  EXPECT_EQ(drive.switched(), "");
+  backout = drive.run(BACKOUT_PATH, {"C:\\TWPD3"}, "b\n\n");
+  EXPECT_EQ(backout.status, 0) << backout.err;
+  EXPECT_EQ(testkit::read_file(drive.host("WINDOWS/WIN.INI")), "backed up");
 }
 
 TEST(RunLockPrograms, ASettingWrittenWhileStartersSwitchIsNeverLost) {

@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "dos/error.h"
+#include "starter/journal.h"
 
 namespace backout {
 
@@ -121,10 +122,11 @@ void Bc::bc_Command1_Click() {
   // lock of it would wait for the first.
   std::optional<dos::DirLock> swapdesk_lock, lock;
   if (!trap.step(3, [&] {
-        if (!b_.swapdesk_dir.empty() && b_.rt.fs.dir_exists(b_.swapdesk_dir) &&
-            b_.rt.fs.host_path(b_.swapdesk_dir) != b_.rt.fs.host_path(b_.tweakpad_path))
+        const bool swapdesk = !b_.swapdesk_dir.empty() && b_.rt.fs.dir_exists(b_.swapdesk_dir);
+        if (swapdesk && b_.rt.fs.host_path(b_.swapdesk_dir) != b_.rt.fs.host_path(b_.tweakpad_path))
           swapdesk_lock.emplace(common::take_run_lock(b_.rt, b_.swapdesk_dir));
         lock.emplace(common::take_run_lock(b_.rt, b_.tweakpad_path));
+        if (swapdesk) refuse_during_cut_switch();
       }))
     return;
   // From here on a failing step is passed over; the tests below decide.
@@ -158,6 +160,16 @@ void Bc::bc_Command1_Click() {
           number_text(failed) + " files.",
       forms::kOkOnly);
   set_idle();
+}
+
+void Bc::refuse_during_cut_switch() {
+  // The starter's next run would complete the switch over the files put back.
+  const auto journal = starter::standing_journal(b_.rt.fs, b_.swapdesk_dir);
+  if (!journal) return;
+  ui().msgbox("A cut-off switch is not complete yet (" + *journal +
+                  ").  Run DSWSTRT, which completes it, then try again.",
+              forms::kOkOnly);
+  common::ktomod1_end_program(b_.rt, 1);
 }
 
 std::string Bc::restore_line(std::string_view line) {

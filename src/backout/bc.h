@@ -2,10 +2,13 @@
 // back-out entries of section "CHG" of the Tweakpad settings file (in order of
 // their numbers, stopping at the first empty one), sets the version line and
 // places the form where the user left it ("BACKOUT"). "&Backout Changes" takes
-// the lock on the Tweakpad folder (common/run_lock.h: refused, it ends the
-// program), copies every listed back-out file over its target file, asking after
-// each failure whether to go on, and ends with a summary; "E&xit" and the
-// control box unload the form, which stores its position and ends the program.
+// the locks on the Swapdesk data directory and the Tweakpad folder
+// (common/run_lock.h: refused, it ends the program), refuses while a switch cut
+// off in that data directory waits for the starter to complete it
+// (starter/journal.h), copies every listed back-out file over its target file,
+// asking after each failure whether to go on, and ends with a summary; "E&xit"
+// and the control box unload the form, which stores its position and ends the
+// program.
 //
 // A back-out entry is a back-out file name, optionally followed by " --> " and a
 // remark. The text after the file name's first "." is its back-out code; the key
@@ -51,6 +54,9 @@ class Bc : public forms::Form {
   void bc_Form_Load();
   void bc_Form_Unload(int cancel);
   void Command2_Click();
+  // While a cut-off switch's journal stands in the Swapdesk data directory, says
+  // so and ends the program (status 1).
+  void refuse_during_cut_switch();
   // Restores one list line: the empty text, or the text of the error question.
   std::string restore_line(std::string_view line);
   // Writes the list lines to standard output (line mode).

@@ -289,6 +289,39 @@ TEST(BcRestore, RefusedWhileAnotherProgramKeepsTheTweakpadFolderOrASwitchTheSwap
   }
 }
 
+// A switch cut off in the Swapdesk data directory (its journal stands) is
+// completed by the starter's next run, over whatever was put back: nothing is,
+// also where the data directory is the Tweakpad folder itself.
+TEST(BcRestore, RefusedWhileACutOffSwitchsJournalStands) {
+  const struct {
+    const char* swapdesk_dir;
+    const char* journal;  // on the drive
+    const char* named;    // as the message names it
+  } cases[] = {
+      {"C:\\SWAPDESK\\", "SWAPDESK/SWDJRNL.INI", "C:\\SWAPDESK\\SWDJRNL.INI"},
+      {"c:\\twpd3\\", "TWPD3/SWDJRNL.INI", "c:\\twpd3\\SWDJRNL.INI"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.swapdesk_dir);
+    TempDrive drive;
+    drive.write_lines("TWPD3/TWPD.INI", {"[CHG]", "BACKOUTNUM=1", "backout0=C:\\WIN.X01", "X01=INI"});
+    drive.write("WIN.X01", "win");
+    drive.write_lines(c.journal, {"[Switch_Journal]", "Step=Restore", "Config=2", "Source=1"});
+    Session session(drive, "\n");
+    session.start("C:\\TWPD3");
+    session.backout().swapdesk_dir = c.swapdesk_dir;
+    try {
+      session.bc().bc_Command1_Click();
+      ADD_FAILURE() << "the refusal must end the program";
+    } catch (const common::ProgramEnd& end) {
+      EXPECT_EQ(end.status, 1);
+    }
+    EXPECT_THAT(session.err(), HasSubstr(std::string("A cut-off switch is not complete yet (") + c.named +
+                                         ").  Run DSWSTRT, which completes it, then try again.\n"));
+    EXPECT_FALSE(drive.read("WIN.INI"));
+  }
+}
+
 // The Swapdesk data directory may be the Tweakpad folder itself, spelt otherwise:
 // the back-out locks it once, rather than wait for its own lock.
 TEST(BcRestore, ATweakpadFolderThatIsTheSwapdeskDirectoryIsLockedOnce) {

@@ -18,7 +18,8 @@ Environment:
                  exist
   SWDDATAPATH, SWDPATH
                  the Swapdesk data directory: a back-out waits for a switch
-                 working there
+                 working there, and puts nothing back while a switch cut off
+                 there is not complete yet (run DSWSTRT first)
 
 Exit status:
   0  everything asked for was done

@@ -18,6 +18,7 @@
 #include "setup/config_store.h"
 #include "setup/diff.h"
 #include "setup/plan.h"
+#include "starter/journal.h"
 
 namespace setup {
 namespace {
@@ -152,9 +153,8 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
     // A switch cut off part-way is completed by the starter's next run from the
     // configurations as they were: changing them before would leave it without
     // the copies and lists it needs, and the Windows files half switched.
-    const std::string journal = ctx.paths.data_path + std::string(common::catalog::kJournalFile);
-    if (ctx.rt.fs.file_exists(journal)) {
-      return refuse(ctx, "a cut-off switch is not complete yet (" + journal +
+    if (const auto journal = starter::standing_journal(ctx.rt.fs, ctx.paths.data_path)) {
+      return refuse(ctx, "a cut-off switch is not complete yet (" + *journal +
                              ").\nRun DSWSTRT, which completes it, then try again.");
     }
   }

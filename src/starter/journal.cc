@@ -30,6 +30,12 @@ std::string journal_path(std::string_view data_path) {
   return std::string(data_path) + std::string(catalog::kJournalFile);
 }
 
+std::optional<std::string> standing_journal(const dos::FileSystem& fs, std::string_view data_path) {
+  std::string path = journal_path(data_path);
+  if (!fs.file_exists(path)) return std::nullopt;
+  return path;
+}
+
 JournalRecord read_journal(common::Runtime& rt, std::string_view data_path) {
   const std::string path = journal_path(data_path);
   if (const int code = common::ini_unreadable_code(rt, path)) throw dos::Error(code);

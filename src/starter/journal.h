@@ -18,6 +18,7 @@
 // every file, and the next run unpacks it again.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,12 @@ struct JournalRecord {
 
 // The journal's path in the data directory `data_path`.
 std::string journal_path(std::string_view data_path);
+
+// The journal's path where one stands in `data_path`: a switch was cut off there
+// and the starter's next run completes it from the configurations and Windows
+// files as the cut left them, so nothing may change those before. Nothing where
+// none stands.
+std::optional<std::string> standing_journal(const dos::FileSystem& fs, std::string_view data_path);
 
 // The record in data_path's journal; Step::None when there is none. Throws
 // dos::Error when a journal exists but cannot be read, or names no known step.
