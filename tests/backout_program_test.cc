@@ -1,7 +1,9 @@
 // The back-out utility as a whole, run in line mode on a temporary drive:
 // standard input answers the form and the message boxes, standard error shows
 // the messages.
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,14 +33,24 @@ struct StartCase {
 
 class BackoutStart : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(BackoutStart, RefusesWithItsMessageAndStatusOne) {
+// Every file on the drive, by its path, with its bytes.
+std::map<std::string, std::string> files(const TempDrive& drive) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.root()))
+    if (entry.is_regular_file()) found[entry.path().string()] = *testkit::read_file(entry.path());
+  return found;
+}
+
+TEST_P(BackoutStart, RefusesWithItsMessageAndStatusOneWritingNothing) {
   TempDrive drive;
   GetParam().prepare(drive);
+  const auto before = files(drive);
   Session session(drive, "");
 
   EXPECT_EQ(session.run(GetParam().command_line).status, 1);
   EXPECT_EQ(session.err(), GetParam().message);
   EXPECT_EQ(session.out(), "");
+  EXPECT_EQ(files(drive), before);
 }
 
 void nothing(const TempDrive&) {}
@@ -61,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "The specified Tweakpad path, C:\\TWPD3\\, is not valid.  " + kSpecify},
         StartCase{"NoSettingsFile", "C:\\TWPD3",
                   [](const TempDrive& d) { d.write("TWPD3/README.TXT", "Tweakpad"); },
+                  "There are no backout files available.  Unable to backout 'Tweakpad' changes.\n"},
+        // Settings that do not read as such are left as they are.
+        StartCase{"UnreadableSettingsFile", "C:\\TWPD3",
+                  [](const TempDrive& d) { d.write("TWPD3/TWPD.INI", std::string("JUNK\0\1 LF\n CR\r end", 18)); },
                   "There are no backout files available.  Unable to backout 'Tweakpad' changes.\n"},
         StartCase{"FirstEntryMissing", "C:\\TWPD3",
                   [](const TempDrive& d) {

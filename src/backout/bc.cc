@@ -201,7 +201,10 @@ void Bc::Command2_Click() {
 void Bc::bc_Form_Unload(int cancel) {
   (void)cancel;
   common::Trap trap(b_.rt, "bc_Form_Unload");
-  if (!trap.step(1, [&] { common::moveform_writeform_pos(b_.rt, *this, catalog::kBackoutForm); })) return;
+  // A start-up refusal unloads the form before it was ever shown: it writes
+  // nothing, neither in a folder given by mistake nor over a file it could not read.
+  if (shown() && !trap.step(1, [&] { common::moveform_writeform_pos(b_.rt, *this, catalog::kBackoutForm); }))
+    return;
   if (!b_.ending) trap.step(2, [&] { common::ktomod1_end_program(b_.rt); });
 }
 

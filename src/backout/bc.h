@@ -7,8 +7,8 @@
 // off in that data directory waits for the starter to complete it
 // (starter/journal.h), copies every listed back-out file over its target file,
 // asking after each failure whether to go on, and ends with a summary; "E&xit"
-// and the control box unload the form, which stores its position and ends the
-// program.
+// and the control box unload the form, which stores its position (once it was
+// shown) and ends the program.
 //
 // A back-out entry is a back-out file name, optionally followed by " --> " and a
 // remark. The text after the file name's first "." is its back-out code; the key
