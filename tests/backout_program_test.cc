@@ -165,22 +165,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ListCase>& tested) { return std::string(tested.param.what); });
 
 TEST_F(BackoutRun, RestoresEveryLineOverItsTargetAsOftenAsAsked) {
-  tweakpad({"[CHG]", "BACKOUTNUM=3", "backout0=C:\\WINDOWS\\WIN.X01 --> any remark",
-            "backout1=C:\\WINDOWS\\SYSTEM.X02", "backout2=c:\\windows\\progman.x03", "X01=INI",
+  // The back-out code follows the file name's dot, wherever the folders have dots.
+  tweakpad({"[CHG]", "BACKOUTNUM=5", "backout0=C:\\WINDOWS\\WIN.X01 --> any remark",
+            "backout1=C:\\WINDOWS\\SYSTEM.X02", "backout2=c:\\windows\\progman.x03",
+            "backout3=C:\\MY.DIR\\A.X01 --> A.INI", "backout4=C:\\OLD.V1\\B.C\\SYSTEM.X02", "X01=INI",
             "X02=$#%", "x03=ini"});
   drive_.write("WINDOWS/WIN.X01", "win before");
   drive_.write("WINDOWS/WIN.INI", "win after");
   drive_.write("WINDOWS/SYSTEM.X02", "system before");
   drive_.write("WINDOWS/PROGMAN.X03", "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n");
+  drive_.write("MY.DIR/A.X01", "a before");
+  drive_.write("MY.DIR/A.INI", "a after");
+  drive_.write("OLD.V1/B.C/SYSTEM.X02", "old system before");
   const std::string settings = *drive_.read("TWPD3/TWPD.INI");
   Session session(drive_, "b\n\nb\n\n");
 
   EXPECT_EQ(session.run("C:\\TWPD3").status, 0);
 
-  const std::string summary = "Backed out 3 files successfully.  Unable to backout 0 files.\n";
+  const std::string summary = "Backed out 5 files successfully.  Unable to backout 0 files.\n";
   EXPECT_EQ(session.err(), summary + summary);
   EXPECT_EQ(drive_.read("WINDOWS/WIN.INI"), "win before");
   EXPECT_EQ(drive_.read("WINDOWS/SYSTEM"), "system before");
+  EXPECT_EQ(drive_.read("MY.DIR/A.INI"), "a before");
+  EXPECT_EQ(drive_.read("OLD.V1/B.C/SYSTEM"), "old system before");
   // A file that did not exist takes the spelling of its DOS path.
   EXPECT_EQ(drive_.read("WINDOWS/progman.ini"), "[Groups]\r\nGroup1=C:\\WINDOWS\\MAIN.GRP\r\n");
   EXPECT_EQ(drive_.read("WINDOWS/WIN.X01"), "win before");
@@ -190,21 +197,21 @@ TEST_F(BackoutRun, RestoresEveryLineOverItsTargetAsOftenAsAsked) {
 }
 
 TEST_F(BackoutRun, AsksAfterEachFailedLineAndCountsIt) {
-  tweakpad({"[CHG]", "BACKOUTNUM=5", "backout0=C:\\WINDOWS\\WIN.X01", "backout1=C:\\MY.DIR\\WIN.X01",
+  tweakpad({"[CHG]", "BACKOUTNUM=5", "backout0=C:\\WINDOWS\\WIN.X01", "backout1=C:\\MY.DIR\\NODOT",
             "backout2=C:\\WINDOWS\\NODOT", "backout3=C:\\WINDOWS\\GONE.X01",
             "backout4=C:\\WINDOWS\\ODD.X09", "X01=INI", "X09= "});
   drive_.write("WINDOWS/WIN.X01", "win before");
-  drive_.write("MY.DIR/WIN.X01", "elsewhere");
+  drive_.write("MY.DIR/NODOT", "elsewhere");
   Session session(drive_, "b\ny\ny\ny\ny\ny\n\n");
 
   EXPECT_EQ(session.run("C:\\TWPD3").status, 1) << "files that could not be backed out";
 
   EXPECT_EQ(session.out(),
-            "C:\\MY.DIR\\WIN.X01\nC:\\WINDOWS\\GONE.X01\nC:\\WINDOWS\\NODOT\n"
+            "C:\\MY.DIR\\NODOT\nC:\\WINDOWS\\GONE.X01\nC:\\WINDOWS\\NODOT\n"
             "C:\\WINDOWS\\ODD.X09\nC:\\WINDOWS\\WIN.X01\n");
   EXPECT_EQ(session.err(),
             "[Back-Out Error]\n"
-            "Unknown back-out filename: C:\\MY.DIR\\WIN.X01.  Do you wish to continue?\n"
+            "Unknown back-out filename: C:\\MY.DIR\\NODOT.  Do you wish to continue?\n"
             "[File Error]\n"
             "Unable to access file: C:\\WINDOWS\\GONE.X01\nFile not found\nDo you wish to continue?\n"
             "[Back-Out Error]\n"
@@ -217,7 +224,6 @@ TEST_F(BackoutRun, AsksAfterEachFailedLineAndCountsIt) {
             "Backed out 1 files successfully.  Unable to backout 4 files.\n");
   EXPECT_EQ(drive_.read("WINDOWS/WIN.INI"), "win before");
   EXPECT_FALSE(drive_.read("WINDOWS/GONE.INI").has_value());
-  EXPECT_FALSE(drive_.read("MY.DIR/WIN.INI").has_value());
 }
 
 TEST_F(BackoutRun, NoLeavesTheRestoreAtOnceWithoutSummary) {

@@ -174,7 +174,9 @@ void Bc::refuse_during_cut_switch() {
 
 std::string Bc::restore_line(std::string_view line) {
   const std::string_view file = line.substr(0, line.find(kRemark));
-  const std::size_t dot = file.find('.');
+  // The name's own dot: the folders on the path may have dots in their names too.
+  const std::size_t name = file.rfind('\\');
+  const std::size_t dot = file.find('.', name == std::string_view::npos ? 0 : name + 1);
   if (dot == std::string_view::npos) return unknown_file(file);
   std::string extension;
   common::ignore_errors([&] {

@@ -11,9 +11,9 @@
 // shown) and ends the program.
 //
 // A back-out entry is a back-out file name, optionally followed by " --> " and a
-// remark. The text after the file name's first "." is its back-out code; the key
-// of that name in "CHG" holds the target's extension, or "$#%" for a target
-// without one.
+// remark. The text after the first "." of the file's name (the last part of its
+// path) is its back-out code; the key of that name in "CHG" holds the target's
+// extension, or "$#%" for a target without one.
 //
 // Without a terminal the form writes its list lines to standard output once it
 // is filled and reads lines: "b" clicks "&Backout Changes"; "x" or the end of
