@@ -2,8 +2,9 @@
 // that cannot be read stops the save before it touches the saved copies; a run
 // that reported any file error, answered Yes or not, or found the drive read-only
 // ends with status 1, and without a terminal the end of input answers "Do you
-// wish to continue?" with No. A host folder removed under a program's feet is no
-// crash: it runs as if started at the lowest drive's root.
+// wish to continue?" with No; backout's list lines that standard output cannot
+// take end its run with status 1. A host folder removed under a program's feet
+// is no crash: it runs as if started at the lowest drive's root.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -179,6 +180,29 @@ TEST(ExitStatus, ASettingsFileThatCannotBeReadIsNamed) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(drive.windows_hold(1), "");
+  }
+}
+
+// backout's list lines are its output: a standard output that cannot take them
+// (a full device) fails the run, whether it then exits or backs out.
+TEST(ExitStatus, BackoutsListLinesLostToAFullDeviceEndTheRunWithStatusOne) {
+  SwitchDrive drive(plain());
+  testkit::write_file(drive.host("TWPD3/TWPD.INI"),
+                      "[CHG]\r\nBACKOUTNUM=1\r\nbackout0=C:\\WINDOWS\\WIN.X01\r\nX01=INI\r\n");
+  testkit::write_file(drive.host("WINDOWS/WIN.X01"), "backed up");
+  const std::string kLost = "backout: standard output could not be written\n";
+  for (const std::string input : {"x\n", "b\n\n"}) {
+    for (const std::string out : {"/dev/full", "/dev/null"}) {
+      SCOPED_TRACE(input + " > " + out);
+      const testkit::Outcome run = testkit::run({.program = "/bin/sh",
+                                                 .args = {"-c", "exec \"$0\" 'C:\\TWPD3' > " + out, BACKOUT_PATH},
+                                                 .env = drive.environment(),
+                                                 .cwd = drive.root(),
+                                                 .input = input});
+      const bool full = out == "/dev/full";
+      EXPECT_EQ(run.status, full ? 1 : 0) << run.err;
+      EXPECT_EQ(run.err.find(kLost) != std::string::npos, full) << run.err;
+    }
   }
 }
 

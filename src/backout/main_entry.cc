@@ -15,6 +15,19 @@
 #include "forms/terminal_backend.h"
 #include "forms/ui.h"
 
+namespace {
+
+// Flushes standard output; false, said on standard error, when it could not take
+// what the run wrote there (the list lines, without a terminal).
+bool output_written() {
+  std::cout.flush();
+  if (std::cout) return true;
+  std::cerr << "backout: standard output could not be written\n";
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (const auto status = common::answer_help(argc, argv, "backout", backout::kUsage, std::cout)) return *status;
   dos::HostEnvironment env;
@@ -28,5 +41,5 @@ int main(int argc, char** argv) {
   const common::ProgramEnd end =
       backout::run_backout(b, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();
-  return end.status;
+  return output_written() ? end.status : 1;
 }

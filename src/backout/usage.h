@@ -25,7 +25,8 @@ Exit status:
   0  everything asked for was done
   1  a refusal, a start-up check that failed, Abort, No in a file-error
      question, a backup that could not be put back, any file or run-time error
-     reported during the run (even one passed with Yes, Retry or Ignore)
+     reported during the run (even one passed with Yes, Retry or Ignore),
+     list lines that standard output could not take
 )";
 
 }  // namespace backout
