@@ -237,12 +237,17 @@ TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
 }
 
 // A signal during a copy waits for it: the file comes back whole and the run
-// ends with status 1 before the next one. The run is made in a child process,
-// as the process remembers the signal for good.
+// ends with status 1 before the next one. The run is made in a child process of
+// its own, as the process remembers the signal for good; the child checks the
+// drive and ends with the run's status only when the files are as they must be
+// (a fresh process: a fork of this one would inherit the state of background
+// threads that earlier tests started, and could wait on them).
 TEST(BcRestore, ASignalWaitsForTheFileUnderWayThenEndsTheRun) {
-  TempDrive drive;
-  two_backups(drive);
-  const auto run = [&] {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr int kFilesWrong = 99;
+  const auto run = [] {
+    TempDrive drive;
+    two_backups(drive);
     Session session(drive, "\n");
     session.start("C:\\TWPD3");
     session.fs().set_fault_hook([&](dos::Op op, const std::string&) -> std::optional<int> {
@@ -250,16 +255,17 @@ TEST(BcRestore, ASignalWaitsForTheFileUnderWayThenEndsTheRun) {
       if (op == dos::Op::Create && !sent) sent = ::raise(SIGINT) == 0;  // as Ctrl-C would, mid-copy
       return std::nullopt;
     });
+    int status = 0;
     try {
       session.bc().bc_Command1_Click();
     } catch (const common::ProgramEnd& end) {
-      std::_Exit(end.status);
+      status = end.status;
     }
-    std::_Exit(0);
+    // The copy under way ends whole, and nothing comes after it.
+    const bool sound = drive.read("SYSTEM.INI") == "system" && !drive.read("WIN.INI");
+    std::_Exit(sound ? status : kFilesWrong);
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(drive.read("SYSTEM.INI"), "system") << "the copy under way ends whole";
-  EXPECT_FALSE(drive.read("WIN.INI")) << "nothing after it";
 }
 
 // Each folder whose lock the back-out takes: the Tweakpad folder, and the
