@@ -17,7 +17,7 @@
 #include "common/text.h"
 #include "dos/cp850.h"
 #include "dos/error.h"
-#include "dos/process.h"
+#include "setup/archivers.h"
 #include "setup/commands.h"
 #include "setup/config_store.h"
 #include "setup/cut_switch.h"
@@ -261,21 +261,9 @@ class Checker {
 
   void check_compression() {
     if (store_.value(cat::kCompressConfigs, cat::kCompressConfigsDefault) == 0) return;
-    const std::string pkzip_path = store_.text(cat::kPkzipPath);
-    for (const char* program : {"PKZIP.EXE", "PKUNZIP.EXE"}) {
-      if (common::is_blank(pkzip_path) ? beside_programs(program) : ctx_.rt.fs.file_exists(pkzip_path + program))
-        continue;
-      const std::string where = common::is_blank(pkzip_path)
-                                    ? " is not beside the programs and " + std::string(cat::kPkzipPath) + " is empty"
-                                    : " is not in " + std::string(cat::kPkzipPath) + " (" + pkzip_path + ")";
-      problem(std::string(cat::kCompressConfigs) + " is on, but " + program + where + ": install it or set " +
+    for (const std::string& missing : missing_archivers(ctx_, store_))
+      problem(std::string(cat::kCompressConfigs) + " is on, but " + missing + ": install it or set " +
               std::string(cat::kPkzipPath) + " to its directory");
-    }
-  }
-
-  static bool beside_programs(const char* program) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(dos::executable_dir() / program, error);
   }
 
   // The starter records every switch in the settings file, rewritten through a

@@ -9,6 +9,7 @@
 #include "common/ini.h"
 #include "common/ktomod1.h"
 #include "common/own_files.h"
+#include "setup/archivers.h"
 #include "setup/config_store.h"
 #include "setup/cut_switch.h"
 #include "starter/archive.h"
@@ -45,6 +46,10 @@ class Plan {
     }
     if (starter::copies_unlisted(ctx_.rt, starter::config_in(t_, store_.config_dir(target_), store_.file_list(target_)))) {
       ctx_.out << "Refused: " << store_.file_list(target_) << " names no saved copy, so DSWSTRT refuses.\n";
+      return kRefused;
+    }
+    if (const std::string why = missing_archiver(); !why.empty()) {
+      ctx_.out << "Refused: " << why << ", so DSWSTRT stops before it switches.\n";
       return kRefused;
     }
     std::string source;
@@ -94,6 +99,15 @@ class Plan {
       if (!common::may_write(ctx_.rt.fs, path))
         return "you may not write " + path + ", so DSWSTRT refuses";
     return {};
+  }
+
+  // The first archiver the switch would run that is not there, where it runs
+  // one (compression on, or the target kept as an archive); or the empty text.
+  std::string missing_archiver() {
+    const bool packs = store_.value(cat::kCompressConfigs, cat::kCompressConfigsDefault) != 0;
+    if (!packs && !ctx_.rt.fs.file_exists(store_.archive(target_))) return {};
+    const std::vector<std::string> missing = missing_archivers(ctx_, store_);
+    return missing.empty() ? std::string() : missing.front();
   }
 
   void save_line(int n) {

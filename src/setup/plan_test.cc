@@ -98,6 +98,13 @@ TEST(SetupPlan, TellsWhatTheSwitchWouldDoAndWritesNothing) {
          d.write("SWAPDESK/SWD5/WIN.INI", "saved");
        },
        "5", kRefused, {"Refused: C:\\SWAPDESK\\FILES5.INI names no saved copy, so DSWSTRT refuses.\n"}},
+      {"archivers missing",
+       [](SetupDrive& d) {
+         current_3(d);
+         add_settings(d, "Compress_Configs=1\r\nPkzip_Path=C:\\NOPE\\\r\n");
+       },
+       "5", kRefused,
+       {"Refused: PKZIP.EXE is not in PKZIP_Path (C:\\NOPE\\), so DSWSTRT stops before it switches.\n"}},
       {"already current", [](SetupDrive& d) { two_configurations(d); add_settings(d, "SWD_CURRENT=5\r\n"); },
        "5", kOk, {"Configuration 5 is already the current one: nothing to do.\n"}},
       {"osgi on the target", [](SetupDrive& d) { current_3(d); set(d, "5", "osgi", "1"); }, "5", kRefused,
