@@ -113,8 +113,14 @@ TEST(Help, SwdsetupExplainsEachCommandWithoutAnEnvironment) {
     const std::string first = args[0] == "help" ? "COMMAND" : args[0];
     EXPECT_TRUE(outcome.out.starts_with("usage: swdsetup " + first)) << outcome.out;
   }
+  // So is a missing or unknown command, a usage error (2) whatever the environment.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"lst"}}) {
+    const testkit::Outcome outcome = run("swdsetup", args, {}, empty.root());
+    EXPECT_EQ(outcome.status, 2) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("usage: swdsetup COMMAND")) << outcome.err;
+  }
   EXPECT_TRUE(fs::is_empty(empty.root()));
-  // Anything but help still needs the environment.
+  // A command to run needs the environment.
   EXPECT_EQ(run("swdsetup", {"list"}, {}, empty.root()).status, 1);
 }
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     return setup::kRefused;
   }
   const std::vector<std::string>& args = given.texts;
-  if (const auto status = setup::help(args, out)) return *status;
+  if (const auto status = setup::answer_command_line(args, out, err)) return *status;
   dos::HostEnvironment env;
   dos::FileSystem fs(env);
   forms::Ui ui(std::make_unique<forms::LineBackend>(std::cin, std::cout, std::cerr));

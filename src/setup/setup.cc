@@ -234,24 +234,22 @@ std::string usage_text() {
          "Exit status: 0 done, 1 refused (or a problem found by check), 2 usage.\n";
 }
 
-std::optional<int> help(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.empty()) return std::nullopt;
+std::optional<int> answer_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return usage(err, kUsage);
   if (args[0] == "--help" || args[0] == "help") {
     out << usage_text();
     return kOk;
   }
   const auto command = commands().find(args[0]);
-  if (command == commands().end() || std::find(args.begin() + 1, args.end(), "--help") == args.end())
-    return std::nullopt;
+  if (command == commands().end()) return usage(err, kUsage);
+  if (std::find(args.begin() + 1, args.end(), "--help") == args.end()) return std::nullopt;
   out << "usage: swdsetup " << command->second.usage << "\n\n" << command->second.help << '\n';
   return kOk;
 }
 
 int run(Context& ctx, const std::vector<std::string>& args) {
-  if (const std::optional<int> status = help(args, ctx.out)) return *status;
-  if (args.empty()) return usage(ctx.err, kUsage);
+  if (const std::optional<int> status = answer_command_line(args, ctx.out, ctx.err)) return *status;
   const auto command = commands().find(args[0]);
-  if (command == commands().end()) return usage(ctx.err, kUsage);
   try {
     return run_command(ctx, command->second, Args(args.begin() + 1, args.end()));
   } catch (const dos::Error& e) {

@@ -52,13 +52,15 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs);
 // The whole usage: every command, the environment and the exit statuses.
 std::string usage_text();
 
-// Answers a command line (without the program name) that asks for help:
-// "--help" or "help" first writes usage_text(), a command with "--help" among
-// its arguments writes that command's usage and explanation. Needs no
-// environment and touches no file; nothing when the line asks for no help.
-std::optional<int> help(const std::vector<std::string>& args, std::ostream& out);
+// Answers what a command line (without the program name) asks of the command
+// line alone: help ("--help" or "help" first writes usage_text() to `out`, a
+// command with "--help" among its arguments that command's usage and
+// explanation; status 0), and a missing or unknown command (the command list on
+// `err`, status 2). Needs no environment and touches no file; nothing when the
+// line names a command to run.
+std::optional<int> answer_command_line(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Runs one command line (without the program name); help as above.
+// Runs one command line (without the program name); answer_command_line first.
 int run(Context& ctx, const std::vector<std::string>& args);
 
 }  // namespace setup
