@@ -9,6 +9,7 @@
 #include "common/runtime.h"
 #include "common/swd_environment.h"
 #include "common/text.h"
+#include "dos/cp850.h"
 #include "dos/environment.h"
 #include "dos/filesystem.h"
 #include "dos/process.h"
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
   const common::ProgramEnd end =
       backout::run_backout(b, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();
+  for (const std::string& unusable : fs.unusable_drives()) std::cerr << "backout: " << dos::to_utf8(unusable) << '\n';
   return output_written() ? end.status : 1;
 }

@@ -259,10 +259,21 @@ FileSystem::FileSystem(const Environment& env, const fs::path& host_cwd) {
     if (!value) continue;
     fs::path folder = fs::path(to_utf8(*value)).lexically_normal();
     std::error_code ec;
-    if (!folder.is_absolute() || !fs::is_directory(folder, ec)) continue;
+    const std::string variable = std::string("SWD_DRIVE_") + letter + ": " + *value;
+    if (!folder.is_absolute()) {
+      unusable_.push_back(variable + " is not an absolute folder");
+      continue;
+    }
+    if (!fs::is_directory(folder, ec)) {
+      unusable_.push_back(variable + " is not a folder");
+      continue;
+    }
     if (!folder.has_filename()) folder = folder.parent_path();
     auto root = real_path(folder);
-    if (!root) continue;
+    if (!root) {
+      unusable_.push_back(variable + " is not a folder");
+      continue;
+    }
     drives_[letter] = folder;
     roots_[letter] = std::move(*root);
     current_dirs_[letter] = "\\";

@@ -84,6 +84,10 @@ TEST_F(FileSystemTest, UnmappedDrives) {
   EXPECT_EQ(fsys.current_drive(), 'C');
   fsys.change_drive('d');
   EXPECT_EQ(fsys.current_drive(), 'D');
+  // Each variable set that maps no drive is told, so that a program can say why.
+  EXPECT_EQ(fsys.unusable_drives(),
+            (std::vector<std::string>{"SWD_DRIVE_E: relative/folder is not an absolute folder",
+                                      "SWD_DRIVE_F: " + (dir.root() / "missing").string() + " is not a folder"}));
 }
 
 TEST_F(FileSystemTest, CurrentDriveAndDirectoryFromHostCwd) {

@@ -364,6 +364,15 @@ TEST(SetupWrite, AFileWhereTheDataDirectoryIsToBeIsNamed) {
   EXPECT_EQ(d.read("DATA"), "a file");
 }
 
+// A drive variable that maps no drive is named as the cause of the paths on
+// that drive that are not valid.
+TEST(SetupWrite, ADriveVariableThatMapsNoDriveIsNamed) {
+  SetupDrive d;
+  d.env().set("SWD_DRIVE_C", ".");
+  EXPECT_EQ(d.run({"list"}), kRefused);
+  EXPECT_EQ(d.err(), "SWD_DRIVE_C: . is not an absolute folder, so SWDWINPATH: C:\\WINDOWS\\ is not a directory");
+}
+
 TEST(SetupWrite, CreatesAMissingDataDirectoryAsTheStarterDoes) {
   SetupDrive d;
   d.env().set("SWDDATAPATH", "C:\\SWAPDESK\\DATA\\ANN");

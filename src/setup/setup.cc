@@ -213,6 +213,10 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
   if (s.problem.empty() && (!base || !bias))
     s.problem = "SWDPWDBASE and SWDPWDBIAS must be whole numbers from 0 to 255";
   if (base && bias) s.key = {*base, *bias};
+  // A drive variable that maps no drive is the likelier cause of a path that
+  // is not valid.
+  if (!s.problem.empty() && !fs.unusable_drives().empty())
+    s.problem = fs.unusable_drives().front() + ", so " + s.problem;
   return s;
 }
 
