@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/error.h"
 #include "starter/starter_testing.h"
 
 namespace starter {
@@ -418,6 +419,27 @@ TEST(SwitchRestore, ArchiverPathsWithBlanksArePassedWhole) {
   ASSERT_FALSE(args.empty());
   EXPECT_EQ(runner.lines.front().substr(0, 9), "PKZIP.EXE");
   EXPECT_EQ(args.front(), (std::vector<std::string>{"C:\\SWD\\~SWD3.NEW\\SWD3.ZIP", "C:\\SWD\\~SWD3.NEW\\*.*"}));
+}
+
+// A configuration folder that the host will not rename (one the user may write
+// but not move, in a sticky data directory) is committed file by file: the
+// switch completes, where it left a journal that every later run failed on.
+TEST(SwitchSave, AFolderTheHostWillNotMoveIsCommittedFileByFile) {
+  Drive drive;
+  lay_out(drive);
+  const std::optional<std::string> win = drive.read("WINDOWS/WIN.INI");
+  RecordingRunner runner;
+  Session run(drive, "", &runner);
+  const std::string folder = drive.host("SWD/SWD3").string();
+  run.fs().set_fault_hook([&](dos::Op op, const std::string& path) -> std::optional<int> {
+    return op == dos::Op::Rename && path == folder ? std::optional<int>(dos::kPermissionDenied) : std::nullopt;
+  });
+  EXPECT_EQ(run.run("/5P").status, 0) << run.err();
+  EXPECT_FALSE(journal_stands(drive));
+  EXPECT_EQ(run.setting("SWD_CURRENT"), "5");
+  EXPECT_EQ(drive.read("WINDOWS/WIN.INI"), kWin5);
+  EXPECT_EQ(drive.read("SWD/SWD3/WIN.INI"), win) << "configuration 3 saved";
+  EXPECT_FALSE(fs::exists(drive.host("SWD/~SWD3.NEW")));
 }
 
 // Records the file system's renames, removals and flushes, in order.

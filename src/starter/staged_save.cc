@@ -115,6 +115,17 @@ void commit_files(common::Runtime& rt, const WorkingConfig& saved, const Working
     rt.fs.replace_file(stage.dir + name, saved.dir + name);
 }
 
+// Renames the configuration folder to ~SWD<n>.OLD, the staging folder taking
+// its mode first. False where the host refuses (a folder the user may write but
+// not move, in a sticky data directory): the folder is then as it was, and the
+// commit goes file by file, also when taken up again after a cut.
+bool moved_aside(common::Runtime& rt, const WorkingConfig& saved, const WorkingConfig& stage,
+                 const std::string& replaced) {
+  take_folder_mode(rt, saved, stage);
+  return common::ignore_errors(
+             [&] { rt.fs.rename_file(current_dir_text(saved.dir), current_dir_text(replaced)); }) == 0;
+}
+
 }  // namespace
 
 WorkingConfig staged_config(const StarterState& st, std::string_view number) {
@@ -168,9 +179,8 @@ void commit_staged_save(common::Runtime& rt, const WorkingConfig& saved, const W
     if (!rt.fs.dir_exists(saved.dir)) {
       // Cut off between the two renames below.
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
-    } else if (rt.fs.dir_exists(from.dir) && folder_may_move(rt, saved, from, names) && cleared(rt, replaced)) {
-      take_folder_mode(rt, saved, stage);
-      rt.fs.rename_file(current_dir_text(saved.dir), current_dir_text(replaced));
+    } else if (rt.fs.dir_exists(from.dir) && folder_may_move(rt, saved, from, names) && cleared(rt, replaced) &&
+               moved_aside(rt, saved, stage, replaced)) {
       rt.fs.rename_file(current_dir_text(stage.dir), current_dir_text(saved.dir));
     } else {
       commit_files(rt, saved, from, names);
