@@ -89,7 +89,7 @@ TEST(SetupThenSwitch, ControlCharactersOfSettingsReachNoTerminal) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, std::vector<std::string>{"show", "7"}}) {
     const testkit::Outcome run = demo::run_program(drive, "swdsetup", args, "");
     EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << args[0];
-    EXPECT_NE(run.out.find("Red\\x1B[31m\\x1B[2Jhome"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Red\\x1b[31m\\x1b[2Jhome"), std::string::npos) << run.out;
   }
 }
 

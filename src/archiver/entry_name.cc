@@ -27,21 +27,5 @@ bool is_ascii(std::string_view name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string shown;
-  shown.reserve(text.size());
-  for (char c : text) {
-    if (!is_control(c)) {
-      shown += c;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(c);
-    shown += "\\x";
-    shown += kHex[byte >> 4];
-    shown += kHex[byte & 0xf];
-  }
-  return shown;
-}
 
 }  // namespace archiver

@@ -28,7 +28,4 @@ std::optional<std::string> name_refusal(std::string_view entry);
 // every code page, and needs no UTF-8 flag.
 bool is_ascii(std::string_view name);
 
-// The text with each control character written as \xNN ("A\x0aB"), for output.
-std::string printable(std::string_view text);
-
 }  // namespace archiver

@@ -15,6 +15,7 @@
 #include "archiver/extra_fields.h"
 #include "archiver/failure.h"
 #include "archiver/zip_archive.h"
+#include "dos/cp850.h"
 
 namespace archiver {
 namespace {
@@ -130,7 +131,7 @@ class OldArchive {
       throw Failure{"cannot read the entries of the archive"};
     }
     total.add(info.uncompressed_size);
-    const std::string shown = "cannot keep " + printable(head.name) + ": ";
+    const std::string shown = "cannot keep " + dos::printable(head.name) + ": ";
     if ((info.flag & kEncrypted) != 0) throw Failure{shown + "it is encrypted"};
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
       throw Failure{shown + "compressed by method " + std::to_string(info.compression_method)};

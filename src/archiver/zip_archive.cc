@@ -113,7 +113,7 @@ FileList members(const dos::FileSystem& fs, const std::filesystem::path& archive
     for (const std::string& name : names) {
       const std::string shown = dos::to_utf8(name);
       if (archive_dir && (shown == archive_name || is_archive_temp(archive_host, shown))) continue;
-      if (auto why = name_refusal(shown)) throw Failure{"cannot add " + printable(shown) + ": " + *why};
+      if (auto why = name_refusal(shown)) throw Failure{"cannot add " + dos::printable(shown) + ": " + *why};
       found.add(shown);
     }
   }
@@ -203,7 +203,7 @@ struct Listing {
 // show a control character as a CP437 picture), else as decoded; control
 // characters escaped either way.
 std::string entry_label(std::string_view raw, std::string_view name) {
-  return printable(is_ascii(raw) ? raw : name);
+  return dos::printable(is_ascii(raw) ? raw : name);
 }
 
 // The archive being unpacked, looked at once (stat(2), following links), so
@@ -587,7 +587,7 @@ void open_listed(const dos::FileSystem& fs, std::string_view archive, const Unpa
 
 int pack(const dos::FileSystem& fs, std::string_view archive,
          const std::vector<std::string>& patterns, std::ostream& out, std::ostream& err) {
-  const bool ok = run_reported(err, "PKZIP: " + printable(dos::to_utf8(archive)), [&] {
+  const bool ok = run_reported(err, "PKZIP: " + dos::printable(dos::to_utf8(archive)), [&] {
     refuse_wildcard(archive);
     const std::filesystem::path archive_host = fs.host_path(archive);
     const FileList found = members(fs, archive_host, patterns);
@@ -618,7 +618,7 @@ int unpack(dos::FileSystem& fs, std::string_view archive, std::ostream& out,
   const Unpacking into{"", [&](const std::string& entry, const std::string& why) {
                          err << "PKUNZIP: " << entry << ": " << why << '\n';
                        }};
-  if (!run_reported(err, "PKUNZIP: " + printable(dos::to_utf8(archive)), [&] { open_listed(fs, archive, into, opened); }))
+  if (!run_reported(err, "PKUNZIP: " + dos::printable(dos::to_utf8(archive)), [&] { open_listed(fs, archive, into, opened); }))
     return 1;
   const std::optional<ArchiveFile>& archive_file = opened.file;
   ZipPtr& listed = opened.za;  // the listing's handle, which the first thread to want one takes on
@@ -690,7 +690,7 @@ TestedArchive test(const dos::FileSystem& fs, std::string_view archive, std::str
       read_entry(opened.za.get(), opened.listing.accepted[i], [](const char*, std::size_t) {});
     });
     if (failure)
-      tested.failures.emplace_back(printable(name), *failure);
+      tested.failures.emplace_back(dos::printable(name), *failure);
     else
       tested.clean.insert(dos::upper(dos::from_utf8(name)));
   }

@@ -243,6 +243,7 @@ TEST(BcRestore, IsBusyWhileCopyingAndIdleAfterwards) {
 // (a fresh process: a fork of this one would inherit the state of background
 // threads that earlier tests started, and could wait on them).
 TEST(BcRestore, ASignalWaitsForTheFileUnderWayThenEndsTheRun) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   constexpr int kFilesWrong = 99;
   const auto run = [] {
@@ -266,6 +267,7 @@ TEST(BcRestore, ASignalWaitsForTheFileUnderWayThenEndsTheRun) {
     std::_Exit(sound ? status : kFilesWrong);
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // Each folder whose lock the back-out takes: the Tweakpad folder, and the

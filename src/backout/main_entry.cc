@@ -42,6 +42,6 @@ int main(int argc, char** argv) {
   const common::ProgramEnd end =
       backout::run_backout(b, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();
-  for (const std::string& unusable : fs.unusable_drives()) std::cerr << "backout: " << dos::to_utf8(unusable) << '\n';
+  for (const auto& [letter, unusable] : fs.unusable_drives()) std::cerr << "backout: " << dos::to_utf8(unusable) << '\n';
   return output_written() ? end.status : 1;
 }

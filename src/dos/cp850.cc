@@ -152,6 +152,23 @@ std::string unconvertible_argument_text(int position) {
          " holds a character that DOS texts (code page 850) cannot hold; nothing was done";
 }
 
+std::string printable(std::string_view text, std::string_view kept) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x20 && byte != 0x7f) || kept.find(c) != std::string_view::npos) {
+      shown += c;
+      continue;
+    }
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xf];
+  }
+  return shown;
+}
+
 std::string escaped_from_utf8(std::string_view utf8) {
   if (is_ascii(utf8)) return std::string(utf8);
   return utf8_to_cp850().convert(utf8, true, true);

@@ -41,6 +41,11 @@ Arguments exact_arguments(int argc, const char* const* argv);
 // What a program says of such an argument, after its name and ": ".
 std::string unconvertible_argument_text(int position);
 
+// The text with each control character (below 0x20, and 0x7F) written as \xNN
+// ("A\x0aB"), but those in `kept` (a line break), for output: no text from a
+// file or the environment can drive the terminal.
+std::string printable(std::string_view text, std::string_view kept = {});
+
 // UTF-8 to code page 850 for showing a text that may have no exact form: each
 // byte of a character without a code page 850 form, and each byte that is not
 // UTF-8, is written as \xNN (two capital hex digits).

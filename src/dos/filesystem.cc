@@ -256,22 +256,22 @@ std::optional<fs::path> match_name(const fs::path& folder, std::string_view name
 FileSystem::FileSystem(const Environment& env, const fs::path& host_cwd) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const auto value = env.get(std::string("SWD_DRIVE_") + letter);
-    if (!value) continue;
+    if (!value || value->empty()) continue;
     fs::path folder = fs::path(to_utf8(*value)).lexically_normal();
     std::error_code ec;
-    const std::string variable = std::string("SWD_DRIVE_") + letter + ": " + *value;
+    const std::string variable = std::string("SWD_DRIVE_") + letter + ": " + printable(*value);
     if (!folder.is_absolute()) {
-      unusable_.push_back(variable + " is not an absolute folder");
+      unusable_[letter] = variable + " is not an absolute folder";
       continue;
     }
     if (!fs::is_directory(folder, ec)) {
-      unusable_.push_back(variable + " is not a folder");
+      unusable_[letter] = variable + " is not a folder";
       continue;
     }
     if (!folder.has_filename()) folder = folder.parent_path();
     auto root = real_path(folder);
     if (!root) {
-      unusable_.push_back(variable + " is not a folder");
+      unusable_[letter] = variable + " is not a folder";
       continue;
     }
     drives_[letter] = folder;

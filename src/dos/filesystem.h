@@ -91,10 +91,10 @@ class FileSystem {
   explicit FileSystem(const Environment& env);  // the process's working directory
 
   // What is wrong with each SWD_DRIVE_<L> that is set but maps no drive (its
-  // folder not absolute, or no folder), in code page 850: "SWD_DRIVE_C: . is
-  // not an absolute folder", in the order of the letters. The drive then does not exist, and a
-  // program tells this besides what fails on it.
-  const std::vector<std::string>& unusable_drives() const { return unusable_; }
+  // folder not absolute, or no folder), by letter, in code page 850: "SWD_DRIVE_C:
+  // . is not an absolute folder". The drive then does not exist, and a program
+  // tells this besides what fails on it.
+  const std::map<char, std::string>& unusable_drives() const { return unusable_; }
 
   bool has_drive(char letter) const;
   char current_drive() const;                   // 'C'
@@ -220,7 +220,7 @@ class FileSystem {
                                              const std::function<bool(std::string_view)>& keep) const;
 
   std::map<char, std::filesystem::path> drives_;
-  std::vector<std::string> unusable_;
+  std::map<char, std::string> unusable_;
   std::map<char, std::filesystem::path> roots_;  // each drive's folder with its links resolved
   std::map<char, std::string> current_dirs_;
   char current_drive_ = 0;

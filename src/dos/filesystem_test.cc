@@ -72,6 +72,8 @@ TEST_F(FileSystemTest, ResolvesDosPathsOntoHostNames) {
 TEST_F(FileSystemTest, UnmappedDrives) {
   env.set("SWD_DRIVE_E", "relative/folder");
   env.set("SWD_DRIVE_F", (dir.root() / "missing").string());
+  env.set("SWD_DRIVE_H", "");  // as unset
+  env.set("SWD_DRIVE_I", "\x1b[2J");
   FileSystem fsys = in_windows();
   for (char letter : {'E', 'F', 'G'}) {
     const std::string path = std::string(1, letter) + ":\\X.INI";
@@ -86,8 +88,9 @@ TEST_F(FileSystemTest, UnmappedDrives) {
   EXPECT_EQ(fsys.current_drive(), 'D');
   // Each variable set that maps no drive is told, so that a program can say why.
   EXPECT_EQ(fsys.unusable_drives(),
-            (std::vector<std::string>{"SWD_DRIVE_E: relative/folder is not an absolute folder",
-                                      "SWD_DRIVE_F: " + (dir.root() / "missing").string() + " is not a folder"}));
+            (std::map<char, std::string>{{'E', "SWD_DRIVE_E: relative/folder is not an absolute folder"},
+                                         {'F', "SWD_DRIVE_F: " + (dir.root() / "missing").string() + " is not a folder"},
+                                         {'I', "SWD_DRIVE_I: \\x1b[2J is not an absolute folder"}}));
 }
 
 TEST_F(FileSystemTest, CurrentDriveAndDirectoryFromHostCwd) {

@@ -19,8 +19,13 @@ EchoOff::EchoOff(int fd) : ok_(fd >= 0 && tcgetattr(fd, &g_saved) == 0) {
   g_before = before_.data();
   struct sigaction action {};
   action.sa_handler = restore_then_resignal;
+  action.sa_flags = SA_RESTART;  // a read under way goes on where the signal does not end the program
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &action, &before_[i]);
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+    sigaction(kEndingSignals[i], nullptr, &before_[i]);
+    // An ignored signal (SIGHUP under nohup, SIGINT in a background job) stays ignored.
+    if (before_[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  }
   termios quiet = g_saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   tcsetattr(fd, TCSAFLUSH, &quiet);
@@ -29,7 +34,8 @@ EchoOff::EchoOff(int fd) : ok_(fd >= 0 && tcgetattr(fd, &g_saved) == 0) {
 EchoOff::~EchoOff() {
   if (!ok_) return;
   tcsetattr(g_fd, TCSAFLUSH, &g_saved);
-  for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &before_[i], nullptr);
+  for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+    if (before_[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &before_[i], nullptr);
   g_fd = -1;
 }
 

@@ -41,6 +41,18 @@ TEST(EchoOff, TheEchoComesBackAlsoWhenASignalEndsTheProgram) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_TRUE(echoes(terminal));
   }
+  // An ignored signal (SIGHUP under nohup) stays ignored: the echo stays off.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGHUP, SIG_IGN);
+    const EchoOff quiet(terminal);
+    raise(SIGHUP);
+    _exit(echoes(terminal) ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   close(terminal);
   close(leader);
 }

@@ -113,7 +113,7 @@ class Checker {
       problem(name + ": its file list " + list + " is missing or names no saved file, though " + dir +
               " holds saved copies, so DSWSTRT refuses to switch to it");
     else if (count < 0)
-      problem(name + ": its file list " + store_.file_list(n) + " counts " + std::to_string(count) +
+      problem(name + ": its file list " + list + " counts " + std::to_string(count) +
               " entries, so a restore puts nothing back");
     const std::vector<SavedFile> files = store_.saved_files(n);
     std::vector<std::size_t> incomplete;  // the entries a restore passes over

@@ -353,6 +353,20 @@ int list_command(Context& ctx, const Args& args) {
   return kOk;
 }
 
+// Takes back what a new that failed part-way wrote: the include list to its
+// `entries` before (-1: it was not there), and the folder `made` for it.
+void undo_new(Context& ctx, ConfigStore& store, const std::string& list, int entries, const std::string& made) {
+  try {
+    if (entries < 0) {
+      remove_file_if_present(ctx, list);
+    } else {
+      store.keep_include_entries(list, entries);
+    }
+  } catch (const FileFailure&) {
+  }
+  if (!made.empty()) common::ignore_errors([&] { ctx.rt.fs.remove_dir(made.substr(0, made.size() - 1)); });
+}
+
 int new_command(Context& ctx, const Args& args) {
   if (args.size() < 3) return kUsage;
   const std::optional<int> n = config_number(args[0]);
@@ -378,11 +392,13 @@ int new_command(Context& ctx, const Args& args) {
     return refuse(ctx, dir.substr(0, dir.size() - 1) + " is not a directory, where configuration " + args[0] +
                            " keeps its saved copies; nothing was changed");
   if (made) ctx.rt.fs.make_dir(dir.substr(0, dir.size() - 1));
+  const bool listed = ctx.rt.fs.file_exists(list);
+  const int entries = static_cast<int>(store.include_entries(list).size());
   try {
     store.add_include_entries(list, patterns);
     store.write_settings({{cat::swd_txt_key(*n), args[1]}, {cat::active_key(*n), "-1"}});
   } catch (const FileFailure&) {
-    if (made) common::ignore_errors([&] { ctx.rt.fs.remove_dir(dir.substr(0, dir.size() - 1)); });
+    undo_new(ctx, store, list, listed ? entries : -1, made ? dir : "");
     throw;
   }
   warn_unmatched(ctx, patterns);

@@ -99,6 +99,10 @@ TEST(SetupInclude, AddsEntriesAfterTheExistingOnes) {
             "[INCLUDE]\r\nP1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=2\r\nP2=C:\\WINDOWS\\SYSTEM.INI\r\n");
   EXPECT_EQ(d.read("SWAPDESK/INCLGLBL.INI"), "[INCLUDE]\r\nP1=C:\\WINDOWS\\*.INI\r\nNUMBER=1\r\n");
   EXPECT_EQ(d.run({"include", "x", "C:\\WINDOWS\\*.INI"}), kRefused);
+  // A blank key past the count, as a list written by hand may have, is no entry.
+  d.write("SWAPDESK/INCL6.INI", "[INCLUDE]\r\nNumber=1\r\nP1=C:\\A.INI\r\nP2= \r\n");
+  ASSERT_EQ(d.run({"include", "6", "C:\\B.INI"}), kOk) << d.err();
+  EXPECT_EQ(d.read("SWAPDESK/INCL6.INI"), "[INCLUDE]\r\nNUMBER=2\r\nP1=C:\\A.INI\r\nP2=C:\\B.INI\r\n");
 }
 
 TEST(SetupSet, WritesOnlyTheFlagsOfTheCatalogWithOneOrZero) {
@@ -216,6 +220,19 @@ TEST(SetupNew, AFailedNewLeavesNothing) {
   EXPECT_NE(d.err().find("C:\\SWAPDESK\\INCL7.INI"), std::string::npos) << d.err();
   EXPECT_EQ(contents(), before);
   EXPECT_FALSE(std::filesystem::exists(d.host("SWAPDESK/KTOSWD.INI")));
+  // The settings cannot be written after the include list was: the list goes
+  // too, and a new made again later holds its entries once.
+  std::filesystem::remove(d.host("SWAPDESK/INCL7.INI"));
+  const auto without_list = contents();
+  d.set_fault_hook([](dos::Op op, const std::string& path) -> std::optional<int> {
+    return op == dos::Op::Rename && path.find("KTOSWD") != std::string::npos ? std::optional<int>(dos::kDiskFull)
+                                                                          : std::nullopt;
+  });
+  EXPECT_EQ(d.run({"new", "7", "Seven", "C:\\WINDOWS\\WIN.INI"}), kRefused);
+  EXPECT_EQ(contents(), without_list);
+  d.set_fault_hook(nullptr);
+  ASSERT_EQ(d.run({"new", "7", "Seven", "C:\\WINDOWS\\WIN.INI"}), kOk) << d.err();
+  EXPECT_EQ(d.read("SWAPDESK/INCL7.INI"), "[INCLUDE]\r\nP1=C:\\WINDOWS\\WIN.INI\r\nNUMBER=1\r\n");
 }
 
 TEST(SetupRemove, LeavesNothingThatALaterNewWouldTakeUp) {
@@ -371,6 +388,12 @@ TEST(SetupWrite, ADriveVariableThatMapsNoDriveIsNamed) {
   d.env().set("SWD_DRIVE_C", ".");
   EXPECT_EQ(d.run({"list"}), kRefused);
   EXPECT_EQ(d.err(), "SWD_DRIVE_C: . is not an absolute folder, so SWDWINPATH: C:\\WINDOWS\\ is not a directory");
+  // Not for a problem on another drive, or none of a path.
+  d.env().set("SWD_DRIVE_C", d.root().string());
+  d.env().set("SWD_DRIVE_E", "relative");
+  d.env().set("SWDPATH", "");
+  EXPECT_EQ(d.run({"list"}), kRefused);
+  EXPECT_EQ(d.err().find("SWD_DRIVE_E"), std::string::npos) << d.err();
 }
 
 TEST(SetupWrite, CreatesAMissingDataDirectoryAsTheStarterDoes) {

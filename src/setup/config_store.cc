@@ -91,7 +91,7 @@ std::vector<std::string> ConfigStore::include_entries(const std::string& list) {
 std::string ConfigStore::include_count_problem(const std::string& list) {
   const int count = common::ini_getini_val(ctx_.rt, cat::kIncludeSection, cat::kNumber, cat::kNumberDefault, list);
   if (count < 0) return list + " counts " + std::to_string(count) + " entries (Number)";
-  if (count < INT16_MAX && !common::ini_getini_str(ctx_.rt, cat::kIncludeSection, cat::p_key(count + 1), list).empty())
+  if (count < INT16_MAX && !common::is_blank(common::ini_getini_str(ctx_.rt, cat::kIncludeSection, cat::p_key(count + 1), list)))
     return list + " holds entry P" + std::to_string(count + 1) + " past its count of " + std::to_string(count) +
            " (Number), which no save reads";
   return {};
@@ -104,6 +104,14 @@ void ConfigStore::add_include_entries(const std::string& list,
   write_together(list, [&] {
     for (const std::string& pattern : patterns)
       write_key(list, cat::kIncludeSection, cat::p_key(++count), pattern);
+    write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(count));
+  });
+}
+
+void ConfigStore::keep_include_entries(const std::string& list, int count) {
+  const int now = static_cast<int>(include_entries(list).size());
+  write_together(list, [&] {
+    for (int i = count + 1; i <= now; ++i) write_key(list, cat::kIncludeSection, cat::p_key(i), "");
     write_key(list, cat::kIncludeSection, cat::kNumber, std::to_string(count));
   });
 }

@@ -53,6 +53,8 @@ class ConfigStore {
   // reads and an added entry would take the place of.
   std::string include_count_problem(const std::string& list);
   void add_include_entries(const std::string& list, const std::vector<std::string>& patterns);
+  // Takes an include list back to its first `count` entries, with one rewrite.
+  void keep_include_entries(const std::string& list, int count);
   bool saves_groups(int n);  // "Progman" of the configuration's own include list
   void set_saves_groups(int n, bool saves);
   // Removes entry k (from 1) of an include list; the later ones move up one.

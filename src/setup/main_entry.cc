@@ -22,22 +22,9 @@
 
 namespace {
 
-// Code page 850 text as UTF-8 for the terminal: a control character other than
-// a line break or a tab (an escape sequence in a hand-edited description) is
-// written as \xNN, so that no setting can drive the terminal.
-std::string shown(std::string_view cp850) {
-  std::string text;
-  for (const char c : cp850) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      text += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-    } else {
-      text += c;
-    }
-  }
-  return dos::to_utf8(text);
-}
+// Code page 850 text as UTF-8 for the terminal, with the control characters of
+// settings (an escape sequence in a hand-edited description) as \xNN.
+std::string shown(std::string_view cp850) { return dos::to_utf8(dos::printable(cp850, "\n\t")); }
 
 // Passes code page 850 text on to a UTF-8 stream.
 class Utf8Buf : public std::streambuf {

@@ -12,6 +12,7 @@
 #include "common/run_lock.h"
 #include "common/swd_environment.h"
 #include "common/text.h"
+#include "dos/cp850.h"
 #include "dos/dir_lock.h"
 #include "dos/error.h"
 #include "setup/commands.h"
@@ -33,6 +34,10 @@ std::string directory(const common::Variable& variable, const dos::FileSystem& f
   std::string path = common::with_backslash(variable.value);
   if (!fs.dir_exists(path)) {
     problem = name + ": " + path + " is not a directory";
+    // A drive variable that maps no drive is the likelier cause.
+    const auto unusable = fs.unusable_drives().find(dos::upper(path.front()));
+    if (path.size() > 1 && path[1] == ':' && unusable != fs.unusable_drives().end())
+      problem = unusable->second + ", so " + problem;
     return path;
   }
   // Full, as the starter takes it, so that every path shown names the drive.
@@ -166,14 +171,21 @@ int run_command(Context& ctx, const Command& command, const Args& args) {
       return refuse(ctx, ctx.paths.settings_path + " cannot be read (" + dos::error_text(code) +
                              "); nothing was read or changed");
   }
-  int status = command.run(ctx, args);
-  // A File Error passed with Yes still leaves the command undone in part.
-  if (status == kOk && ctx.rt.failures > 0) status = kRefused;
-  if (status != kOk) {
-    // A refused or mistyped command leaves no data directory of a typo behind.
+  // A refused, mistyped or failed command leaves no data directory of a typo behind.
+  const auto take_back_dirs = [&] {
     lock.reset();
     remove_made_dirs(ctx.rt.fs, made);
+  };
+  int status = kRefused;
+  try {
+    status = command.run(ctx, args);
+  } catch (...) {
+    take_back_dirs();
+    throw;
   }
+  // A File Error passed with Yes still leaves the command undone in part.
+  if (status == kOk && ctx.rt.failures > 0) status = kRefused;
+  if (status != kOk) take_back_dirs();
   if (status == kUsage) ctx.err << "usage: swdsetup " << command.usage << '\n';
   return status;
 }
@@ -213,10 +225,6 @@ Setting read_setting(const dos::Environment& env, const dos::FileSystem& fs) {
   if (s.problem.empty() && (!base || !bias))
     s.problem = "SWDPWDBASE and SWDPWDBIAS must be whole numbers from 0 to 255";
   if (base && bias) s.key = {*base, *bias};
-  // A drive variable that maps no drive is the likelier cause of a path that
-  // is not valid.
-  if (!s.problem.empty() && !fs.unusable_drives().empty())
-    s.problem = fs.unusable_drives().front() + ", so " + s.problem;
   return s;
 }
 

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   const common::ProgramEnd end =
       starter::run_starter(s, env, dos::command_tail(std::vector<std::string>(argv + 1, argv + argc)));
   ui.backend().shutdown();
-  for (const std::string& unusable : fs.unusable_drives()) std::cerr << "DSWSTRT: " << dos::to_utf8(unusable) << '\n';
+  for (const auto& [letter, unusable] : fs.unusable_drives()) std::cerr << "DSWSTRT: " << dos::to_utf8(unusable) << '\n';
   if (end.exec && end.status != 0) {
     // The restart still comes as asked, but the run's status tells of the
     // failures it reported: the program runs as a child, not in its place.
