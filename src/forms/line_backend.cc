@@ -34,8 +34,12 @@ std::optional<std::string> LineBackend::read_line(std::string_view prompt, bool 
   return dos::from_utf8(line);
 }
 
-void LineBackend::write_out(std::string_view text) { out_ << dos::to_utf8(text); }
+// Texts of settings files reach the streams, which may be a terminal: their
+// control characters (an escape sequence in a description) are written as \xNN.
+void LineBackend::write_out(std::string_view text) { out_ << dos::to_utf8(dos::printable(text, "\n\t")); }
 
-void LineBackend::write_err(std::string_view text) { err_ << dos::to_utf8(text) << std::flush; }
+void LineBackend::write_err(std::string_view text) {
+  err_ << dos::to_utf8(dos::printable(text, "\n\t")) << std::flush;
+}
 
 }  // namespace forms

@@ -212,6 +212,11 @@ TEST(UiLineMode, TheStreamsCarryUtf8AndLinesComeBackInCodePage850) {
   LineUi line("Caf\xC3\xA9\r\nend");
   line.ui.write_out("\x82t\x82\n");
   EXPECT_EQ(line.out.str(), "\xC3\xA9t\xC3\xA9\n");
+  // A control character of a setting reaches no terminal as it is.
+  line.ui.write_out("Red\x1b[2J\n");
+  line.ui.write_err("Red\x1b[2J\n");
+  EXPECT_EQ(line.out.str(), "\xC3\xA9t\xC3\xA9\nRed\\x1b[2J\n");
+  EXPECT_EQ(line.err.str(), "Red\\x1b[2J\n");
   EXPECT_EQ(line.ui.backend().read_line(""), std::optional<std::string>("Caf\x82"));
   EXPECT_EQ(line.ui.backend().read_line(""), std::optional<std::string>("end"));
   EXPECT_EQ(line.ui.backend().read_line(""), std::nullopt);
