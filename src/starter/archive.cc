@@ -73,10 +73,13 @@ WorkingConfig working_config(const StarterState& st, std::string_view number) {
 
 bool copies_unlisted(common::Runtime& rt, const WorkingConfig& w) {
   if (common::ini_unreadable_code(rt, w.file_list) != 0) return false;
+  // The count first: the restore reads the list anyway, and a folder of
+  // thousands of copies is listed only where the list names none.
+  if (common::ini_getini_val(rt, catalog::kCopyFilesSection, catalog::kNumber, catalog::kNumberDefault, w.file_list) > 0)
+    return false;
   bool copies = false;
   common::ignore_errors([&] { copies = rt.fs.has_ordinary_file(w.dir); });
-  return copies && common::ini_getini_val(rt, catalog::kCopyFilesSection, catalog::kNumber, catalog::kNumberDefault,
-                                          w.file_list) <= 0;
+  return copies;
 }
 
 ArchiverCall pack_call(const StarterState& st, const WorkingConfig& w) {
