@@ -145,8 +145,12 @@ TEST(ExitStatus, ATargetWhoseFileListNamesNoCopyIsRefusedAndKeepsItsCopies) {
       SwitchDrive::Layout layout;
       layout.compressed = compressed;
       SwitchDrive drive(layout);
-      std::map<std::string, std::string> copies = drive.saved_bytes(2);
-      copies.erase("FILES2.INI");
+      const auto copies_of_2 = [&] {
+        std::map<std::string, std::string> copies = drive.saved_bytes(2);
+        copies.erase("FILES2.INI");
+        return copies;
+      };
+      const std::map<std::string, std::string> copies = copies_of_2();
       c.damage(drive.data("FILES2.INI"));
       const testkit::Outcome run = drive.dswstrt({"/2P"});
       EXPECT_EQ(run.status, 1);
@@ -155,9 +159,7 @@ TEST(ExitStatus, ATargetWhoseFileListNamesNoCopyIsRefusedAndKeepsItsCopies) {
           << run.err;
       EXPECT_EQ(drive.windows_hold(1), "");
       EXPECT_EQ(drive.setting("SWD_CURRENT"), "1");
-      std::map<std::string, std::string> kept = drive.saved_bytes(2);
-      kept.erase("FILES2.INI");
-      EXPECT_EQ(kept, copies);
+      EXPECT_EQ(copies_of_2(), copies);
     }
   }
 }

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <iostream>
 
 #include "common/catalog.h"
@@ -307,22 +307,39 @@ int set_global(Context& ctx, const Args& args) {
   return kOk;
 }
 
-}  // namespace
-
-std::optional<int> config_number(const std::string& text) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+// A whole number of at most `most_digits` decimal digits and nothing else.
+std::optional<int> decimal(const std::string& text, std::size_t most_digits) {
+  if (text.empty() || text.size() > most_digits ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   return std::stoi(text);
 }
 
 // An include entry's number as swdsetup show gives it: 1 to 32767.
 std::optional<int> entry_number(const std::string& text) {
-  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  const int k = std::stoi(text);
-  return k >= 1 && k <= INT16_MAX ? std::optional<int>(k) : std::nullopt;
+  const std::optional<int> k = decimal(text, 5);
+  return k && *k >= 1 && *k <= INT16_MAX ? k : std::nullopt;
 }
+
+// Takes back what a new that failed part-way wrote: the include list to the
+// number of entries it had (none: it was not there), and the folder `made` for it.
+void undo_new(Context& ctx, ConfigStore& store, const std::string& list, std::optional<int> entries,
+              const std::string& made) {
+  try {
+    if (entries) {
+      store.keep_include_entries(list, *entries);
+    } else {
+      remove_file_if_present(ctx, list);
+    }
+  } catch (const FileFailure&) {
+    // Reported already; the failure of the new itself is what the run tells.
+  }
+  if (!made.empty()) common::ignore_errors([&] { ctx.rt.fs.remove_dir(made.substr(0, made.size() - 1)); });
+}
+
+}  // namespace
+
+std::optional<int> config_number(const std::string& text) { return decimal(text, 2); }
 
 int refuse(Context& ctx, const std::string& message) {
   ctx.err << "swdsetup: " << message << '\n';
@@ -353,20 +370,6 @@ int list_command(Context& ctx, const Args& args) {
   return kOk;
 }
 
-// Takes back what a new that failed part-way wrote: the include list to its
-// `entries` before (-1: it was not there), and the folder `made` for it.
-void undo_new(Context& ctx, ConfigStore& store, const std::string& list, int entries, const std::string& made) {
-  try {
-    if (entries < 0) {
-      remove_file_if_present(ctx, list);
-    } else {
-      store.keep_include_entries(list, entries);
-    }
-  } catch (const FileFailure&) {
-  }
-  if (!made.empty()) common::ignore_errors([&] { ctx.rt.fs.remove_dir(made.substr(0, made.size() - 1)); });
-}
-
 int new_command(Context& ctx, const Args& args) {
   if (args.size() < 3) return kUsage;
   const std::optional<int> n = config_number(args[0]);
@@ -392,13 +395,13 @@ int new_command(Context& ctx, const Args& args) {
     return refuse(ctx, dir.substr(0, dir.size() - 1) + " is not a directory, where configuration " + args[0] +
                            " keeps its saved copies; nothing was changed");
   if (made) ctx.rt.fs.make_dir(dir.substr(0, dir.size() - 1));
-  const bool listed = ctx.rt.fs.file_exists(list);
-  const int entries = static_cast<int>(store.include_entries(list).size());
+  const std::optional<int> entries =
+      ctx.rt.fs.file_exists(list) ? std::optional<int>(store.include_entries(list).size()) : std::nullopt;
   try {
     store.add_include_entries(list, patterns);
     store.write_settings({{cat::swd_txt_key(*n), args[1]}, {cat::active_key(*n), "-1"}});
   } catch (const FileFailure&) {
-    undo_new(ctx, store, list, listed ? entries : -1, made ? dir : "");
+    undo_new(ctx, store, list, entries, made ? dir : "");
     throw;
   }
   warn_unmatched(ctx, patterns);
